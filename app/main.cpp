@@ -1,18 +1,93 @@
 // Kyx, the analysis program: the Qt application, the windows' host, the Foundation's start-up,
 // then the windows run the program until the last one is gone.
+//
+// For unattended runs (the demo, CI) two environment variables ask for a picture of the main
+// window: KYX_SCREENSHOT=file.png saves it once the main window is up and, with "/AUTO", once the
+// connection attempt is over; KYX_EXIT_AFTER_SCREENSHOT then ends the program as the toolbar
+// button "Uscita" does (status 0), or with status 4 when "/AUTO" did not connect.
+// KYX_SCREENSHOT_TIMEOUT (seconds, default 300) bounds the wait: when it runs out the window in
+// front is saved instead and the program ends with status 3.
 #include <QApplication>
+#include <QPixmap>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "common/agganci.h"
 #include "common/avvio.h"
-#include "common/opzioni.h"
 #include "common/stato.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/colours.h"
 #include "platform/ui/ky_form.h"
 #include "platform/ui/qt_host.h"
+#include "platform/ui/vb_events.h"
+#include "platform/vb/vb.h"
+#include "ui/agganci_base.h"
+#include "ui/dialoghi/installa_dialoghi.h"
 #include "ui/finestre.h"
 #include "ui/frm_base.h"
+#include "ui/impostazioni_generali.h"
+
+namespace {
+
+// The main window is ready for its picture: shown and taking input, so that the connection of
+// "/AUTO", which runs inside its load, is over.
+bool Pronta_Per_Immagine() {
+  kyx::FrmBase* f = kyx::frmBase.peek();
+  return f && f->isVisible() && f->Enabled();
+}
+
+void Salva_Immagine(QWidget& finestra, const char* file) {
+  if (!finestra.grab().save(QString::fromLocal8Bit(file))) {
+    std::fprintf(stderr, "Kyx: cannot save the picture %s\n", file);
+  }
+}
+
+// Watches for the moment to take the picture (see the head of this file).
+void Programma_Immagine(const char* file) {
+  const char* attesa = std::getenv("KYX_SCREENSHOT_TIMEOUT");
+  const int secondi = attesa && std::atoi(attesa) > 0 ? std::atoi(attesa) : 300;
+  const bool esci = std::getenv("KYX_EXIT_AFTER_SCREENSHOT") != nullptr;
+  auto* orologio = new QTimer(qApp);
+  auto passi = std::make_shared<int>(0);
+  QObject::connect(orologio, &QTimer::timeout, qApp, [=] {
+    ++*passi;
+    if (Pronta_Per_Immagine()) {
+      orologio->stop();
+      // Let the window paint its final state before it is captured.
+      QTimer::singleShot(500, qApp, [=] {
+        kyx::FrmBase& f = *kyx::frmBase;
+        Salva_Immagine(f, file);
+        if (!esci) return;
+        if (kyx::Connesso || kyx::vb::InStr(kyx::Riga_Comando, "/AUTO") == 0) {
+          f.Esegui_Pulsante(f.Toolbar1->Buttons("Uscita"), kyx::ui::vbLeftButton);
+        }
+        std::fprintf(stderr, "Kyx: \"/AUTO\" did not connect\n");
+        kyx::Fine_Programma();
+        std::fflush(nullptr);
+        std::_Exit(4);
+      });
+      return;
+    }
+    if (*passi * 200 >= secondi * 1000) {
+      orologio->stop();
+      QWidget* davanti = QApplication::activeWindow();
+      if (!davanti && !kyx::ui::KyForm::Forms().empty()) davanti = kyx::ui::KyForm::Forms().back();
+      if (davanti) Salva_Immagine(*davanti, file);
+      std::fprintf(stderr, "Kyx: the main window was not ready within %d seconds\n", secondi);
+      if (esci) {
+        if (kyx::frmBase.Loaded()) kyx::Fine_Programma();
+        std::fflush(nullptr);
+        std::_Exit(3);
+      }
+    }
+  });
+  orologio->start(200);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -20,8 +95,9 @@ int main(int argc, char** argv) {
   kyx::ui::QtHost host;
   host.install();
 
-  // What the windows' layer provides to the Foundation.
+  // What the windows' layer provides to the Foundation, and the dialogs in their slots.
   kyx::agganci::XPStyle_Inizializza = [] { return kyx::XPStyle_Inizializza(); };
+  kyx::Installa_Dialoghi();
 
   // The start-up wants the argument text as one line, as the command line reaches a Windows
   // program (without the program's own name); arguments arrive in UTF-8 on Linux.
@@ -32,18 +108,15 @@ int main(int argc, char** argv) {
   }
   kyx::Main(argomenti);
 
-  // Until the login dialog exists, the main profile is applied here and the main window shown
-  // directly, as the login would end.
-  if (!kyx::agganci::frmPassword_Carica && kyx::ui::KyForm::Forms().empty()) {
-    int16_t profilo = 1;
-    int32_t hdc = 0;
-    kyx::Carica_Opzioni(profilo, hdc);
-    kyx::Profilo_Corrente = profilo;
-    kyx::frmBase->Show();
-  }
-
-  // The program lives while one of its windows is loaded.
+  // The program lives while one of its windows is loaded. A window unloaded from code is hidden,
+  // not closed, so the count of loaded forms is watched rather than the last window's closing.
   if (kyx::ui::KyForm::Forms().empty()) return 0;
-  app.setQuitOnLastWindowClosed(true);
+  if (const char* file = std::getenv("KYX_SCREENSHOT"); file && *file) Programma_Immagine(file);
+  app.setQuitOnLastWindowClosed(false);
+  QTimer vita;
+  QObject::connect(&vita, &QTimer::timeout, &app, [] {
+    if (kyx::ui::KyForm::Forms().empty()) QApplication::quit();
+  });
+  vita.start(250);
   return app.exec();
 }
