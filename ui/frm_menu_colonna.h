@@ -1,0 +1,57 @@
+#pragma once
+// frmMenuColonna: the menu of one grid column, opened by the right button on a column title. It
+// sorts by the column, freezes the columns up to it or unfreezes them, hides or shows it, and
+// opens its sub-menus beside their items; Left and Right move it to the neighbouring columns.
+// While it is open the main window is gated, and a press on the main window closes it.
+#include "platform/ui/form_instance.h"
+#include "ui/menu_voci.h"
+
+namespace kyx {
+
+class FrmMenuColonna : public MenuVoci {
+ public:
+  FrmMenuColonna();
+
+  // Opens the menu at the pointer for Colonna_Corrente.
+  void Carica();
+  void Item_Click(int Index) override;
+  void Form_QueryUnload(int16_t& Cancel, int UnloadMode) override;
+  void Form_Unload(int16_t& Cancel) override;
+
+  // The items whose sub-menu is not part of the program yet: they stay disabled.
+  static bool Sottomenu_Mancante(int Index);
+
+ protected:
+  bool Bloccato() const override;
+  void Apri_Sottomenu(int Index) override;
+  void Chiudi_Sottomenu(int Index) override;
+  void Altro_Tasto(int& KeyCode, int Shift) override;
+
+ private:
+  void Imposta_Voci();
+  void Chiudi();
+};
+
+inline ui::FormInstance<FrmMenuColonna> frmMenuColonna;
+
+// frmMenuColonna3: the width-fit sub-menu of item 6 ("Adatta").
+class FrmMenuColonna3 : public MenuVoci {
+ public:
+  FrmMenuColonna3();
+  void Carica();
+  void Item_Click(int Index) override;
+
+ protected:
+  void Altro_Tasto(int& KeyCode, int Shift) override;
+};
+
+inline ui::FormInstance<FrmMenuColonna3> frmMenuColonna3;
+
+// Places a sub-menu of Width x Height twips beside item Index of the column menu: over its right
+// border, or on its left when it would leave the main window on the right.
+void Colloca_Sottomenu(ui::KyForm& Sottomenu, int Index, double Larghezza, double Altezza);
+
+// Fills the main window's slot of the column menu and its entry among the closable pop-ups.
+void Installa_Popup();
+
+}  // namespace kyx
