@@ -3,7 +3,12 @@
 // sorts by the column, freezes the columns up to it or unfreezes them, hides or shows it, and
 // opens its sub-menus beside their items; Left and Right move it to the neighbouring columns.
 // While it is open the main window is gated, and a press on the main window closes it.
+#include <QLabel>
+#include <array>
+
+#include "platform/ui/control.h"
 #include "platform/ui/form_instance.h"
+#include "platform/ui/line_control.h"
 #include "ui/menu_voci.h"
 
 namespace kyx {
@@ -18,6 +23,17 @@ class FrmMenuColonna : public MenuVoci {
   void Form_QueryUnload(int16_t& Cancel, int UnloadMode) override;
   void Form_Unload(int16_t& Cancel) override;
 
+  // The pictures at the right end of their items: the two sorts, then the same sub-menu mark on
+  // items 4 to 7. Each is greyed with its item.
+  ui::VbControl<QLabel>* Image1 = nullptr;
+  ui::VbControl<QLabel>* Image2 = nullptr;
+  ui::VbControl<QLabel>* Image3 = nullptr;
+  ui::VbControl<QLabel>* Image4 = nullptr;
+  ui::VbControl<QLabel>* Image5 = nullptr;
+  ui::VbControl<QLabel>* Image6 = nullptr;
+  // The etched rule under the title: highlight and shadow, one pixel apart.
+  std::array<ui::LineControl*, 2> Line{};
+
  protected:
   bool Bloccato() const override;
   void Apri_Sottomenu(int Index) override;
@@ -27,6 +43,10 @@ class FrmMenuColonna : public MenuVoci {
  private:
   void Imposta_Voci();
   void Chiudi();
+  // The item of each picture, by the picture's number less one.
+  std::array<ui::VbControl<QLabel>*, 6> Figure() const { return {Image1, Image2, Image3, Image4, Image5, Image6}; }
+  // Puts the pictures at the right end of their items and the rule across the client area.
+  void Colloca_Figure();
 };
 
 inline ui::FormInstance<FrmMenuColonna> frmMenuColonna;
