@@ -66,9 +66,11 @@ bool Ha_Controllo(const std::string& testo) {
 }  // namespace
 
 bool Preferito_Valido(const std::string& Percorso, int32_t& Numero) {
-  const auto p = Percorso.find("KYX_E_");
-  if (p == std::string::npos) return false;
-  const std::string dodici = Percorso.substr(p + 6, 12);
+  // Only the file's own name counts: a folder named "KYX_E_2023" must not hide the favourites
+  // it holds.
+  const std::string nome = Nome_Finale(Percorso);
+  if (nome.size() != 18 || nome.compare(0, 6, "KYX_E_") != 0) return false;
+  const std::string dodici = nome.substr(6);
   if (!vb::Like(dodici, "######_2.DAT")) return false;
   Numero = static_cast<int32_t>(std::stol(dodici.substr(0, 6)));
   return true;

@@ -27,8 +27,9 @@ struct Voce_Preferito {
   std::string Anno;        // "_Anno____" (favourites only)
 };
 
-// Whether a file of a folder is a favourite: the twelve characters after the first "KYX_E_" of
-// the full path match "######_2.DAT". Numero gets the six digits' value.
+// Whether a file of a folder is a favourite: its name (the folders above it do not count) is
+// "KYX_E_" followed by twelve characters matching "######_2.DAT". Numero gets the six digits'
+// value.
 bool Preferito_Valido(const std::string& Percorso, int32_t& Numero);
 
 // The sub-folders and favourites below Cartella (the root's key), depth first; sets

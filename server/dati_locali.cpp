@@ -145,6 +145,11 @@ data::Status Scrittura_Dati::Campo_Gruppo_Tenuto(int j, int i, const data::Value
   return Inserimento_Gruppo_->BindForRun(j * (Campi_ + 1) + i + 1, Valore);
 }
 
+void Scrittura_Dati::Lascia_Testi_Tenuti() {
+  if (Inserimento_) Inserimento_->ForgetBorrowedTexts();
+  if (Inserimento_Gruppo_) Inserimento_Gruppo_->ForgetBorrowedTexts();
+}
+
 data::Status Scrittura_Dati::Aggiungi_Gruppo() {
   data::Status s = Inserimento_Gruppo_->Run();
   if (s) Righe_ += Gruppo_;
@@ -329,6 +334,9 @@ class Registrazione_Blocchi {
     }
     Lavoro_.notify_one();
     if (Filo_.joinable()) Filo_.join();
+    // The inserts were given the key texts of Testi_ to read in place; they go with this object,
+    // while the statements live on until the download is concluded.
+    W_.Lascia_Testi_Tenuti();
   }
   Registrazione_Blocchi(const Registrazione_Blocchi&) = delete;
   Registrazione_Blocchi& operator=(const Registrazione_Blocchi&) = delete;

@@ -79,6 +79,9 @@ class Scrittura_Dati {
   // one by one, so that the records before a refused one are stored as when each is added alone
   // (unless the transaction is gone too: see In_Transazione).
   data::Status Aggiungi_Gruppo();
+  // The caller's texts given to the _Tenuto forms are about to go: the inserts stop reading them
+  // (those fields read Null until they are given again).
+  void Lascia_Testi_Tenuti();
   bool In_Transazione() const { return Cn_ && Cn_->InTransaction(); }
   int64_t Righe() const { return Righe_; }
   // Tieni: deletes the records stored before, writes the register row (when Stato is not empty)

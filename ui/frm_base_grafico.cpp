@@ -10,6 +10,7 @@
 #include "engine/stato_motore.h"
 #include "platform/data/static_recordset.h"
 #include "platform/host/colour_dialog.h"
+#include "platform/host/host.h"
 #include "platform/ui/colours.h"
 #include "platform/ui/vb_events.h"
 #include "platform/vb/vb.h"
@@ -125,10 +126,16 @@ void FrmBase::Grafico_Click() {
   const std::string Elemento_Mostrato = Testo_Etichetta(lblX);
   if (Elemento_Mostrato == Testo_Decodifica_X) return;
   // The panel shows the element in its key's format ("000016" for "LA000016"); the filter stores
-  // the code itself, read from the decoded record's category column.
-  std::string Codice = Elemento_Mostrato;
-  if (Record_Decodificato >= 1 && Grafico_Chiave >= 0 && Grafico_Chiave <= 255 && Posiziona(Record_Decodificato))
-    Codice = vb::RTrim(Rs_Griglia->Field(Grafico_Chiave).AsText());
+  // the code itself, read from the decoded record's category column. The shown text is never a
+  // code: when the record cannot be found again, the click says so and filters on nothing.
+  if (Record_Decodificato < 1 || Grafico_Chiave < 0 || Grafico_Chiave > 255 || !Posiziona(Record_Decodificato)) {
+    host::MsgBox("Impossibile filtrare su " + Elemento_Mostrato +
+                     ":\ril suo codice non si trova pi\xF9 nei dati del grafico.\r"
+                     "Portare di nuovo il puntatore sull'elemento e ripetere il clic.",
+                 host::vbOKOnly | host::vbExclamation, Titolo_Programma);
+    return;
+  }
+  const std::string Codice = vb::RTrim(Rs_Griglia->Field(Grafico_Chiave).AsText());
   if (agganci_base::Carica_Filtro_Modifica) {
     agganci_base::Carica_Filtro_Modifica(Liv_Riga_Chiave[0], Codice, Codice, Operatore_Filtro, "E*", true);
   }

@@ -41,6 +41,10 @@ class Statement {
   // rows, or Reset), and the parameter must be bound again before any later run. For callers
   // that bind every parameter from their own row just before each run.
   virtual Status BindForRun(int position, const Value& value) { return Bind(position, value); }
+  // Binds Null to every parameter that BindForRun left reading the caller's bytes in place, so
+  // that the statement holds no pointer into texts the caller is about to free (bindings it
+  // copied stay). For a caller whose texts go before the statement does.
+  virtual void ForgetBorrowedTexts() {}
   // Runs the statement or advances it by one row; *row tells whether a row is available.
   virtual Status Step(bool* row) = 0;
   // Ends the current run so that the statement can run again (bindings are kept).

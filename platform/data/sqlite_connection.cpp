@@ -109,6 +109,15 @@ class SqliteStatement final : public Statement {
     return Status::Ok();
   }
 
+  void ForgetBorrowedTexts() override {
+    if (!h_->open) return;
+    for (std::size_t i = 1; i < in_place_.size(); ++i) {
+      if (in_place_[i].data == nullptr) continue;
+      sqlite3_bind_null(st_, static_cast<int>(i));
+      in_place_[i] = InPlace{};
+    }
+  }
+
   Status Step(bool* row) override {
     *row = false;
     if (!h_->open) return Closed();

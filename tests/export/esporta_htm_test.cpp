@@ -126,8 +126,11 @@ TEST_F(Htm, ControlCharactersBecomeBlanksAndEveryMarkupCharacterIsAnEntity) {
   // Lines end in CR LF and no other control character is left; every "<" opens a tag.
   for (size_t i = 0; i < pagina.size(); ++i) {
     const auto b = static_cast<unsigned char>(pagina[i]);
-    if (b == '\r') EXPECT_EQ(pagina.substr(i, 2), "\r\n") << i;
-    else if (b != '\n') EXPECT_TRUE(b >= 0x20 && b < 0x7F) << "byte " << int{b} << " at " << i;
+    if (b == '\r') {
+      EXPECT_EQ(pagina.substr(i, 2), "\r\n") << i;
+    } else if (b != '\n') {
+      EXPECT_TRUE(b >= 0x20 && b < 0x7F) << "byte " << int{b} << " at " << i;
+    }
     if (b == '<') EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(pagina[i + 1])) || pagina[i + 1] == '/') << pagina.substr(i, 12);
   }
   const std::vector<std::string> p = Leggi_Pagina(file);

@@ -69,6 +69,24 @@ TEST_F(Preferiti, TheScanListsSubFoldersFirstThenFavouritesAndFindsTheHighestNum
   EXPECT_EQ(Ultimo_Preferito, 0);
 }
 
+TEST_F(Preferiti, AFavouriteIsKnownByItsFileNameWhateverItsFoldersAreCalled) {
+  // Folders whose names hold "KYX_E_" (a year's archive, say) show their favourites like any other.
+  Coppia("KYX_E_2023", "000021", "Archivio");
+  Coppia("KYX_E_000009_2.DAT", "000022", "Cartella col nome di un file");
+  const auto voci = Elenco_Preferiti(radice);
+  std::vector<std::string> preferiti;
+  for (const auto& v : voci)
+    if (v.Tag == 'F') preferiti.push_back(v.Testo);
+  EXPECT_EQ(preferiti, (std::vector<std::string>{"Cartella col nome di un file", "Archivio"}));
+  EXPECT_EQ(Ultimo_Preferito, 22);
+
+  int32_t numero = 0;
+  for (const char* nome : {"KYX_E_000001_2.DATX", "XKYX_E_000001_2.DAT", "KYX_E_00001_2.DAT", "KYX_E_00000A_2.DAT"})
+    EXPECT_FALSE(Preferito_Valido(radice + "\\" + nome, numero)) << nome;
+  EXPECT_TRUE(Preferito_Valido(radice + "\\KYX_E_2023\\KYX_E_000021_2.DAT", numero));
+  EXPECT_EQ(numero, 21);
+}
+
 TEST_F(Preferiti, ANewFavouriteTakesTheNextNumberTheFolderDoesNotHold) {
   Coppia("Vendite", "000003", "Tre");
   Coppia("Acquisti", "000004", "Altro");

@@ -219,6 +219,27 @@ TEST_F(DatiLocaliTest, ARecordTheDatabaseRefusesStopsThatSystemAndTheNextStillLo
   EXPECT_EQ(Registro(1, "VENDITE"), Uno(Server("SELECT COUNT(*) FROM \"LIBVEN/KYX_D0_00F\"")) + "| ");
 }
 
+// The blocks' key texts go with the download; the inserts live on until the set is concluded and
+// must not read them there: run again in between, they store no key of the download (under the
+// address sanitizer a stale binding is a use after free).
+TEST_F(DatiLocaliTest, AfterADownloadItsInsertsNoLongerReadItsKeyTexts) {
+  Menu_Dati m;
+  m.Elemento_Nuovo = m.Elemento_Carica = 4;
+  ASSERT_TRUE(Registra_Dati_Locali(m, [](const std::string& f, const std::string&) { return f; }));
+  m.Sistema = "VENDITE";
+  m.Libreria = "LIBVEN";
+  Scrittura_Dati W;
+  ASSERT_TRUE(W.Apri(*Cn_MDB2, "VENDITE", 4).ok());
+  ASSERT_EQ(Carica_Dati_AS(m, W), Esito_Scarico::Completo);
+  const int64_t scaricati = W.Righe();
+  ASSERT_GT(scaricati, W.Gruppo());
+  (void)W.Aggiungi();
+  (void)W.Aggiungi_Gruppo();
+  ASSERT_TRUE(W.Concludi(true, " ").ok());
+  EXPECT_EQ(Uno(Locale("SELECT COUNT(*) FROM KYX_D0_00F_VENDITE WHERE IDX=4 AND K_001 IS NOT NULL")),
+            std::to_string(scaricati));
+}
+
 // The blocks are stored on a thread of their own while the next ones are asked for: a record
 // refused in a later block stops the storing with the blocks before it kept, the counters go back
 // to the blocks stored whole, and the blocks asked for meanwhile are read and dropped, so that the

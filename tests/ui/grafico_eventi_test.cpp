@@ -131,6 +131,18 @@ TEST_F(GraficoEventi, ClickFiltersOnTheStoredCodeNotOnItsShownText) {
   traccia.clear();
   f->Grafico_Click();
   EXPECT_EQ(traccia, (std::vector<std::string>{"Filtro 7 A2 A2 1 E* S"}));
+
+  // The decoded record gone (the grid's rows replaced meanwhile): the shown "2" is no code, so
+  // the click says so and filters on nothing, in the drilling modes too.
+  Funzione_Mouse = 3;
+  Modo_Griglia = 3;
+  Muovi(Centro(ui::kPartPoint, 1, 2));
+  Rs_Griglia.reset();
+  traccia.clear();
+  host.expect("Impossibile filtrare su 2");
+  f->Grafico_Click();
+  EXPECT_EQ(host.pending(), 0u);
+  EXPECT_TRUE(traccia.empty()) << traccia.front();
 }
 
 TEST_F(GraficoEventi, LeftPressSortsRightPressRecolours) {
