@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The installation, as the README's "Installing" describes it:
-# 1. its configure command, run as written into a scratch folder with the help compiler chmcmd
-#    hidden from PATH, stops and says which program is missing, which package holds it and how to
-#    build without help;
+# 1. its package command runs (nothing to install after .ci/install), and its configure command,
+#    run as written into a scratch folder with the help compiler chmcmd hidden from PATH, stops
+#    and says which program is missing, which package holds it and how to build without help;
 # 2. the build installed into a temporary prefix holds the programs, the tables, the help file and
 #    a desktop entry that starts the installed Kyx by its full path (also checked for a prefix
 #    with a blank in it, installed under DESTDIR);
@@ -29,9 +29,16 @@ SERVER_PID=""
 source demo/servizio.sh
 trap 'ferma_servizio; rm -rf "$scratch"' EXIT
 
-# 1. The README's configure, with a PATH of links to every program on PATH but chmcmd.
-configura=$(sed -n '/^## Installing/,/^## /p' README.md | sed -n 's/^    \(cmake -S \. -B build .*\)$/\1/p' | head -n1)
+# 1. The README's packages (all there after .ci/install) and its configure, with a PATH of links
+# to every program on PATH but chmcmd.
+passo() {
+  sed -n '/^## Installing/,/^## /p' README.md | sed -n "s@^    \($1\)\( *#.*\)\{0,1\}\$@\1@p" | head -n1
+}
+pacchetti=$(passo 'bash tools/installa_pacchetti\.sh [^#]*[^ #]')
+configura=$(passo 'cmake -S \. -B build [^#]*[^ #]')
+[ -n "$pacchetti" ] || fail "no package command (bash tools/installa_pacchetti.sh ...) in the README's \"Installing\""
 [ -n "$configura" ] || fail "no configure command (cmake -S . -B build ...) in the README's \"Installing\""
+bash -c "$pacchetti" >/dev/null || fail "the README's \"$pacchetti\" failed"
 senza=$scratch/senza-chmcmd
 mkdir -p "$senza"
 # The first folder of PATH that holds a name keeps it, as for the shell.
