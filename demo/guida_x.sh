@@ -80,6 +80,17 @@ click() {
   sleep 0.7
 }
 
+# Waits up to 15 seconds for the help viewer's window, titled $1 (the topic's title), apart from
+# the main window; then takes it off the screen, so that the main window's toolbar is free again.
+help_viewer() {
+  local viewer
+  viewer=$(window 15 "^$1\$")
+  [ "$viewer" != "$MAIN" ] || fail "the help did not open a window of its own"
+  echo "guida_x: the help viewer shows \"$(xdotool getwindowname "$viewer")\""
+  xdotool windowunmap --sync "$viewer"
+  sleep 0.5
+}
+
 MAIN=$(window 60 "Q-KRE")
 echo "guida_x: main window up; waiting for the download"
 until_data 240 downloaded
@@ -100,7 +111,7 @@ until_data 240 elaborated
 sleep 2
 
 # Further steps on the result, when a caller names a file of them (sourced here: it uses MAIN,
-# click, window and fail).
+# click, window, help_viewer and fail).
 if [ -n "${KYX_GUIDA_PASSI:-}" ]; then
   # shellcheck source=/dev/null
   source "$KYX_GUIDA_PASSI"

@@ -43,7 +43,7 @@ if [ ! -f "$BUILD_DIR/build.ninja" ]; then
 fi
 # The two side programs too, to be tried on the demo's folder (README, "Running the demo").
 cmake --build "$BUILD_DIR" -j "$(nproc)" --target Kyx Kyx_R Kyx_ConvD kyx_dataserver_app kyx_scrivi_profilo
-# The help file KYX.CHM, compiled when the help compiler chmcmd is installed.
+# The help file KYX.CHM (none in a build folder configured with -DKYX_HELP=OFF).
 if grep -q '^build kyx_help:' "$BUILD_DIR/build.ninja"; then
   cmake --build "$BUILD_DIR" --target kyx_help
 fi

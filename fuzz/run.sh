@@ -18,7 +18,8 @@ if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q clang libclang-rt-14-dev
 fi
 
-CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKYX_FUZZ=ON
+# The harnesses need no help file, so no help compiler either.
+CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKYX_FUZZ=ON -DKYX_HELP=OFF
 cmake --build "$BUILD_DIR" -j "$JOBS" --target kyx_fuzz
 
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

@@ -16,6 +16,9 @@ namespace kyx {
 
 std::array<std::string, 97> Mappa_Aiuto;
 
+// KYX_GUIDA_COMPILATA comes from the build (ui/CMakeLists.txt).
+bool Guida_Compilata = KYX_GUIDA_COMPILATA != 0;
+
 namespace {
 
 struct Riga {
@@ -89,8 +92,12 @@ int32_t Apri_Argomento(int32_t hWnd, const std::string& Argomento) {
   const int32_t Viewer = help::HtmlHelp(hWnd, Argomento.empty() ? File : File + "::/" + Argomento,
                                         help::HH_DISPLAY_TOPIC, Errore);
   if (Viewer == 0) {
-    // Without its help file the program goes on; the user is told why no help appears.
-    host::MsgBox("Impossibile aprire il file della guida\r" + File, host::vbExclamation, Titolo_Programma);
+    // Without its help file the program goes on; the user is told why no help appears: a build
+    // without help has none to open, a build with help lost or damaged its file.
+    const std::string Messaggio =
+        Guida_Compilata ? "Impossibile aprire il file della guida\r" + File
+                        : "La guida non \xE8 installata: il programma \xE8 stato compilato senza la guida.";
+    host::MsgBox(Messaggio, host::vbExclamation, Titolo_Programma);
   }
   return Viewer;
 }

@@ -14,6 +14,10 @@ namespace kyx {
 // Rows 1 .. 96 (element 0 unused).
 extern std::array<std::string, 97> Mappa_Aiuto;
 
+// True when the program was built with its help file (the build's KYX_HELP): a help file that
+// cannot be opened is then reported as such, otherwise as help that is not installed.
+extern bool Guida_Compilata;
+
 // Writes the fixed rows 1 .. 66.
 void Imposta_Mappa_Fissa();
 
@@ -23,7 +27,8 @@ void Imposta_Mappa_Fissa();
 void Help_Mappa_Apri(int32_t& Top, int32_t& Left, int32_t& hWnd, int32_t& Primo, int32_t& Ultimo);
 
 // Opens the help viewer on `Argomento` of the program's help file ("" for its default topic),
-// owned by window `hWnd`; the viewer's handle, or 0 after a message when the file cannot be read.
+// owned by window `hWnd`; the viewer's handle, or 0 after a message when the file cannot be read
+// (which says that the help is not installed in a build without help).
 int32_t Apri_Argomento(int32_t hWnd, const std::string& Argomento);
 
 // The row of the map that holds map point (x, y) among Primo .. Ultimo; 0 for none.

@@ -1,4 +1,4 @@
-# Steps after the main window's picture, sourced by demo/guida_x.sh (MAIN, click, window and fail
+# Steps after the main window's picture, sourced by demo/guida_x.sh (MAIN, click and help_viewer
 # are its own): context help. The toolbar's context-help button turns the pointer into the help
 # pointer; the next click, on the toolbar's chart button, opens the help viewer on that button's
 # topic, whose window takes the topic's title. The viewer is then taken off the screen, so that
@@ -14,8 +14,4 @@ TITOLO_ARGOMENTO="Grafico"
 echo "guida_x: context help on the chart button"
 click "$MAIN" "$X_AIUTO_CONTESTO" "$Y_BARRA"
 click "$MAIN" "$X_GRAFICO" "$Y_BARRA"
-GUIDA=$(window 15 "^$TITOLO_ARGOMENTO\$")
-[ "$GUIDA" != "$MAIN" ] || fail "the help topic did not open a window of its own"
-echo "guida_x: the help viewer shows the topic \"$(xdotool getwindowname "$GUIDA")\""
-xdotool windowunmap --sync "$GUIDA"
-sleep 0.5
+help_viewer "$TITOLO_ARGOMENTO"

@@ -118,13 +118,26 @@ TEST_F(Aiuto, TheHelpButtonOpensTheDefaultTopicAndAMissingFileIsReported) {
   delete help::OpenViewer();
   QApplication::processEvents();
 
+  // Without the file, the help button and context help both say why no help appears: the file
+  // is lost in a build with help, the help not installed in a build without it.
   std::filesystem::remove(dir.file("KYX.CHM"));
-  host.expect("Impossibile aprire il file della guida\r" + Cartella_Programma + "KYX.CHM");
-  Clic_In_Aiuto(f.twL);
-  EXPECT_EQ(host.pending(), 0u);
-  EXPECT_EQ(Finestra_Aiuto, 0);
-  EXPECT_EQ(help::OpenViewer(), nullptr);
-  EXPECT_TRUE(f.Enabled());
+  const bool compilata = Guida_Compilata;
+  for (const bool con_guida : {true, false}) {
+    SCOPED_TRACE(con_guida);
+    Guida_Compilata = con_guida;
+    const std::string messaggio =
+        con_guida ? "Impossibile aprire il file della guida\r" + Cartella_Programma + "KYX.CHM"
+                  : "La guida non \xE8 installata: il programma \xE8 stato compilato senza la guida.";
+    host.expect(messaggio);
+    Clic_In_Aiuto(f.twL);
+    host.expect(messaggio);
+    f.Esegui_Pulsante(f.Toolbar1->Buttons("Help"), ui::vbLeftButton);
+    EXPECT_EQ(host.pending(), 0u);
+    EXPECT_EQ(Finestra_Aiuto, 0);
+    EXPECT_EQ(help::OpenViewer(), nullptr);
+    EXPECT_TRUE(f.Enabled());
+  }
+  Guida_Compilata = compilata;
 }
 
 TEST_F(Aiuto, F1OverAPopupOpensItsTopic) {

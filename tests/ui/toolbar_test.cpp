@@ -5,6 +5,7 @@
 #include "platform/ui/colours.h"
 #include "platform/ui/vb_events.h"
 #include "tests/ui/ambiente_ui.h"
+#include "ui/mappa_aiuto.h"
 
 namespace kyx::test {
 namespace {
@@ -126,8 +127,10 @@ TEST_F(Pulsantiera, FrameGatesTheWindowTimesTheActionAndKeepsItGatedForPopups) {
                        Caso{"Help", true}}) {
     SCOPED_TRACE(c.chiave);
     f.SetEnabled(true);
-    // This program folder has no help file: the help button says so.
-    if (std::string(c.chiave) == "Help") host.expect("Impossibile aprire il file della guida");
+    // This program folder has no help file: the help button says so (as a build without help does).
+    if (std::string(c.chiave) == "Help") {
+      host.expect(Guida_Compilata ? "Impossibile aprire il file della guida" : "La guida non \xE8 installata");
+    }
     f.Esegui_Pulsante(f.Toolbar1->Buttons(c.chiave), ui::vbLeftButton);
     EXPECT_EQ(f.Enabled(), c.abilitata);
     EXPECT_EQ(f.StatusBar1->Panels("Progress").Text(), " 0.000 ");
