@@ -20,5 +20,27 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # our code cannot free in tools/lsan.supp, correct calls that the string checks misread in
 # tools/asan.supp.
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:suppressions="$PWD/tools/asan.supp"
-export LSAN_OPTIONS=suppressions="$PWD/tools/lsan.supp":print_suppressions=0
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" "$@"
+# Every test program prints the leak suppressions it used; the totals are shown at the end, so
+# that what the list swallows stays in sight.
+export LSAN_OPTIONS=suppressions="$PWD/tools/lsan.supp":print_suppressions=1
+status=0
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" "$@" || status=$?
+
+# ctest keeps every test's output in its log: add up the "Suppressions used" tables there.
+log="$BUILD_DIR/Testing/Temporary/LastTest.log"
+if [ -f "$log" ]; then
+  awk '
+    /^Suppressions used:/ { table = 1; next }
+    table && /^ *count +bytes +template/ { next }
+    table && /^-+$/ { table = 0; next }
+    table && NF >= 3 { count[$3] += $1; bytes[$3] += $2; tests[$3]++ }
+    END {
+      n = 0
+      for (t in count) n++
+      if (n == 0) { print "sanitize: no leak report was suppressed"; exit }
+      print "sanitize: leak reports suppressed (tools/lsan.supp), over all the tests run:"
+      printf "  %8s %10s %8s  %s\n", "leaks", "bytes", "tests", "suppression"
+      for (t in count) printf "  %8d %10d %8d  %s\n", count[t], bytes[t], tests[t], t
+    }' "$log"
+fi
+exit "$status"
