@@ -4,59 +4,27 @@
 // status panel "Stato", which the narrow first window cuts short, keeps it whole in its tooltip.
 // An unattended "/AUTO" start says it in the status bar only.
 #include <chrono>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/avvio.h"
 #include "server/risposta.h"
-#include "tests/server/tabella.h"
-#include "tests/ui/dialoghi/ambiente_dialoghi.h"
-#include "tools/dataserver/generator.h"
-#include "tools/dataserver/server.h"
+#include "tests/ui/dialoghi/ambiente_server.h"
 
 namespace kyx::test {
 namespace {
 
 namespace ds = dataserver;
 
-class CollegamentoFallito : public AmbienteDialoghi {
+class CollegamentoFallito : public AmbienteServer {
  protected:
-  CollegamentoFallito() {
-    // The real services below the windows; only the end of the process is recorded.
-    agganci_base::reset();
-    agganci_dialoghi::reset();
-    Installa_Dialoghi();
-    agganci_base::Termina_Programma = [this](int codice) {
-      traccia.push_back("Termina " + std::to_string(codice));
-    };
-    sock::reset();
-
-    EXPECT_FALSE(Genera_Tabella(dir).empty());
-    EXPECT_TRUE(ds::GenerateSample(dir.file("server.db"), ds::SizeOptions(ds::SampleSize::kSmall, 7)).ok());
-    ds::ServerOptions o;
-    o.database = dir.file("server.db");
-    o.code_table = dir.file("KYX.Tbl");
-    server_ = std::make_unique<ds::DataServer>(o);
-    std::string errore;
-    EXPECT_TRUE(server_->Start(&errore)) << errore;
-    porta_ = std::to_string(server_->port());
-  }
-  ~CollegamentoFallito() override {
-    Chiudi_Finestre();
-    stato_db::reset();
-    sock::reset();
-    server_->Stop();
-  }
+  CollegamentoFallito() : porta_(std::to_string(server_->port())) {}
 
   // Starts the program on profile 1 (the password stored unless `password` is empty), with the
   // command line `riga`; Main returns with the main window open, or the login dialog waiting.
   void Avvia(const std::string& riga, const std::string& password = ds::sample::kPassword) {
-    Profilo p;
-    p.porta = porta_;
-    p.utente = ds::sample::kUser;
+    Profilo p = Profilo_Server();
     p.password = password;
-    p.nome = ds::sample::kSales;
     Scrivi_Profilo(1, p);
     stato::reset();
     // A silent server is given up quickly.
@@ -91,14 +59,16 @@ class CollegamentoFallito : public AmbienteDialoghi {
     EXPECT_EQ(frmBase->Toolbar1->Buttons("Server").ImageKey(), "Start");
   }
 
-  std::unique_ptr<ds::DataServer> server_;
-  std::string porta_;
+  const std::string porta_;
 };
 
 ds::Fault Guasto(ds::FaultType tipo) {
   ds::Fault f;
   f.type = tipo;
   f.status = '9';
+  // A garbled login reply: its client index is no number.
+  f.garble_at = 52;
+  f.garble_length = 9;
   return f;
 }
 
@@ -108,6 +78,7 @@ TEST_F(CollegamentoFallito, TheServerButtonShowsOneBoxWithTheWholeReason) {
     ds::RequestKind richiesta;
     ds::FaultType guasto;
     std::string inizio;  // how the message opens
+    std::string server = "127.0.0.1";
   };
   const std::vector<Caso> casi = {
       {"no greeting", ds::RequestKind::kGreeting, ds::FaultType::kSilence,
@@ -120,6 +91,10 @@ TEST_F(CollegamentoFallito, TheServerButtonShowsOneBoxWithTheWholeReason) {
        "Collegamento chiuso, il server non ha inviato la risposta al login (richiesta \"u\"): "},
       {"login reply cut off", ds::RequestKind::kLogin, ds::FaultType::kDropMidReply,
        "Collegamento chiuso, il server non ha inviato la risposta al login (richiesta \"u\"): "},
+      {"login index no number", ds::RequestKind::kLogin, ds::FaultType::kGarbledNumber,
+       "Risposta al login non valida: l'indice del client non \xE8 un numero"},
+      {"no server name", ds::RequestKind::kOther, ds::FaultType::kNone,
+       "Collegamento con il server  porta " + porta_ + " non riuscito: ", ""},
       {"server down", ds::RequestKind::kCount, ds::FaultType::kNone,
        "Collegamento con il server 127.0.0.1 porta " + porta_ + " non riuscito: "},
   };
@@ -132,6 +107,7 @@ TEST_F(CollegamentoFallito, TheServerButtonShowsOneBoxWithTheWholeReason) {
     SCOPED_TRACE(c.nome);
     const std::size_t da = host.shown().size();
     server_->ClearFaults();
+    Server_Nome = c.server;
     if (c.richiesta == ds::RequestKind::kCount) {
       server_->Stop();  // nobody listens on the profile's port any more
     } else {
