@@ -27,42 +27,11 @@ fail() {
   exit 1
 }
 
-# A free display: Xvfb picks it and tells us through a descriptor.
-DISPLAY_FILE=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x960x24 -nolisten tcp 3>"$DISPLAY_FILE" >/dev/null 2>&1 &
-XVFB_PID=$!
-KYX_PID=""
-finish() {
-  if [ -n "$KYX_PID" ] && kill -0 "$KYX_PID" 2>/dev/null; then kill "$KYX_PID" 2>/dev/null || true; fi
-  kill "$XVFB_PID" 2>/dev/null || true
-  wait "$XVFB_PID" 2>/dev/null || true
-  rm -f "$DISPLAY_FILE"
-}
-trap finish EXIT
-for _ in $(seq 1 100); do
-  [ -s "$DISPLAY_FILE" ] && break
-  sleep 0.1
-done
-[ -s "$DISPLAY_FILE" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$DISPLAY_FILE")"
+source "$(dirname "${BASH_SOURCE[0]}")/schermo_x.sh"
+avvia_schermo
 
 QT_QPA_PLATFORM=xcb "$KYX_BIN" /AUTO &
 KYX_PID=$!
-
-# Waits up to $1 seconds for a visible window whose title holds $2; prints its id.
-window() {
-  local limit=$1 title=$2 w=""
-  for _ in $(seq 1 $((limit * 10))); do
-    w=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n1 || true)
-    if [ -n "$w" ]; then
-      echo "$w"
-      return 0
-    fi
-    kill -0 "$KYX_PID" 2>/dev/null || fail "Kyx ended while waiting for the window \"$title\""
-    sleep 0.1
-  done
-  fail "no window \"$title\" after $limit s"
-}
 
 # Waits up to $1 seconds for the python expression $2 (over the data folder) to hold.
 until_data() {
@@ -124,11 +93,4 @@ if [ -n "${KYX_GUIDA_DOPO:-}" ]; then
   source "$KYX_GUIDA_DOPO"
 fi
 echo "guida_x: leaving through the toolbar's exit button"
-click "$MAIN" 15 17
-for _ in $(seq 1 100); do
-  kill -0 "$KYX_PID" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$KYX_PID" 2>/dev/null; then fail "Kyx did not end after its exit button"; fi
-wait "$KYX_PID" || fail "Kyx ended with status $?"
-KYX_PID=""
+esci_da_kyx "$MAIN"

@@ -64,6 +64,15 @@ class FrmBase : public ui::KyForm {
   // Runs the command of a toolbar button inside the common frame (busy pointer, window gated,
   // panels emptied, elapsed seconds in "Progress"). `Tasto_Mouse` is the button of the release.
   void Esegui_Pulsante(ui::ToolbarButton& Pulsante, int Tasto_Mouse);
+  // Connects to the server of the current profile (Collegamento_Server with this window's
+  // handle) and returns the result for Connesso. Esito_Collegamento then holds only what this
+  // attempt left without a message box.
+  bool Collega();
+  // After a connection attempt that failed and after Imposta_Bar: when the login named the
+  // failed step only in Esito_Collegamento (no box of its own: server down, no greeting, a login
+  // reply that is refused or does not come), the panel "Stato" shows it again, whole in its
+  // tooltip, and with `Avvisa` (a connection the user asked for) one message box gives it too.
+  void Collegamento_Fallito(bool Avvisa);
 
   // Marks the layout node Chiave of twL as the one shown (made visible, image "Esegui1", blue text;
   // the node marked before goes back to "Esegui" and window text) and makes it Nodo_Layout. A key
@@ -270,6 +279,8 @@ class FrmBase : public ui::KyForm {
 
   // Whether Imposta_Bar has given the buttons their fixed pictures.
   bool Immagini_Assegnate = false;
+  // Set while the load runs the button "Server" for an unattended "/AUTO" start.
+  bool Collegamento_Automatico = false;
   // The drag of a splitter bar: cursor minus the bar's position at the press, and the cursor
   // coordinates at or beyond which the bar stops following (one drag at a time).
   float Barra_Scarto = 0;

@@ -159,7 +159,11 @@ void FrmBase::Form_Load() {
   // 13. "/AUTO": connect at once.
   if (vb::InStr(Riga_Comando, "/AUTO") != 0) {
     Show();
+    // Nobody may be there to answer a box: a failure is told in the status bar only, unless the
+    // start itself waited for the user.
+    Collegamento_Automatico = !Avvio_Presidiato;
     Esegui_Pulsante(Toolbar1->Buttons("Server"), ui::vbLeftButton);
+    Collegamento_Automatico = false;
   }
 
   // 14. The banner with the start-up message, for three seconds.

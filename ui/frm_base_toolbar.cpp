@@ -149,8 +149,9 @@ void FrmBase::Azione(const std::string& Chiave, int Tasto_Mouse) {
 void FrmBase::Azione_Server() {
   // The button's picture says which way to go, not Connesso: "Stop" disconnects even a
   // connection that was already lost.
-  if (Toolbar1->Buttons("Server").ImageKey() == "Start") {
-    Connesso = agganci_base::Collegamento_Server ? agganci_base::Collegamento_Server(hWnd()) : false;
+  const bool Collegando = Toolbar1->Buttons("Server").ImageKey() == "Start";
+  if (Collegando) {
+    Connesso = Collega();
     if (Connesso) {
       Chiama(agganci_base::Carica_Albero_Struttura);
       Chiama(agganci_base::Carica_Albero_Chiavi);
@@ -164,9 +165,21 @@ void FrmBase::Azione_Server() {
     Connesso = agganci_base::Disconnetti ? agganci_base::Disconnetti() : false;
   }
   Imposta_Bar();
-  // A login step that failed without a message box said why in the status bar: redrawing the bar
-  // emptied it, so it is said again.
-  if (!Connesso && !Esito_Collegamento.empty()) host::host().SetPanel("Stato", Esito_Collegamento);
+  if (Collegando && !Connesso) Collegamento_Fallito(!Collegamento_Automatico);
+}
+
+bool FrmBase::Collega() {
+  Esito_Collegamento.clear();
+  return agganci_base::Collegamento_Server ? agganci_base::Collegamento_Server(hWnd()) : false;
+}
+
+void FrmBase::Collegamento_Fallito(bool Avvisa) {
+  // The login shows no box for these steps and says why in the status bar: redrawing the bar
+  // emptied it, so it is said again. The narrow first window cuts the panel short; its tooltip
+  // and the box carry the whole text.
+  if (Connesso || Esito_Collegamento.empty()) return;
+  StatusBar1->Panels("Stato").SetText(Esito_Collegamento);
+  if (Avvisa) Messaggio_Critico(Esito_Collegamento);
 }
 
 void FrmBase::Azione_Storico(int16_t Passo) {

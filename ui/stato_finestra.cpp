@@ -20,6 +20,7 @@ float Tempo_Fine = 0;
 bool Popup_Chiuso = false;
 bool Hook_Installato = false;
 int16_t Puntatore_Schermo = 0;
+bool Avvio_Presidiato = false;
 
 void Imposta_Puntatore(int16_t Forma) {
   Puntatore_Schermo = Forma;
@@ -48,6 +49,7 @@ void reset() {
   Popup_Chiuso = false;
   Hook_Installato = false;
   Puntatore_Schermo = 0;
+  Avvio_Presidiato = false;
 }
 
 }  // namespace stato_finestra

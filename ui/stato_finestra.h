@@ -55,6 +55,10 @@ extern bool Popup_Chiuso;
 extern bool Hook_Installato;
 // The program-wide pointer shape (Screen.MousePointer): 0 default, 11 hourglass, 99 context help.
 extern int16_t Puntatore_Schermo;
+// Someone confirmed a window of the start by hand (the login dialog or the options dialog shown
+// for a correction): the connection of "/AUTO" is then one the user waits for, and its failure
+// is told in a message box. A start that confirmed by itself is unattended: the status bar only.
+extern bool Avvio_Presidiato;
 
 // Sets the program-wide pointer shape and remembers it in Puntatore_Schermo.
 void Imposta_Puntatore(int16_t Forma);

@@ -58,6 +58,16 @@ std::string StatusPanel::ShownText() const {
   return text_;
 }
 
+std::string StatusPanel::ShownToolTip() const {
+  const std::string shown = ShownText();
+  if (bar_ && visible_ && !shown.empty()) {
+    // The text is drawn 3 pixels in from each edge of the panel (see paintEvent).
+    const bool cut = bar_->fontMetrics().horizontalAdvance(qt(shown)) > shown_width_ - 6;
+    if (cut) return shown;
+  }
+  return tooltip_;
+}
+
 KeyedStatusBar::KeyedStatusBar(QWidget* parent) : VbControl<QWidget>(parent) {
   resize(200, std::max(20, fontMetrics().height() + 6));
   clock_.setInterval(1000);
@@ -199,8 +209,9 @@ bool KeyedStatusBar::event(QEvent* e) {
   if (e->type() == QEvent::ToolTip) {
     auto* he = static_cast<QHelpEvent*>(e);
     StatusPanel* pn = PanelAt(he->pos());
-    if (pn && !pn->tooltip_.empty()) {
-      QToolTip::showText(he->globalPos(), qt(pn->tooltip_), this);
+    const std::string tip = pn ? pn->ShownToolTip() : std::string();
+    if (!tip.empty()) {
+      QToolTip::showText(he->globalPos(), qt(tip), this);
     } else {
       QToolTip::hideText();
     }

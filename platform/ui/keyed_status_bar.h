@@ -51,6 +51,9 @@ class StatusPanel {
   void SetVisible(bool v);
   const std::string& ToolTipText() const { return tooltip_; }
   void SetToolTipText(std::string_view cp1252) { tooltip_ = std::string(cp1252); }
+  // What a pause of the pointer over the panel shows: the whole text when the panel is too
+  // narrow to show it (a long status line is cut at the panel's edge), else ToolTipText.
+  std::string ShownToolTip() const;
   // Left edge and width as laid out, in the bar's pixels.
   int Left() const { return left_; }
   int ShownWidth() const { return shown_width_; }

@@ -1,5 +1,8 @@
 #include "platform/ui/msg_box.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include "platform/host/host.h"
@@ -57,10 +60,35 @@ int answer_of(QMessageBox::StandardButton b) {
   }
 }
 
+namespace {
+
+// Ctrl+C puts the whole box on the clipboard, title, text and buttons, as the system's message
+// boxes do (Qt offers it on Windows only): a user can pass on a message whole, however the window
+// was cut.
+class CopyableMessageBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (!e->matches(QKeySequence::Copy)) {
+      QMessageBox::keyPressEvent(e);
+      return;
+    }
+    const QString line = QStringLiteral("---------------------------\n");
+    QString buttons;
+    for (QAbstractButton* b : this->buttons()) buttons += b->text().remove(QLatin1Char('&')) + QStringLiteral("   ");
+    QGuiApplication::clipboard()->setText(line + windowTitle() + QLatin1Char('\n') + line + text() +
+                                          QLatin1Char('\n') + line + buttons + QLatin1Char('\n') + line);
+  }
+};
+
+}  // namespace
+
 std::unique_ptr<QMessageBox> build_message_box(std::string_view text, int style,
                                                std::string_view title, QWidget* parent) {
   const MsgBoxLayout l = msgbox_layout(style);
-  auto box = std::make_unique<QMessageBox>(parent);
+  std::unique_ptr<QMessageBox> box = std::make_unique<CopyableMessageBox>(parent);
   box->setWindowTitle(QString::fromStdString(kyx::text::to_utf8(title)));
   box->setText(QString::fromStdString(kyx::text::to_utf8(text)));
   box->setIcon(l.icon);

@@ -23,7 +23,7 @@ MsgBoxLayout msgbox_layout(int style);
 QMessageBox::StandardButton standard_button(int answer);
 int answer_of(QMessageBox::StandardButton button);
 // A message box ready to run (text and title in Windows-1252); exec() returns a standard button
-// that answer_of maps back.
+// that answer_of maps back. Ctrl+C on it copies its title, text and buttons to the clipboard.
 std::unique_ptr<QMessageBox> build_message_box(std::string_view text, int style,
                                                std::string_view title, QWidget* parent = nullptr);
 

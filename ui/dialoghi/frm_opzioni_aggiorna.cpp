@@ -45,6 +45,9 @@ void FrmOpzioni::cmdAggiorna_Click() {
     }
   }
 
+  // The user confirmed the shown dialog: a connection of the start that follows is awaited.
+  if (Modo == 1 && isVisible()) Avvio_Presidiato = true;
+
   // 3., 4. From here on the apply runs to its end.
   SetEnabled(false);
   Imposta_Puntatore(ui::vbHourglass);
@@ -106,10 +109,8 @@ void FrmOpzioni::cmdAggiorna_Click() {
   // 13., 14. The main window on the new profile.
   if (Modo > 1) {
     FrmBase& Base = *frmBase;
-    if (Era_Connesso && !vb::Trim(vb::Replace(Password_Utente, "^", " ")).empty()) {
-      Connesso = agganci_base::Collegamento_Server ? agganci_base::Collegamento_Server(Base.hWnd())
-                                                   : false;
-    }
+    const bool Ricollega = Era_Connesso && !vb::Trim(vb::Replace(Password_Utente, "^", " ")).empty();
+    if (Ricollega) Connesso = Base.Collega();
     Chiama(agganci_base::Carica_Albero_Struttura);
     Chiama(agganci_base::Carica_Albero_Chiavi);
     Base.Grid1->Clear();
@@ -120,6 +121,8 @@ void FrmOpzioni::cmdAggiorna_Click() {
     Base.Imposta_Bar();
     Base.SetEnabled(true);
     Base.Show();
+    // The user asked for this apply: a login that failed without its own box is told in one.
+    if (Ricollega) Base.Collegamento_Fallito(true);
   } else {
     frmBase->Show();
   }

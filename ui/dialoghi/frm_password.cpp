@@ -215,6 +215,8 @@ void FrmPassword::cmdOK_Click() {
   txtPassword->SetBackColor(ui::kOleWindowBackground);
   txtPassword->SetForeColor(ui::kOleWindowText);
   if (!vb::Trim(txtPassword->Text()).empty()) {
+    // Confirmed by hand at the start: a connection of the start that follows is awaited.
+    if (Modo_ == 1 && isVisible()) Avvio_Presidiato = true;
     int32_t Modo_Opzioni = Modo_;
     frmOpzioni->Carica(Modo_Opzioni, txtPassword->Text());
     Modo_ = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
@@ -53,6 +54,24 @@ TEST(MsgBoxMapping, StyleBitsGiveButtonsDefaultEscapeAndIcon) {
   EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
   EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
   EXPECT_EQ(box->escapeButton(), nullptr);
+}
+
+// Ctrl+C copies the whole box, so that its message can be passed on as it stands.
+TEST(MsgBoxCopy, CtrlCPutsTitleTextAndButtonsOnTheClipboard) {
+  auto box = build_message_box("Collegamento con il server 127.0.0.1 porta 4100 non riuscito: la porta \xE8 chiusa",
+                               vbOKOnly | vbCritical, "Q-KRE");
+  QApplication::clipboard()->clear();
+  QTest::keyClick(box.get(), Qt::Key_C, Qt::ControlModifier);
+  const QString copia = QApplication::clipboard()->text();
+  EXPECT_TRUE(copia.contains(QString::fromUtf8("\nQ-KRE\n"))) << copia.toStdString();
+  EXPECT_TRUE(copia.contains(QString::fromUtf8(
+      "\nCollegamento con il server 127.0.0.1 porta 4100 non riuscito: la porta \xC3\xA8 chiusa\n")))
+      << copia.toStdString();
+  EXPECT_TRUE(copia.contains(QStringLiteral("OK"))) << copia.toStdString();
+  // Any other key still reaches the box.
+  QApplication::clipboard()->clear();
+  QTest::keyClick(box.get(), Qt::Key_X, Qt::ControlModifier);
+  EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
 }
 
 TEST(MsgBoxLanguage, StandardButtonsSpeakItalian) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
+#include <string>
 
 #include "platform/ui/image_list.h"
 #include "platform/ui/key_error.h"
@@ -180,6 +184,33 @@ TEST(KeyedStatusBar, PanelsByKeyDockedAtTheBottom) {
   EXPECT_GE(ora.Left() + ora.ShownWidth(), 630);
   EXPECT_GT(bar.Panels("Stato").ShownWidth(), 96);
   EXPECT_FALSE(bar.Panels("Data").ShownText().empty());
+}
+
+// A text longer than its panel is cut at the panel's edge: pausing over the panel shows it whole,
+// in place of the panel's own tooltip, which comes back once the text fits.
+TEST(KeyedStatusBar, ACutTextIsShownWholeAsTheTooltip) {
+  QWidget host;
+  host.resize(300, 100);
+  KeyedStatusBar bar(&host);
+  StatusPanel& stato = bar.Add("Stato");
+  stato.SetWidth(120);
+  stato.SetToolTipText(" Messaggio di stato ");
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  const std::string lungo = "Collegamento con il server 127.0.0.1 porta 4100 non riuscito: Connection refused";
+  struct Caso {
+    std::string testo, suggerimento;
+  };
+  for (const Caso& c :
+       {Caso{lungo, lungo}, Caso{"Ricarica", " Messaggio di stato "}, Caso{"", " Messaggio di stato "}}) {
+    SCOPED_TRACE(c.testo);
+    stato.SetText(c.testo);
+    EXPECT_EQ(stato.ShownToolTip(), c.suggerimento);
+    const QPoint sopra(stato.Left() + 10, bar.height() / 2);
+    QHelpEvent evento(QEvent::ToolTip, sopra, bar.mapToGlobal(sopra));
+    QApplication::sendEvent(&bar, &evento);
+    EXPECT_EQ(QToolTip::text().toStdString(), c.suggerimento);
+  }
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 // its trees, its chart button and its results need.
 #include <sqlite3.h>
 
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,12 +12,9 @@
 #include "common/avvio.h"
 #include "common/registro_istanze.h"
 #include "layouts/installa/installa_layout.h"
-#include "tests/server/tabella.h"
 #include "tests/ui/ambiente_struttura.h"
-#include "tests/ui/dialoghi/ambiente_dialoghi.h"
+#include "tests/ui/dialoghi/ambiente_server.h"
 #include "tests/ui/dialoghi/copia_registrata.h"
-#include "tools/dataserver/generator.h"
-#include "tools/dataserver/server.h"
 #include "ui/dialoghi/frm_menu_livelli.h"
 #include "ui/dialoghi/installa_livelli.h"
 #include "ui/installa_filtri.h"
@@ -27,8 +23,6 @@
 
 namespace kyx::test {
 namespace {
-
-namespace ds = dataserver;
 
 // The first column of the first row of a query on a SQLite file, read straight through SQLite.
 std::string Valore_Sql(const std::string& file, const std::string& sql) {
@@ -57,47 +51,15 @@ std::string Valore_Sql(const std::string& file, const std::string& sql) {
   return out;
 }
 
-class AvvioCompleto : public AmbienteDialoghi {
+class AvvioCompleto : public AmbienteServer {
  protected:
   AvvioCompleto() {
-    // The real services below the windows; only the end of the process is recorded.
-    agganci_base::reset();
-    agganci_dialoghi::reset();
-    Installa_Dialoghi();
-    agganci_base::Termina_Programma = [this](int codice) {
-      traccia.push_back("Termina " + std::to_string(codice));
-    };
-    sock::reset();
-
-    EXPECT_FALSE(Genera_Tabella(dir).empty());
-    EXPECT_TRUE(ds::GenerateSample(dir.file("server.db"),
-                                   ds::SizeOptions(ds::SampleSize::kSmall, 7)).ok());
-    ds::ServerOptions o;
-    o.database = dir.file("server.db");
-    o.code_table = dir.file("KYX.Tbl");
-    server_ = std::make_unique<ds::DataServer>(o);
-    std::string errore;
-    EXPECT_TRUE(server_->Start(&errore)) << errore;
-
-    Profilo p;
-    p.porta = std::to_string(server_->port());
-    p.utente = ds::sample::kUser;
-    p.password = ds::sample::kPassword;
-    p.nome = ds::sample::kSales;
-    Scrivi_Profilo(1, p);
+    Scrivi_Profilo(1, Profilo_Server());
     // Main starts from nothing: the program folder comes from $KYX_HOME.
     stato::reset();
   }
-  ~AvvioCompleto() override {
-    Chiudi_Finestre();
-    stato_db::reset();
-    sock::reset();
-    server_->Stop();
-  }
 
   std::string Mdb(int n) const { return dir.file("Dati/KYX_" + std::to_string(n) + ".MDB"); }
-
-  std::unique_ptr<ds::DataServer> server_;
 };
 
 TEST_F(AvvioCompleto, MainLogsInAppliesTheProfileConnectsAndEndsOnUscita) {

@@ -1,0 +1,59 @@
+# What the scripts that drive Kyx under Xvfb with real X input share (demo/guida_x.sh and the
+# sessions of tests/sessione_x); sourced by them. The caller defines fail() and sets KYX_PID once
+# Kyx runs.
+#
+#   avvia_schermo        starts Xvfb on a free display (XVFB_PID), exports DISPLAY and sets an EXIT
+#                        trap that ends Kyx (when still running) and Xvfb
+#   window LIMIT TITLE   waits up to LIMIT seconds for a visible window whose title matches TITLE
+#                        (a regular expression) and prints its id
+#   esci_da_kyx MAIN     presses the toolbar's exit button of the main window MAIN and checks that
+#                        Kyx ends, with status 0
+
+KYX_PID=""
+
+fine_schermo() {
+  if [ -n "$KYX_PID" ] && kill -0 "$KYX_PID" 2>/dev/null; then kill "$KYX_PID" 2>/dev/null || true; fi
+  kill "$XVFB_PID" 2>/dev/null || true
+  wait "$XVFB_PID" 2>/dev/null || true
+  rm -f "$DISPLAY_FILE"
+}
+
+avvia_schermo() {
+  # A free display: Xvfb picks it and tells us through a descriptor.
+  DISPLAY_FILE=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x960x24 -nolisten tcp 3>"$DISPLAY_FILE" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  trap fine_schermo EXIT
+  for _ in $(seq 1 100); do
+    [ -s "$DISPLAY_FILE" ] && break
+    sleep 0.1
+  done
+  [ -s "$DISPLAY_FILE" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$DISPLAY_FILE")"
+}
+
+window() {
+  local limit=$1 title=$2 w=""
+  for _ in $(seq 1 $((limit * 10))); do
+    w=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n1 || true)
+    if [ -n "$w" ]; then
+      echo "$w"
+      return 0
+    fi
+    kill -0 "$KYX_PID" 2>/dev/null || fail "Kyx ended while waiting for the window \"$title\""
+    sleep 0.1
+  done
+  fail "no window \"$title\" after $limit s"
+}
+
+esci_da_kyx() {
+  xdotool mousemove --window "$1" 15 17 click 1
+  sleep 0.7
+  for _ in $(seq 1 100); do
+    kill -0 "$KYX_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$KYX_PID" 2>/dev/null; then fail "Kyx did not end after its exit button"; fi
+  wait "$KYX_PID" || fail "Kyx ended with status $?"
+  KYX_PID=""
+}

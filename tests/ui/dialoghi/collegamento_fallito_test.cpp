@@ -1,0 +1,193 @@
+// A connection that fails, against our data server on 127.0.0.1 with every real service: when
+// the user asked for it (the button "Server", the start-up login typed by hand, the apply of the
+// options or of a change of information system) one message box gives the whole reason, and the
+// status panel "Stato", which the narrow first window cuts short, keeps it whole in its tooltip.
+// An unattended "/AUTO" start says it in the status bar only.
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "common/avvio.h"
+#include "server/risposta.h"
+#include "tests/ui/dialoghi/ambiente_server.h"
+
+namespace kyx::test {
+namespace {
+
+namespace ds = dataserver;
+
+class CollegamentoFallito : public AmbienteServer {
+ protected:
+  CollegamentoFallito() : porta_(std::to_string(server_->port())) {}
+
+  // Starts the program on profile 1 (the password stored unless `password` is empty), with the
+  // command line `riga`; Main returns with the main window open, or the login dialog waiting.
+  void Avvia(const std::string& riga, const std::string& password = ds::sample::kPassword) {
+    Profilo p = Profilo_Server();
+    p.password = password;
+    Scrivi_Profilo(1, p);
+    stato::reset();
+    // A silent server is given up quickly.
+    Attese.Attesa_Risposta = std::chrono::milliseconds(300);
+    Main(riga);
+  }
+
+  void Premi_Server() {
+    FrmBase& b = *frmBase;
+    b.Esegui_Pulsante(b.Toolbar1->Buttons("Server"), ui::vbLeftButton);
+  }
+
+  // One box shown since the first `da` ones, opening with `inizio`: its text is the panel's
+  // and the panel's tooltip.
+  void Un_Avviso(const std::string& inizio, std::size_t da = 0) {
+    ASSERT_EQ(host.pending(), 0u);
+    ASSERT_EQ(host.shown().size(), da + 1);
+    const host::ScriptedHost::Shown& box = host.shown().back();
+    EXPECT_EQ(box.text.rfind(inizio, 0), 0u) << box.text;
+    EXPECT_EQ(box.style, host::vbCritical);
+    EXPECT_EQ(box.title, "Q-KRE");
+    Solo_Pannello(box.text);
+  }
+
+  // The panel "Stato" holds `testo` and shows it whole as its tooltip; the program is not
+  // connected.
+  void Solo_Pannello(const std::string& testo) {
+    ui::StatusPanel& stato = frmBase->StatusBar1->Panels("Stato");
+    EXPECT_EQ(stato.Text(), testo);
+    EXPECT_EQ(stato.ShownToolTip(), testo);
+    EXPECT_FALSE(Connesso);
+    EXPECT_EQ(frmBase->Toolbar1->Buttons("Server").ImageKey(), "Start");
+  }
+
+  const std::string porta_;
+};
+
+ds::Fault Guasto(ds::FaultType tipo) {
+  ds::Fault f;
+  f.type = tipo;
+  f.status = '9';
+  // A garbled login reply: its client index is no number.
+  f.garble_at = 52;
+  f.garble_length = 9;
+  return f;
+}
+
+TEST_F(CollegamentoFallito, TheServerButtonShowsOneBoxWithTheWholeReason) {
+  struct Caso {
+    const char* nome;
+    ds::RequestKind richiesta;
+    ds::FaultType guasto;
+    std::string inizio;  // how the message opens
+    std::string server = "127.0.0.1";
+  };
+  const std::vector<Caso> casi = {
+      {"no greeting", ds::RequestKind::kGreeting, ds::FaultType::kSilence,
+       "Collegamento chiuso, il server non ha inviato il saluto iniziale: "},
+      {"greeting refused", ds::RequestKind::kGreeting, ds::FaultType::kStatus,
+       "Collegamento rifiutato dal server: il saluto iniziale ha lo stato \"9\""},
+      {"login status", ds::RequestKind::kLogin, ds::FaultType::kStatus,
+       "Login rifiutato dal server: la risposta al login ha lo stato \"9\""},
+      {"silent login reply", ds::RequestKind::kLogin, ds::FaultType::kSilence,
+       "Collegamento chiuso, il server non ha inviato la risposta al login (richiesta \"u\"): "},
+      {"login reply cut off", ds::RequestKind::kLogin, ds::FaultType::kDropMidReply,
+       "Collegamento chiuso, il server non ha inviato la risposta al login (richiesta \"u\"): "},
+      {"login index no number", ds::RequestKind::kLogin, ds::FaultType::kGarbledNumber,
+       "Risposta al login non valida: l'indice del client non \xE8 un numero"},
+      {"no server name", ds::RequestKind::kOther, ds::FaultType::kNone,
+       "Collegamento con il server  porta " + porta_ + " non riuscito: ", ""},
+      {"server down", ds::RequestKind::kCount, ds::FaultType::kNone,
+       "Collegamento con il server 127.0.0.1 porta " + porta_ + " non riuscito: "},
+  };
+  Avvia("");
+  ASSERT_TRUE(frmBase.Loaded());
+  // The first window of a new profile, 630 pixels wide: the status panel cannot show a whole
+  // reason.
+  ASSERT_LT(frmBase->Width(), 9600);
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.nome);
+    const std::size_t da = host.shown().size();
+    server_->ClearFaults();
+    Server_Nome = c.server;
+    if (c.richiesta == ds::RequestKind::kCount) {
+      server_->Stop();  // nobody listens on the profile's port any more
+    } else {
+      server_->Arm(c.richiesta, Guasto(c.guasto));
+    }
+    host.expect(c.inizio);
+    Premi_Server();
+    Un_Avviso(c.inizio, da);
+  }
+}
+
+// A refusal that shows its own message is not told a second time.
+TEST_F(CollegamentoFallito, ARefusedPasswordShowsItsOwnBoxOnly) {
+  Avvia("");
+  ds::Fault f = Guasto(ds::FaultType::kRefuseLogin);
+  f.refusal = ds::Refusal::kPassword;
+  server_->Arm(ds::RequestKind::kLogin, f);
+  host.expect("L'utente ROSSI");
+  Premi_Server();
+  EXPECT_EQ(host.pending(), 0u);
+  ASSERT_EQ(host.shown().size(), 1u);
+  EXPECT_EQ(host.shown().front().text, "L'utente ROSSI     \r e/o la password sono errati");
+  EXPECT_FALSE(Connesso);
+}
+
+// "/AUTO" after a login typed by hand connects for a user who waits for it: a box.
+TEST_F(CollegamentoFallito, AnAutoStartAfterALoginTypedByHandShowsOneBox) {
+  const std::string motivo = "Collegamento con il server 127.0.0.1 porta " + porta_ + " non riuscito: ";
+  server_->Stop();
+  Avvia("/AUTO", "");
+  ASSERT_TRUE(frmPassword.Loaded());
+  ASSERT_TRUE(frmPassword->isVisible());
+  frmPassword->txtPassword->SetText(ds::sample::kPassword);
+  host.expect(motivo);
+  frmPassword->cmdOK_Click();
+  ASSERT_TRUE(frmBase.Loaded());
+  Un_Avviso(motivo);
+}
+
+// "/AUTO" after a login that confirmed by itself: nobody may be there, so the status bar only,
+// as the unattended runs log it.
+TEST_F(CollegamentoFallito, AnUnattendedAutoStartSaysItInTheStatusBarOnly) {
+  const std::string motivo = "Collegamento con il server 127.0.0.1 porta " + porta_ + " non riuscito: ";
+  server_->Stop();
+  Avvia("/AUTO");
+  ASSERT_TRUE(frmBase.Loaded());
+  EXPECT_FALSE(frmPassword.Loaded());
+  EXPECT_TRUE(host.shown().empty());
+  EXPECT_EQ(Esito_Collegamento.rfind(motivo, 0), 0u) << Esito_Collegamento;
+  Solo_Pannello(Esito_Collegamento);
+}
+
+// An apply that reconnects (the options dialog, a change of information system) and fails.
+TEST_F(CollegamentoFallito, AnApplyThatReconnectsShowsOneBox) {
+  const std::string motivo = "Collegamento chiuso, il server non ha inviato la risposta al login (richiesta \"u\"): ";
+  for (const char* pulsante : {"Opzioni", "SInf"}) {
+    SCOPED_TRACE(pulsante);
+    if (!frmBase.Loaded()) Avvia("");
+    const std::size_t da = host.shown().size();
+    server_->ClearFaults();
+    Premi_Server();
+    ASSERT_TRUE(Connesso) << (host.shown().size() == da ? "" : host.shown().back().text);
+
+    server_->Arm(ds::RequestKind::kLogin, Guasto(ds::FaultType::kSilence));
+    FrmBase& b = *frmBase;
+    b.Esegui_Pulsante(b.Toolbar1->Buttons(pulsante), ui::vbLeftButton);
+    host.expect(motivo);
+    if (std::string(pulsante) == "Opzioni") {
+      ASSERT_TRUE(frmOpzioni.Loaded());
+      frmOpzioni->cmdAggiorna_Click();
+    } else {
+      ASSERT_TRUE(frmPassword.Loaded());
+      frmPassword->txtPassword->SetText(ds::sample::kPassword);
+      frmPassword->cmdOK_Click();
+    }
+    EXPECT_FALSE(frmOpzioni.Loaded());
+    EXPECT_FALSE(frmPassword.Loaded());
+    Un_Avviso(motivo, da);
+  }
+}
+
+}  // namespace
+}  // namespace kyx::test
