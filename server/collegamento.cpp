@@ -2,6 +2,7 @@
 #include "server/collegamento.h"
 
 #include <cstdlib>
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -264,6 +265,16 @@ bool Fine_Comune() {
   return true;
 }
 
+// The end of a connection that a run-time error broke off: whatever failed, the stored definitions
+// stay as they were, the link is closed, and the reason is kept for the window to show.
+bool Errore_Imprevisto(const std::string& Dettaglio) {
+  Annulla_MDB0_Nuovo();
+  Sock_Close(1);
+  Esito_Collegamento = "Collegamento con il server non riuscito: errore imprevisto" +
+                       (Dettaglio.empty() ? std::string() : " (" + Dettaglio + ")");
+  return false;
+}
+
 }  // namespace
 
 std::string Richiesta_Login() {
@@ -290,7 +301,8 @@ void Elimina_File_Lavoro() {
 }
 
 bool Collegamento_Server(int32_t& hWnd) {
-  // A run-time error anywhere ends the call with False, without a message, as it stands.
+  // A run-time error anywhere ends the call with False, without a message box here; its reason
+  // is left in Esito_Collegamento, which the window that asked for the connection shows.
   try {
     Indice_Sistema_Server = -1;
     Libreria_Sistema.clear();
@@ -325,10 +337,10 @@ bool Collegamento_Server(int32_t& hWnd) {
       return false;
     }
     return Fine_Comune();
+  } catch (const std::exception& e) {
+    return Errore_Imprevisto(e.what());
   } catch (...) {
-    // Whatever failed, the stored definitions stay as they were.
-    Annulla_MDB0_Nuovo();
-    return false;
+    return Errore_Imprevisto("");
   }
 }
 

@@ -23,7 +23,7 @@ RUN=(
 )
 TEST=(
   ccache sqlite3 libsqliteodbc odbc-postgresql postgresql-15 zip unzip
-  xvfb xauth x11-utils xdotool imagemagick poppler-utils
+  xvfb xauth x11-utils xdotool xclip imagemagick poppler-utils
   python3-openpyxl python3-xlrd python3-pil libreoffice-calc-nogui
   libgtest-dev libgmock-dev
 )

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,21 @@ TEST_F(CollegamentoTest, ChangedStructureAsksAndNoEndsTheProgramWithTheDataSetsK
   EXPECT_EQ(fine, 1);
   EXPECT_EQ(dir.read("Dati/KYX_2.MDB"), dati_prima);
   Disconnetti();
+  s.Richieste();
+}
+
+// A run-time error inside the login (here thrown by the program's end hook) ends it with the link
+// closed and its reason kept for the window that asked for the connection.
+TEST_F(CollegamentoTest, ARunTimeErrorEndsTheLoginWithItsReasonKept) {
+  Primo_Accesso();
+  agganci_server::Fine_Programma = [] { throw std::runtime_error("prova"); };
+  Server_Finto s;
+  Sistema_Cambiato(s);
+  host.expect("La struttura dei dati locali \xE8 stata modificata.", host::vbNo);
+  EXPECT_FALSE(Accedi(s));
+  EXPECT_EQ(host.pending(), 0u);
+  EXPECT_EQ(Esito_Collegamento, "Collegamento con il server non riuscito: errore imprevisto (prova)");
+  EXPECT_FALSE(Collegamento_Attivo());
   s.Richieste();
 }
 

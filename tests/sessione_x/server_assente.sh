@@ -7,23 +7,19 @@
 #
 #   server_assente.sh KYX PROFILE_WRITER WORK_FOLDER   (run from the source folder)
 #
-# Exit status 77 (a skipped test for ctest) when Xvfb, xdotool or a Python with tkinter (the
-# clipboard reader) is missing.
+# Exit status 77 (a skipped test for ctest) when Xvfb, xdotool, xclip (the clipboard reader) or
+# python3 is missing.
 set -euo pipefail
 KYX_BIN=$1
 PROFILE_BIN=$2
 WORK=$3
 
-for tool in Xvfb xdotool python3; do
+for tool in Xvfb xdotool xclip python3; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "server_assente: skipped: $tool is not installed (packages xvfb, xdotool, python3)"
+    echo "server_assente: skipped: $tool is not installed (packages xvfb, xdotool, xclip, python3)"
     exit 77
   fi
 done
-if ! python3 -c 'import tkinter' 2>/dev/null; then
-  echo "server_assente: skipped: python3 has no tkinter to read the clipboard (package python3-tk)"
-  exit 77
-fi
 
 fail() {
   echo "server_assente: $*" >&2
@@ -60,7 +56,7 @@ sleep 0.5
 xdotool windowfocus --sync "$BOX" 2>/dev/null || true
 xdotool key --clearmodifiers ctrl+c
 sleep 0.5
-TEXT=$(python3 -c 'import tkinter; r = tkinter.Tk(); r.withdraw(); print(r.clipboard_get())') ||
+TEXT=$(timeout 10 xclip -o -selection clipboard) ||
   fail "the box's text could not be read from the clipboard"
 echo "$TEXT" | sed 's/^/server_assente: | /'
 WANTED="Collegamento con il server 127.0.0.1 porta $PORT non riuscito: "
