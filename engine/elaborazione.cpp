@@ -41,8 +41,10 @@ int16_t Intero(int64_t v) { return v < INT16_MIN || v > INT16_MAX ? int16_t{0} :
 }  // namespace
 
 bool Esegui_Elaborazione() {
-  // A
+  // A. A local run on a system whose data were never downloaded is refused with a word, before
+  // it is numbered: an empty result would pass for the system's data and go into the history.
   if (!Posiziona_Struttura()) return false;
+  if (!Verifica_Dati_Locali()) return false;
   Sinf_Idx_Key = Intero(Numero(*Rs_Sinf, "IDX_KEY"));
   Sinf_Idx_Max = Intero(Numero(*Rs_Sinf, "IDX_MAX"));
   ++Storico_Ultimo;

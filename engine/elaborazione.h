@@ -13,12 +13,14 @@
 //   I  the list of queries
 //   K..R  column-key queries, result table, query runs and merge, totals, finishing
 // A layout, system or structure table that is missing ends the run at once and silently, before
-// anything changes.
+// anything changes; so does, after its message, a local run ("LOCALE") on a system that has no
+// data set downloaded on this computer.
 namespace kyx {
 
 // True when the run went through to its end (its result opened for display and saved); false
-// when it ended early: a missing layout, system or structure table, a refused request to the data
-// server, or a result table that could not be read.
+// when it ended early: a missing layout, system or structure table, a local run without the
+// system's data sets, a refused request to the data server, or a result table that could not be
+// read.
 bool Esegui_Elaborazione();
 
 }  // namespace kyx

@@ -18,6 +18,9 @@
 #include "platform/data/connection.h"
 #include "platform/data/static_recordset.h"
 #include "platform/host/host.h"
+#include "db/mdb2.h"
+#include "platform/vb/vb.h"
+#include "server/dati_locali.h"
 #include "server/master_sql.h"
 
 namespace kyx {
@@ -215,6 +218,18 @@ bool Apri_Database_Modo() {
   if (Apri_DB_SQL(DataBase_SQL)) return true;
   host::MsgBox(std::string("Errore 027 - Richiesta_ESEGUI") + '\r' + "database " + DataBase_SQL + '\r' + Errore_DB_SQL,
                host::vbCritical | host::vbOKOnly, Titolo_Programma);
+  return false;
+}
+
+bool Verifica_Dati_Locali() {
+  // KYX_2.MDB is open from start-up on as soon as the definitions can shape it; before that no
+  // layout can run anyway, and a run without it reads nothing, as it always did.
+  if (Modo_Esecuzione() != "LOCALE" || !MDB2_Aperto() || Dati_Locali_Presenti(Sistema_Informativo)) return true;
+  host::MsgBox(std::string("I dati del sistema informativo ") + vb::Trim(Sistema_Informativo) + '\r' +
+                   "non sono su questo computer: non sono mai stati scaricati." + "\r\r" +
+                   "Premere il pulsante \"Server\" per collegarsi al server," + '\r' +
+                   "oppure scaricarli con il menu \"Dati locali\".",
+               host::vbExclamation | host::vbOKOnly, Titolo_Programma);
   return false;
 }
 

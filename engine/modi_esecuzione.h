@@ -29,6 +29,15 @@ std::string Tabella_Sistema(const std::string& Sql, const std::string& Sistema);
 // the driver's reason, when it cannot be opened; True in the other modes.
 bool Apri_Database_Modo();
 
+// A run in "LOCALE" mode reads the data sets downloaded into KYX_2.MDB: for a system that has
+// none there it would make an empty result without a word and save it into the history, as if
+// the system had no data. False, after one message that names the system and says how to reach
+// its data (connect with "Server", or download them from the data-sets menu), when the run is
+// local and the register KYX_CARICATI of the open KYX_2.MDB holds no data set of
+// Sistema_Informativo; True otherwise and in the other modes. A set that is there runs, however
+// few records it holds.
+bool Verifica_Dati_Locali();
+
 // The open connection of mode "SQL" (Cn_SQL) or "LOCALE" (Cn_MDB2); nullptr for "AS400" or when
 // it is not open.
 data::Connection* Connessione_Modo(const std::string& Modo);

@@ -2,6 +2,7 @@
 
 #include "common/impostazioni.h"
 #include "common/stato.h"
+#include "engine/modi_esecuzione.h"
 #include "layouts/file_layout.h"
 #include "layouts/layout.h"
 #include "platform/files/files.h"
@@ -163,6 +164,9 @@ bool Elimina_Preferito(const std::string& File_Layout) {
 
 std::vector<std::string> Aggiorna_Preferiti(const std::vector<std::string>& File_Layout,
                                             const std::function<void()>& Dopo_Ognuno) {
+  // Without the system's data sets on this computer no local refresh can go through: that is said
+  // once, not once per favourite, and every favourite keeps its saved result.
+  if (!File_Layout.empty() && !Verifica_Dati_Locali()) return File_Layout;
   std::vector<std::string> falliti;
   for (const std::string& f : File_Layout) {
     if (!Carica_Layout(0, f, true)) falliti.push_back(f);

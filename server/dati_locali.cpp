@@ -194,6 +194,17 @@ data::Status Scrittura_Dati::Concludi(bool Tieni, const std::string& Stato) {
 
 // ---- Actions ------------------------------------------------------------------------------------
 
+bool Dati_Locali_Presenti(const std::string& Sistema) {
+  if (!MDB2_Aperto() || !Rs_Caricati->MoveFirst().ok()) return false;
+  const std::string Codice = Rtrim(Sistema);
+  while (!Rs_Caricati->AfterLast()) {
+    if (Rtrim(Rs_Caricati->Field("SINF").AsText()) == Codice) return true;
+    if (!Rs_Caricati->MoveNext().ok()) break;
+  }
+  return false;
+}
+
+
 bool Elimina_Dati_Locali(int32_t Numero) {
   const std::string N = std::to_string(Numero);
   data::Status s = Cn_MDB2 ? Cn_MDB2->BeginTransaction() : data::Status::Error(1, "KYX_2.MDB is not open");

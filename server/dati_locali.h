@@ -103,6 +103,11 @@ class Scrittura_Dati {
   std::unique_ptr<data::Statement> Inserimento_Gruppo_;
 };
 
+// Whether the register KYX_CARICATI holds a row of Sistema, that is whether a data set was ever
+// downloaded, or begun, for it on this computer; false when KYX_2.MDB is not open. Moves
+// Rs_Caricati.
+bool Dati_Locali_Presenti(const std::string& Sistema);
+
 // Deletes set Numero from every system's data table and from the register. False after a
 // message when the database refused.
 bool Elimina_Dati_Locali(int32_t Numero);

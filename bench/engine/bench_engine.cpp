@@ -149,6 +149,11 @@ void Prepara(const std::string& cartella, int64_t righe) {
   }
   (void)c2.Commit();
   st.reset();
+  // Registered as a finished download registers it: a local run needs a data set of its system.
+  if (!c2.Execute("INSERT INTO KYX_CARICATI (IDX, SINF, DATAORA, NUM_REC, STATO, FILTRO, FILTRO_SQL) VALUES "
+                  "(1, 'SI1', '01/02/2026  10:00:00', " + std::to_string(righe) + ", ' ', '', '')")
+           .ok())
+    Muori("register the data set");
   Chiudi_MDB2();
   csv.close();
   if (!csv) Muori("cannot write facts.csv");

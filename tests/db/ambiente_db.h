@@ -110,6 +110,16 @@ class AmbienteDb : public Ambiente {
   std::string Mdb(int n) const { return Dati("KYX_" + std::to_string(n) + ".MDB"); }
 };
 
+// Set `idx` of system `sinf` in the register KYX_CARICATI of the open KYX_2.MDB, as a finished
+// download leaves it: a local run needs a data set of its system.
+inline void Registra_Dati(const std::string& sinf = "SI1", int idx = 1) {
+  ASSERT_TRUE(Cn_MDB2 != nullptr);
+  const data::Status s =
+      Cn_MDB2->Execute("INSERT INTO KYX_CARICATI (IDX, SINF, DATAORA, NUM_REC, STATO, FILTRO, FILTRO_SQL) VALUES (" +
+                       std::to_string(idx) + ",'" + sinf + "','01/02/2026  10:00:00',0,' ','','')");
+  ASSERT_TRUE(s.ok()) << s.ToString();
+}
+
 // "Errore 015 " & CR & number: the start of a numbered database message.
 inline std::string Errore(const char* prefisso, int numero) { return std::string(prefisso) + "\r" + std::to_string(numero) + "\r"; }
 

@@ -11,6 +11,7 @@
 #include "common/modello.h"
 #include "common/sostituisci_variabili.h"
 #include "db/mdb0.h"
+#include "db/mdb2.h"
 #include "engine/agganci_motore.h"
 #include "engine/stato_motore.h"
 #include "tests/db/ambiente_db.h"
@@ -96,6 +97,14 @@ class Motore : public AmbienteDb {
            {layout, ++indice_, e.rig, e.col, e.calc, e.inte, e.vis, e.formato, e.tot, e.sinf, e.dim_s, e.snint,
             e.sntot});
     }
+  }
+  // The data-set database as a download leaves it: KYX_2.MDB built from the definitions so far
+  // (call it once the keys and values are in) with set 1 of `sinf` in the register and no
+  // records. A local run refuses a system without any data set.
+  static void Dati_Scaricati(const std::string& sinf = "SI1") {
+    ASSERT_TRUE(Apri_MDB2(false, false));
+    ASSERT_TRUE(MDB2_Aperto());
+    Registra_Dati(sinf);
   }
   static void Filtro_Utente(int key, const std::string& oper, const std::string& v1) {
     Riga("FILTRO", {"KEY", "OPER", "VALO_1", "VALO_2", "BLOCCO"}, {key, oper, v1, "", " "});

@@ -79,6 +79,7 @@ class Colonnare : public Motore {
     Layout(3, "Vendite");
     ASSERT_TRUE(Apri_MDB2(true, false));
     ASSERT_TRUE(MDB2_Aperto());
+    Registra_Dati();
     const std::vector<std::string> aree = {"NORD", "nord", "Nord ", "SUD", "sud", "EST"};
     const std::vector<std::string> agenti = {"A01", "a01", "A02", "b1", "B1 ", "C3"};
     const std::vector<std::string> linee = {"L1", "l1", "L2", "X"};

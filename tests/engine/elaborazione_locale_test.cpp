@@ -35,8 +35,7 @@ class Locale : public Motore {
     Riga("VALORI", {"SINF", "IDX", "ELEM"}, {"SI1", 1, 3});
     Layout(3, "Vendite");
     Liv_Riga_Chiave[0] = 1;
-    ASSERT_TRUE(Apri_MDB2(false, false));
-    ASSERT_TRUE(MDB2_Aperto());
+    Dati_Scaricati();
   }
 
   // One data-set row: area, agent and the amount of each slot.
@@ -100,6 +99,7 @@ TEST_F(Locale, TwoRowLevelsGetTheSubtotalsOfTheOuterLevel) {
 TEST_F(Locale, AChangeOfAnOuterLevelClosesEveryInnerGroup) {
   Chiave(3, "K", 1);
   ASSERT_TRUE(Apri_MDB2(true, false));
+  Registra_Dati();  // the rebuilt database starts with an empty register
   Elementi({{.col = 1, .calc = "#L1(001)", .sntot = "S"},
             {.col = 2, .calc = "#L2(002)", .sntot = "S"},
             {.col = 3, .calc = "#L3(003)"},
@@ -207,6 +207,7 @@ TEST_F(Locale, AnotherSystemsValuesArePutOffAndFillTheDetailRowsThatExist) {
   Riga("CHIAVI_EXT", {"SINF", "KEY_I", "KEY_E"}, {"SI2", 1, 1});
   Riga("CHIAVI_EXT", {"SINF", "KEY_I", "KEY_E"}, {"SI2", 2, 2});
   ASSERT_TRUE(Apri_MDB2(true, false));
+  Registra_Dati();  // the rebuilt database starts with an empty register
   ASSERT_TRUE(Cn_MDB0->Execute("UPDATE LAYOUT SET MODEST = '1'").ok());  // values per level from the server
   Liv_Riga_Chiave[1] = 2;
   Elementi({{.col = 1, .calc = "#L1(001)", .sntot = "S"},
@@ -534,6 +535,56 @@ TEST_F(Locale, HiddenHeadRowsLeaveTheDisplayAndTheCount) {
   EXPECT_EQ(Sql(Mdb(3), "SELECT count(*) FROM DATI"), (Righe{{"7"}})) << "DATI keeps them";
 }
 
+// A system whose data were never downloaded to this computer: a local run would make an empty
+// result and save it as the system's. It is refused before it is numbered, with one message that
+// names the system; the result on show and the history stay as they were.
+TEST_F(Locale, WithoutADataSetOfTheSystemTheRunIsRefusedWithOneMessage) {
+  Elementi({{.col = 1, .calc = "#L1(001)"}, {.col = 2, .calc = "#+V001#", .tot = "T"}});
+  Dato("NORD", "A01", 1);
+  int salvati = 0;
+  agganci_motore::Salva_Layout = [&](const std::string&, int16_t) { ++salvati; };
+  ASSERT_TRUE(Esegui_Elaborazione());
+  const data::Recordset* risultato = Rs_Griglia.get();
+  const Righe dati = Dati("c000, c001, c002");
+  ASSERT_EQ(dati.size(), 2u);
+
+  const struct {
+    const char* caso;
+    void (*prepara)();
+  } casi[] = {
+      {"no row of the register", [] { ASSERT_TRUE(Cn_MDB2->Execute("DELETE FROM KYX_CARICATI").ok()); }},
+      {"only another system's set", [] { Registra_Dati("SI2", 2); }},
+  };
+  for (const auto& c : casi) {
+    SCOPED_TRACE(c.caso);
+    c.prepara();
+    host.expect("I dati del sistema informativo SI1\r");
+    EXPECT_FALSE(Esegui_Elaborazione());
+    EXPECT_EQ(host.pending(), 0u);
+    EXPECT_EQ(Storico_Ultimo, 1);
+    EXPECT_EQ(Elaborazione_Corrente, 1);
+    EXPECT_EQ(salvati, 1) << "nothing saved into the history";
+    EXPECT_EQ(Rs_Griglia.get(), risultato) << "the result on show stays";
+    EXPECT_EQ(Numero_Record, 2);
+    EXPECT_EQ(Dati("c000, c001, c002"), dati);
+  }
+  ASSERT_EQ(host.shown().size(), 2u);
+  EXPECT_EQ(host.shown()[0].text,
+            "I dati del sistema informativo SI1\rnon sono su questo computer: non sono mai stati scaricati.\r\r"
+            "Premere il pulsante \"Server\" per collegarsi al server,\roppure scaricarli con il menu \"Dati locali\".");
+  EXPECT_EQ(host.shown()[0].style, 48);
+  EXPECT_EQ(host.shown()[0].title, "Q-KRE");
+
+  // A set downloaded that holds no record for the filter is there: the run goes through, empty.
+  Registra_Dati();
+  ASSERT_TRUE(Sql(Mdb(2), "DELETE FROM KYX_D0_00F_SI1").empty());
+  EXPECT_TRUE(Esegui_Elaborazione());
+  EXPECT_EQ(host.shown().size(), 2u);
+  EXPECT_EQ(Storico_Ultimo, 2);
+  EXPECT_EQ(salvati, 2);
+  EXPECT_EQ(Numero_Record, 0);
+}
+
 TEST(Modi, TheModeFollowsTheConnectionAndTheTableFollowsTheSystem) {
   stato::reset();
   Sistema_Informativo = "SI1";
@@ -547,6 +598,12 @@ TEST(Modi, TheModeFollowsTheConnectionAndTheTableFollowsTheSystem) {
   EXPECT_EQ(Tabella_Sistema("select k_001 FROM KYX_D0_00F a, KYX_D0_00F b", ""),
             "select k_001 FROM KYX_D0_00F_SI1 a, KYX_D0_00F_SI1 b");
   EXPECT_EQ(Tabella_Sistema("SELECT x FROM KYX_D0_00F", "ALT"), "SELECT x FROM KYX_D0_00F_ALT");
+  // Only a local run needs the data sets of this computer: no message in the other modes.
+  host::ScriptedHost nessun_messaggio;
+  EXPECT_TRUE(Verifica_Dati_Locali()) << "AS400";
+  DataBase_SQL = "VENDITE";
+  EXPECT_TRUE(Verifica_Dati_Locali()) << "SQL";
+  EXPECT_TRUE(nessun_messaggio.shown().empty());
   stato::reset();
 }
 

@@ -34,7 +34,7 @@ class AmbienteEsporta : public Motore {
     Layout(3, "Vendite");
     Liv_Riga_Chiave[0] = 1;
     Liv_Riga_Chiave[1] = 2;
-    ASSERT_TRUE(Apri_MDB2(false, false));
+    Dati_Scaricati();
     Elementi({{.col = 1, .calc = "#L1(001)", .inte = "Area", .sntot = "S"},
               {.col = 2, .calc = "#L2(002)", .inte = " Agente | cod "},
               {.col = 3, .calc = "#+V001#", .inte = "Importo|euro", .formato = "#,##0.00", .tot = "T"},

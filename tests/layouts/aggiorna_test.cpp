@@ -1,6 +1,6 @@
 // A favourite run again on current data: a small local elaboration (the engine's test system),
 // its result saved into the history and over the favourite's saved result only when the run
-// went through to its end.
+// went through to its end; no run at all on a system whose data sets are not on this computer.
 #include <gtest/gtest.h>
 
 #include "common/stato_db.h"
@@ -8,6 +8,7 @@
 #include "engine/agganci_motore.h"
 #include "engine/elaborazione.h"
 #include "layouts/layout.h"
+#include "layouts/preferiti.h"
 #include "platform/ini/ini_file.h"
 #include "tests/layouts/ambiente_layout.h"
 
@@ -23,7 +24,7 @@ class Aggiorna : public AmbienteLayout {
     Layout(3, "Vendite");
     Elementi({{.col = 1, .calc = "#L1(001)"}, {.col = 2, .calc = "#+V001#", .tot = "T"}});
     Liv_Riga_Chiave[0] = 1;
-    ASSERT_TRUE(Apri_MDB2(false, false));
+    Dati_Scaricati();
     // The history save, as the program wires it.
     agganci_motore::Salva_Layout = [](const std::string& o, int16_t c) { Salva_Layout(o, c); };
   }
@@ -89,6 +90,53 @@ TEST_F(Aggiorna, ARunThatEndsEarlyKeepsTheFavouritesResult) {
   Carica_Layout(0, Fav(), true);
   EXPECT_EQ(chiave_layout, "");
   EXPECT_EQ(Elaborazione_Corrente, 1);
+}
+
+// The data sets deleted, and no link to the server: the local run, the refresh of a favourite and
+// "Aggiorna tutti" each say once that the system's data are not on this computer; nothing goes
+// into the history and every saved result stays. The history's saved results still open without
+// data, and a set downloaded again runs even when it holds no record.
+TEST_F(Aggiorna, WithoutTheSystemsDataSetNothingRunsAndTheHistoryStaysAsItWas) {
+  Dato("NORD", 1);
+  ASSERT_TRUE(Esegui_Elaborazione());
+  Dato("SUD", 5);
+  ASSERT_TRUE(Esegui_Elaborazione());
+  Preferito("A001K002L003");
+  const std::string fav_1 = dir.file("Dati/PREFERITI/Vendite/KYX_E_000001_1.DAT");
+  const std::string salvato = Leggi(fav_1);
+  const std::vector<std::string> storico = files::list_files(dir.file("Dati/STORICO"), "*.*");
+  ASSERT_EQ(storico.size(), 4u);
+  ASSERT_TRUE(Sql(Mdb(2), "DELETE FROM KYX_CARICATI; DELETE FROM KYX_D0_00F_SI1").empty());
+  const data::Recordset* risultato = Rs_Griglia.get();
+
+  const std::string avviso = "I dati del sistema informativo SI1\rnon sono su questo computer";
+  host.expect(avviso);
+  EXPECT_FALSE(Esegui_Elaborazione());
+  host.expect(avviso);
+  EXPECT_FALSE(Carica_Layout(0, Fav(), true));
+  host.expect(avviso);
+  EXPECT_EQ(Aggiorna_Preferiti({Fav(), Fav()}, nullptr), (std::vector<std::string>{Fav(), Fav()}));
+  EXPECT_EQ(host.pending(), 0u);
+  EXPECT_EQ(host.shown().size(), 3u) << "one message each time, not one per favourite";
+  EXPECT_EQ(files::list_files(dir.file("Dati/STORICO"), "*.*"), storico);
+  EXPECT_EQ(Storico_Ultimo, 2);
+  EXPECT_EQ(Elaborazione_Corrente, 2);
+  EXPECT_EQ(Rs_Griglia.get(), risultato);
+  EXPECT_EQ(Leggi(fav_1), salvato);
+  EXPECT_EQ(ini::IniFile(Fav()).Read("Q-KRE", "_Data____", ""), "01/01/2000 00:00:00");
+
+  // The history step shows a saved result, with no data needed.
+  EXPECT_TRUE(Carica_Layout(-1, "", false));
+  EXPECT_EQ(Elaborazione_Corrente, 1);
+  EXPECT_EQ(Numero_Record, 2);
+  EXPECT_EQ(host.shown().size(), 3u);
+
+  // Downloaded again, with no record for its filter: the run goes through and is saved.
+  Registra_Dati("SI1", 2);
+  EXPECT_TRUE(Esegui_Elaborazione());
+  EXPECT_EQ(host.shown().size(), 3u);
+  EXPECT_EQ(Storico_Ultimo, 3);
+  EXPECT_EQ(Righe_Salvate(Storico("KYX_E_000003_1.DAT")), 0);
 }
 
 }  // namespace

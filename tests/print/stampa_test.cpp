@@ -57,7 +57,7 @@ class Stampa : public Motore {
     Riga("LAYOUT", {"IDX", "DESC", "FONT", "DIM_F"}, {3, "Vendite", "Arial   ", 10});
     Liv_Riga_Chiave[0] = 1;
     Liv_Riga_Chiave[1] = 2;
-    ASSERT_TRUE(Apri_MDB2(false, false));
+    Dati_Scaricati();
     Elementi({{.col = 1, .calc = "#L1(001)", .inte = "Area", .sntot = "S"},
               {.col = 2, .calc = "#L2(002)", .inte = "Agente"},
               {.col = 3, .calc = "#+V001#", .inte = "Venduto|in euro", .tot = "T"}});

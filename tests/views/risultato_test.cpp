@@ -119,7 +119,7 @@ class Risultato : public Finestra {
     Layout(3, "Vendite");
     Liv_Riga_Chiave[0] = 1;
     Liv_Riga_Chiave[1] = 2;
-    ASSERT_TRUE(Apri_MDB2(false, false));
+    Dati_Scaricati();
     Elementi({{.col = 1, .calc = "#L1(001)", .sntot = "S"},
               {.col = 2, .calc = "#L2(002)"},
               {.col = 3, .calc = "#+V001#", .tot = "T"}});
@@ -237,7 +237,7 @@ TEST_F(Finestra, AnOutlineShowsItsCodesAndTheirDescriptions) {
   Liv_Riga_Chiave[0] = 1;
   Liv_Riga_Chiave[1] = 2;
   ASSERT_TRUE(Apri_MDB1(false, false));
-  ASSERT_TRUE(Apri_MDB2(false, false));
+  Dati_Scaricati();
   ASSERT_TRUE(Sql(Mdb(1), "INSERT INTO KYX_DS_20F (S_DS_STAT, S_DS_KEY, S_DS_CODI, S_DS_D_01, S_DS_D_14) VALUES "
                           "(' ', 1, 'NORD', 'Italia del nord', '   '), (' ', 1, 'SUD', 'Italia del sud', '   '),"
                           "(' ', 2, 'A01', 'Rossi', '   '), (' ', 2, 'A02', 'Bianchi', '   '),"

@@ -71,6 +71,7 @@ class ServerElaborazione : public test::AmbienteCollegamento {
       ds::DataSetRows righe(forma, opzioni, opzioni.seed + (vendite ? 0 : 1),
                             vendite ? opzioni.data_set_rows : opzioni.data_set_rows / 4);
       ASSERT_TRUE(ds::WriteDataSet(*Cn_MDB2, mdb2::Tabella_Valori(sistema), true, false, righe).ok());
+      test::Registra_Dati(sistema);
     }
   }
 

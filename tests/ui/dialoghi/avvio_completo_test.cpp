@@ -5,6 +5,8 @@
 // its trees, its chart button and its results need.
 #include <sqlite3.h>
 
+#include <chrono>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "common/avvio.h"
 #include "common/registro_istanze.h"
 #include "layouts/installa/installa_layout.h"
+#include "server/socket.h"
+#include "tests/server/tabella.h"
 #include "tests/ui/ambiente_struttura.h"
 #include "tests/ui/dialoghi/ambiente_server.h"
 #include "tests/ui/dialoghi/copia_registrata.h"
@@ -205,6 +209,42 @@ TEST_F(CampioneCompleto, KeysFoldersChartWorkbookLookMonthTitlesAndOutlineAreThe
   }
   EXPECT_GT(righe, 3);
   EXPECT_TRUE(host.shown().empty());
+}
+
+// The link falls silent in the middle of a server elaboration: "Errore 026", and the program goes
+// on without the server ("Locale"). "Elabora" again would run on this computer's data sets, none of
+// which was ever downloaded: the program says so, and the history gets no empty elaboration.
+TEST_F(CampioneCompleto, AfterALostLinkElaboraWithoutLocalDataSaysSoAndSavesNothing) {
+  Main("/AUTO");
+  ASSERT_TRUE(frmBase.Loaded());
+  ASSERT_TRUE(Connesso);
+  FrmBase& base = *frmBase;
+  Esegui(base, "A002K007L005");
+  ASSERT_GE(Elaborazione_Corrente, 1);
+  const std::string storico = files::native_path(Cartella_Storico);
+  ASSERT_FALSE(files::list_files(storico, "*.*").empty());
+
+  ds::Fault silenzio;
+  silenzio.type = ds::FaultType::kSilence;
+  server_->Arm(ds::RequestKind::kQuery, silenzio);
+  Attese.Attesa_Risposta = std::chrono::milliseconds(300);
+  host.expect("Errore 026 - Richiesta_ESEGUI");
+  base.Esegui_Pulsante(base.Toolbar1->Buttons("Elabora"), ui::vbLeftButton);
+  EXPECT_EQ(host.pending(), 0u);
+  ASSERT_FALSE(Connesso);
+  EXPECT_EQ(base.StatusBar1->Panels("Ambiente").Text(), " Locale ");
+  const int32_t ultimo = Storico_Ultimo;
+  const std::vector<std::string> salvati = files::list_files(storico, "*.*");
+  const size_t messaggi = host.shown().size();
+  const int righe = base.Grid1->Rows();
+
+  host.expect("I dati del sistema informativo VENDITE\rnon sono su questo computer");
+  base.Esegui_Pulsante(base.Toolbar1->Buttons("Elabora"), ui::vbLeftButton);
+  EXPECT_EQ(host.pending(), 0u);
+  EXPECT_EQ(host.shown().size(), messaggi + 1) << "one message";
+  EXPECT_EQ(Storico_Ultimo, ultimo);
+  EXPECT_EQ(files::list_files(storico, "*.*"), salvati) << "nothing saved into the history";
+  EXPECT_EQ(base.Grid1->Rows(), righe) << "no empty table in place of the one on show";
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ class FiltriElaborazione : public AmbienteStruttura {
     Struttura(5, 1, 4);
     Struttura(5, 2, 5);
     Struttura(5, 1, 6);
-    ASSERT_TRUE(Apri_MDB2(false, false));
+    Motore::Dati_Scaricati();
     Installa_Motore();
     Installa_Layout();
     Installa_Livelli();

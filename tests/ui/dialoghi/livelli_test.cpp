@@ -40,7 +40,7 @@ class Livelli : public AmbienteStruttura {
     Struttura(5, 1, 4);
     Struttura(5, 2, 5);
 
-    ASSERT_TRUE(Apri_MDB2(false, false));
+    Motore::Dati_Scaricati();
     ASSERT_TRUE(Sql(Mdb(2), "INSERT INTO KYX_D0_00F_SI1 (IDX, K_001, K_002, V_001_01, V_001_02, V_001_03) VALUES "
                             "(1, 'NORD', 'A01', 1, 2, 3), (2, 'SUD', 'A02', 10, 0, 0), (3, 'NORD', 'A03', 4, 0, 0)")
                     .empty());
