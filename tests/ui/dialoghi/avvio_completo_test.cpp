@@ -28,6 +28,8 @@
 namespace kyx::test {
 namespace {
 
+namespace ds = dataserver;
+
 // The first column of the first row of a query on a SQLite file, read straight through SQLite.
 std::string Valore_Sql(const std::string& file, const std::string& sql) {
   sqlite3* db = nullptr;
