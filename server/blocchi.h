@@ -39,6 +39,10 @@ class Record_Locale {
   bool Fuori_Misura_ = false;
 };
 
+// Checks the record of a download just decoded (the wire record at Base, record Numero from 1 of
+// the download; Tenuto: the decoder keeps it): "" to go on, or why it must not be stored.
+using Verifica = std::function<std::string(int32_t Base, int32_t Numero, const Record_Locale& Rec, bool Tenuto)>;
+
 // One server file and its work file.
 struct Scarico {
   std::string Richiesta;          // request letter and body length, e.g. "a00022"
@@ -50,6 +54,7 @@ struct Scarico {
   int32_t Fine = 0;               // position of the end-mark byte in the wire record; 0 = none
   std::string File;               // work file, in its stored form
   std::size_t Lunghezza_Locale = 1;
+  Verifica Controllo;             // none: every decoded record is taken
 };
 
 // Decodes the wire record whose first byte is at record-buffer position Base + 1 into `Rec`;
@@ -62,7 +67,9 @@ using Decodifica = std::function<bool(int32_t Base, Record_Locale& Rec)>;
 // records of a payload are decoded, so bytes left in the buffer by an earlier reply are never
 // taken for a record. False when a reply failed (its message shown by Base_File__Lettura; the
 // work file keeps the records of the earlier blocks), when the work file could not be created
-// (then nothing is asked of the server) or when its records could not be written.
+// (then nothing is asked of the server) or when its records could not be written. A record the
+// Controllo refuses refuses the whole download: one message naming the reply, the block and the
+// record ("Errore 014 - Base_File__Lettura", Download_Rifiutato), the work file left empty, False.
 bool Scarica(const Scarico& S, const Decodifica& D);
 
 // Fields of the wire record at Base (positions from 1 within the record).
