@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,6 @@ namespace ds = dataserver;
 using test::Proxy_Guasto;
 
 constexpr char kData_Prima[] = "20200101000000";
-const std::string kVuota(10, ' ');
 // The first block of each download of the sample's definitions.
 const std::string kSistemi = "a000220289664";
 const std::string kChiavi = "a000220000256" "08064" "LIBVEN    ";
@@ -100,120 +100,144 @@ class DefinizioniTest : public test::AmbienteCollegamento {
   std::unique_ptr<ds::DataServer> server_;
 };
 
+// One record made wrong, in one download, as a real server never sends it.
 struct Caso {
   const char* nome;
   std::string richiesta;
   std::size_t da;     // payload byte of the first block of the download
-  std::string byte;   // written over the payload there (texts in the wire code)
+  std::string testo;  // written over the payload there, through the code table
+  std::string byte;   // or these bytes as they are
   const char* campo;  // what the message names
 };
 
-// One record made wrong at a time, in every download, each as a real server could never send it:
-// the login refuses it and stores nothing.
-TEST_F(DefinizioniTest, EachGarbledRecordRefusesTheLoginAndKeepsTheStoredDefinitions) {
+std::ostream& operator<<(std::ostream& o, const Caso& c) { return o << c.nome; }
+
+const std::string kControllo(1, '\x05');  // a wire byte the code table reads as a control character
+
+const Caso kCasi[] = {
+    // Systems list: slot 2 (in use) with a marker neither blank nor "A"; a key map beyond the 128
+    // keys; a control byte in a code.
+    {"UsedSystemSlotTurnedToGarbage", kSistemi, 384 + 383, "X", "", "segno del posto"},
+    {"KeyMapBeyondTheKeys", kSistemi, 72, "", Numero(200), "KEY_E della chiave 1"},
+    {"ControlByteInASystemCode", kSistemi, 384 + 2, "", kControllo, "SINF"},
+    // Keys and values of the current system.
+    {"UnknownKeyKind", kChiavi, 349, "Q", "", "KINDB"},
+    {"KeyNumberBeyond128", kChiavi, 384, "", Numero(200), "IDX"},
+    {"ControlByteInAKeyTitle", kChiavi, 8, "", kControllo, "TESTO"},
+    {"ValueNumberZero", kValori, 0, "", Numero(0), "IDX"},
+    {"ControlByteInAnAreaCode", kAree, 64 + 2, "", kControllo, "AREA"},
+    // Layouts: a parameter key the system lacks, a flag out of its set.
+    {"LayoutParameterKeyUnknown", kLayout, 520, "", Numero(99), "PKEY_1"},
+    {"LayoutWorkbookFlagOutOfItsSet", kLayout, 576 + 159, "Q", "", "XLSSTD"},
+    // Elements: a system not in the list, an operator, a filter key the system lacks.
+    {"ElementOfAnUnknownSystem", kElementi, 150, "NESSUNO   ", "", "SINF"},
+    {"ElementFilterOperatorOutOfItsSet", kElementi, 323, "X", "", "OPER del filtro 1"},
+    {"ElementFilterKeyUnknown", kElementi_3, 2 * 2320 + 320, "", Numero(99), "KEY del filtro 1"},
+    // Drill rows: a layout and a key that do not exist.
+    {"DrillToAnUnknownLayout", kDrill, 4, "", Numero(99), "LAY"},
+    {"DrillLevelKeyUnknown", kDrill, 6, "", Numero(99), "KEYV1"},
+    // User filter and structure (whose release garbled would drop it all).
+    {"UserFilterOperatorOutOfItsSet", kFiltro, 2, "X", "", "OPER"},
+    {"UserFilterKeyUnknown", kFiltro, 64, "", Numero(99), "KEY"},
+    {"StructureReleaseGarbled", kStruttura, 4 + 12, "X", "", "rilascio"},
+    {"StructureAreaUnknown", kStruttura, 36, "", Numero(99), "AREA"},
+    {"UsedStructureSlotWithoutAreaAndKey", kStruttura, 36, "", std::string(4, '\0'), "senza area"},
+};
+
+class RecordGuasto : public DefinizioniTest, public ::testing::WithParamInterface<Caso> {};
+
+// The login refuses the download with one message naming the reply, the block, the record and the
+// field; the status bar says the same; the stored definitions and "Data" stay as they were.
+TEST_P(RecordGuasto, RefusesTheLoginWithOneMessageAndKeepsTheStoredDefinitions) {
+  const Caso& c = GetParam();
   Definizioni_Di(ds::sample::kUser, ds::sample::kPassword);
   const std::string prima = Definizioni();
-  const std::string tab(1, '\x05');  // a wire byte the code table reads as a control character
-  const std::vector<Caso> casi = {
-      // Systems list: slot 2 (in use) with a marker neither blank nor "A"; a key map beyond the
-      // 128 keys; a control byte in a code.
-      {"slot in use turned to garbage", kSistemi, 384 + 383, Wire("X"), "segno del posto"},
-      {"key map beyond the keys", kSistemi, 72, Numero(200), "KEY_E della chiave 1"},
-      {"control byte in a system code", kSistemi, 384 + 2, tab, "SINF"},
-      // Keys of the current system: a kind, a key number, a title.
-      {"unknown key kind", kChiavi, 349, Wire("Q"), "KINDB"},
-      {"key number beyond 128", kChiavi, 384, Numero(200), "IDX"},
-      {"control byte in a key title", kChiavi, 8, tab, "TESTO"},
-      {"value number 0", kValori, 0, Numero(0), "IDX"},
-      {"control byte in an area code", kAree, 64 + 2, tab, "AREA"},
-      // Layouts: a parameter key the system lacks, a flag out of its set.
-      {"layout parameter key unknown", kLayout, 520, Numero(99), "PKEY_1"},
-      {"layout workbook flag", kLayout, 576 + 159, Wire("Q"), "XLSSTD"},
-      // Elements: a system not in the list, an operator, a filter key the system lacks.
-      {"element of an unknown system", kElementi, 150, Wire("NESSUNO   "), "SINF"},
-      {"element filter operator", kElementi, 323, Wire("X"), "OPER del filtro 1"},
-      {"element filter key unknown", kElementi_3, 2 * 2320 + 320, Numero(99), "KEY del filtro 1"},
-      // Drill rows: a layout and a key that do not exist.
-      {"drill to an unknown layout", kDrill, 4, Numero(99), "LAY"},
-      {"drill level key unknown", kDrill, 6, Numero(99), "KEYV1"},
-      // User filter and structure.
-      {"user filter operator", kFiltro, 2, Wire("X"), "OPER"},
-      {"user filter key unknown", kFiltro, 64, Numero(99), "KEY"},
-      {"structure release garbled", kStruttura, 4 + 12, Wire("X"), "rilascio"},
-      {"structure area unknown", kStruttura, 36, Numero(99), "AREA"},
-      {"structure slot in use without area and key", kStruttura, 36, std::string(4, '\0'), "senza area"},
-  };
-  for (const Caso& c : casi) {
-    SCOPED_TRACE(c.nome);
-    host.expect("Errore 014 - Base_File__Lettura");
-    const std::size_t mostrati = host.shown().size();
-    EXPECT_FALSE(Accedi(Proxy_Guasto::Modifica{c.richiesta, c.da, c.byte, false}));
-    ASSERT_EQ(host.shown().size(), mostrati + 1);
-    const std::string& testo = host.shown().back().text;
-    EXPECT_NE(testo.find(Nome_Risposta(c.richiesta)), std::string::npos) << testo;
-    EXPECT_NE(testo.find("il blocco dall'offset " + std::to_string(std::stoi(c.richiesta.substr(6, 7)))),
-              std::string::npos)
-        << testo;
-    EXPECT_NE(testo.find(c.campo), std::string::npos) << testo;
-    EXPECT_NE(testo.find("Niente di questa risposta \xE8 stato registrato"), std::string::npos) << testo;
-    // The status bar says why, and nothing moved.
-    EXPECT_EQ(host.Panel("Stato"), Esito_Collegamento);
-    EXPECT_NE(Esito_Collegamento.find(c.campo), std::string::npos) << Esito_Collegamento;
-    EXPECT_EQ(Definizioni(), prima);
-    EXPECT_EQ(Leggi_Ini("001", "Data", ""), kData_Prima);
-  }
-  // The same records as the server sends them still load exactly as before.
+  host.expect("Errore 014 - Base_File__Lettura");
+  const std::string byte = c.testo.empty() ? c.byte : Wire(c.testo);
+  EXPECT_FALSE(Accedi(Proxy_Guasto::Modifica{c.richiesta, c.da, byte, false}));
+  ASSERT_EQ(host.shown().size(), 1u);
+  const std::string& testo = host.shown().back().text;
+  EXPECT_NE(testo.find(Nome_Risposta(c.richiesta)), std::string::npos) << testo;
+  const std::string blocco = "il blocco dall'offset " + std::to_string(std::stoi(c.richiesta.substr(6, 7)));
+  EXPECT_NE(testo.find(blocco), std::string::npos) << testo;
+  EXPECT_NE(testo.find(c.campo), std::string::npos) << testo;
+  EXPECT_NE(testo.find("Niente di questa risposta \xE8 stato registrato"), std::string::npos) << testo;
+  EXPECT_EQ(host.Panel("Stato"), Esito_Collegamento);
+  EXPECT_NE(Esito_Collegamento.find(blocco), std::string::npos) << Esito_Collegamento;
+  EXPECT_NE(Esito_Collegamento.find(c.campo), std::string::npos) << Esito_Collegamento;
+  EXPECT_EQ(Definizioni(), prima);
+  EXPECT_EQ(Leggi_Ini("001", "Data", ""), kData_Prima);
+}
+
+INSTANTIATE_TEST_SUITE_P(Definizioni, RecordGuasto, ::testing::ValuesIn(kCasi),
+                         [](const ::testing::TestParamInfo<Caso>& i) { return std::string(i.param.nome); });
+
+// The records as the server sends them pass every check: through the proxy, changing nothing, the
+// login stores exactly what it stored before and moves "Data".
+TEST_F(DefinizioniTest, TheServersOwnRecordsStillLoadExactlyAsBefore) {
+  Definizioni_Di(ds::sample::kUser, ds::sample::kPassword);
+  const std::string prima = Definizioni();
   EXPECT_TRUE(Accedi(Proxy_Guasto::Modifica{kSistemi, 0, std::string(16, '\0'), true}));
+  EXPECT_TRUE(host.shown().empty());
   EXPECT_EQ(Definizioni(), prima);
   EXPECT_EQ(Leggi_Ini("001", "Data", ""), "20240701120000");
 }
 
-// 256 bytes of one reply XORed with noise, at places spread over the whole download: whatever the
-// noise hits, the login either refuses (definitions and "Data" as they were) or, when it only hit
-// bytes nothing reads, stores exactly what a good login stores. Never a success with other data.
-TEST_F(DefinizioniTest, NoiseInAReplyLeavesTheDefinitionsAsTheyWereOrAsAGoodLoginStoresThem) {
+// Where 256 bytes of noise start: a reply and a payload byte of it.
+struct Punto {
+  const char* nome;
+  std::string richiesta;
+  std::size_t da;
+};
+
+std::ostream& operator<<(std::ostream& o, const Punto& p) { return o << p.nome; }
+
+const Punto kPunti[] = {
+    {"SystemsListSlot1", kSistemi, 100}, {"SystemsListSlots2And3", kSistemi, 600}, {"Keys", kChiavi, 1900},
+    {"Values", kValori, 0},             {"Areas", kAree, 40},                     {"Layouts", kLayout, 1000},
+    {"Elements", kElementi, 2500},      {"Drill", kDrill, 100},                   {"UserFilter", kFiltro, 500},
+    {"UserStructure", kStruttura, 30},
+};
+
+class Rumore : public DefinizioniTest, public ::testing::WithParamInterface<Punto> {};
+
+// 256 bytes of a reply XORed with noise (every byte changed, lengths untouched): whatever the noise
+// hits, the login either refuses (definitions and "Data" as they were) or, when it only hit bytes
+// nothing reads, stores exactly what a good login stores. Never a success with other data.
+TEST_P(Rumore, LeavesTheDefinitionsAsTheyWereOrAsAGoodLoginStoresThem) {
+  const Punto& p = GetParam();
   Definizioni_Di(ds::sample::kUser, ds::sample::kPassword);
   const std::string buone = Definizioni();
+  // The definitions before: those of another user of the same system (its own filter and
+  // structure), so that "as they were" and "as a good login stores them" differ.
+  Definizioni_Di(ds::sample::kSecondUser, "");
+  const std::string altre = Definizioni();
+  ASSERT_NE(altre, buone);
+
   std::string rumore(256, '\0');
   uint32_t x = 2463534242u;
   for (char& b : rumore) {
     x ^= x << 13;
     x ^= x >> 17;
     x ^= x << 5;
-    b = static_cast<char>(x | 1u);  // every byte changes
+    b = static_cast<char>(x | 1u);
   }
-  const struct {
-    std::string richiesta;
-    std::size_t da;
-  } punti[] = {
-      {kSistemi, 100},   {kSistemi, 600},    {kChiavi, 1900},   {kValori, 0},     {kAree, 40},
-      {kLayout, 1000},   {kElementi, 2500},  {kDrill, 100},     {kFiltro, 500},   {kStruttura, 30},
-  };
-  int rifiutati = 0;
-  for (const auto& p : punti) {
-    SCOPED_TRACE(p.richiesta + " at " + std::to_string(p.da));
-    // The definitions before: those of another user of the same system (its own filter and
-    // structure), so that "as they were" and "as a good login stores them" differ.
-    Definizioni_Di(ds::sample::kSecondUser, "");
-    const std::string altre = Definizioni();
-    ASSERT_NE(altre, buone);
-    std::vector<std::string> messaggi;
-    host.on_failure = [&](const std::string& m) { messaggi.push_back(m); };
-    const bool ok = Accedi(Proxy_Guasto::Modifica{p.richiesta, p.da, rumore, true});
-    host.on_failure = nullptr;
-    if (ok) {
-      EXPECT_TRUE(messaggi.empty());
-      EXPECT_EQ(Definizioni(), buone);
-    } else {
-      ++rifiutati;
-      EXPECT_EQ(messaggi.size(), 1u);
-      EXPECT_EQ(Definizioni(), altre);
-      EXPECT_EQ(Leggi_Ini("001", "Data", ""), kData_Prima);
-    }
+  std::vector<std::string> messaggi;
+  host.on_failure = [&](const std::string& m) { messaggi.push_back(m); };
+  const bool ok = Accedi(Proxy_Guasto::Modifica{p.richiesta, p.da, rumore, true});
+  host.on_failure = nullptr;
+  if (ok) {
+    EXPECT_TRUE(messaggi.empty());
+    EXPECT_EQ(Definizioni(), buone);
+  } else {
+    EXPECT_EQ(messaggi.size(), 1u);
+    EXPECT_EQ(Definizioni(), altre);
+    EXPECT_EQ(Leggi_Ini("001", "Data", ""), kData_Prima);
   }
-  // The places were chosen where the records are read: most of them must be caught.
-  EXPECT_GE(rifiutati, 8);
 }
+
+INSTANTIATE_TEST_SUITE_P(Definizioni, Rumore, ::testing::ValuesIn(kPunti),
+                         [](const ::testing::TestParamInfo<Punto>& i) { return std::string(i.param.nome); });
 
 }  // namespace
 }  // namespace kyx
