@@ -41,6 +41,17 @@ void Record_Locale::Azzera() {
   Fuori_Misura_ = false;
 }
 
+void Record_Locale::Poni(std::string_view Record) {
+  Azzera();
+  std::memcpy(Dati_.data(), Record.data(), std::min(Record.size(), Dati_.size()));
+}
+
+std::string Nome_File(const std::string& File) {
+  const std::string Percorso = files::native_path(File);
+  const std::size_t Barra = Percorso.find_last_of('/');
+  return Barra == std::string::npos ? Percorso : Percorso.substr(Barra + 1);
+}
+
 std::string Cifre(int64_t n, int Cifre) {
   char Testo[32];
   std::snprintf(Testo, sizeof Testo, "%0*lld", Cifre, static_cast<long long>(n));
@@ -109,10 +120,7 @@ std::string Record_Rifiutato(const Scarico& S, int32_t Offset, int32_t Record) {
   if (!Coda.empty() && !S.Richiesta.empty()) {
     Di = S.Richiesta[0] == 'a' ? " della libreria " + Coda : " del layout " + std::to_string(vb::CLng(vb::Val(Coda)));
   }
-  const std::string Percorso = files::native_path(S.File);
-  const std::size_t Barra = Percorso.find_last_of('/');
-  return "il blocco dall'offset " + std::to_string(Offset) + Di + " (" +
-         (Barra == std::string::npos ? Percorso : Percorso.substr(Barra + 1)) + "), record " +
+  return "il blocco dall'offset " + std::to_string(Offset) + Di + " (" + Nome_File(S.File) + "), record " +
          std::to_string(Record) + ": ";
 }
 

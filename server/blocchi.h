@@ -26,6 +26,8 @@ class Record_Locale {
   void Testo(std::size_t At, std::size_t Larghezza, std::string_view Valore);
   // Back to all NUL bytes, for the next record.
   void Azzera();
+  // The bytes of a record already built (a work file's record), cut or NUL-padded to the length.
+  void Poni(std::string_view Record);
   uint8_t Byte_A(std::size_t At) const { return static_cast<uint8_t>(Dati_[At]); }
   const std::string& Dati() const { return Dati_; }
   // True when a number since the last Azzera did not fit its field as a value (a Byte above
@@ -82,6 +84,9 @@ std::string_view Vista_Wire(int32_t Base, int32_t Posizione, int32_t Lunghezza);
 // written, when the field does not lie inside the record buffer.
 bool Traduci_Wire(int32_t Base, int32_t Posizione, int32_t Lunghezza, char* Testo);
 int64_t Binario_Wire(int32_t Base, int32_t Posizione, int32_t Lunghezza = 2);
+
+// The name of a work file without its folder ("KYX_K.DAT"), for messages.
+std::string Nome_File(const std::string& File);
 
 // Format(n, "0000000"): n with at least `Cifre` digits.
 std::string Cifre(int64_t n, int Cifre);

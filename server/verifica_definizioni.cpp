@@ -127,29 +127,53 @@ std::string Definizioni::Motivo(Immagine I, int32_t Base, int32_t Numero, const 
   if (Tenuto && !Fine_Vuota) {
     return "il byte di fine record vale " + Mostra(blocchi::Vista_Wire(Base, Fine, 1)) + ", n\xE9 uno spazio n\xE9 \"A\"";
   }
+  if (I == Immagine::kSistemi && !Tenuto) return Posto_Libero(Base);
+  if (I == Immagine::kStruttura_Utente) {
+    if (Numero == 1) return Rilascio(Base);
+    if (!Rilascio_Struttura_) return {};  // a structure of another release: nothing is kept
+    int64_t Flag = 0;
+    for (int k = 1; k <= 32; ++k) Flag += blocchi::Binario_Wire(Base, 37 - k, 1);
+    return Struttura(blocchi::Binario_Wire(Base, 1), blocchi::Binario_Wire(Base, 3), Flag);
+  }
+  return Record(I, I == Immagine::kLayout ? immagini::Numero_Layout_Wire(Base) : 0, Rec);
+}
+
+std::string Definizioni::Motivo_Locale(Immagine I, int32_t Numero, const std::string& Dati) {
+  Record_Locale Rec(immagini::Formato_Di(I).Lunghezza_Locale);
+  Rec.Poni(Dati);
+  if (I == Immagine::kStruttura_Utente) {
+    int64_t Flag = 0;
+    for (std::size_t k = 2; k < 34; ++k) Flag += Rec.Byte_A(k);
+    return Struttura(Rec.Byte_A(0), Rec.Byte_A(1), Flag);
+  }
+  return Record(I, Numero, Rec);
+}
+
+std::string Definizioni::Record(Immagine I, int64_t Numero_Layout, const Record_Locale& Rec) {
   switch (I) {
-    case Immagine::kSistemi: return Sistemi(Base, Rec, Tenuto);
+    case Immagine::kSistemi: return Sistemi(Rec);
     case Immagine::kChiavi: return Chiavi(Rec);
     case Immagine::kValori: return Valori(Rec);
     case Immagine::kAree: return Aree(Rec);
-    case Immagine::kLayout: return Layout(Base, Rec);
+    case Immagine::kLayout: return Layout(Numero_Layout, Rec);
     case Immagine::kLayout_Elementi: return Elementi(Rec);
     case Immagine::kDrill: return Drill(Rec);
     case Immagine::kFiltro_Utente: return Filtro(Rec);
-    case Immagine::kStruttura_Utente: return Struttura(Base, Numero);
+    case Immagine::kStruttura_Utente: break;
   }
   return {};
 }
 
-std::string Definizioni::Sistemi(int32_t Base, const Record_Locale& Rec, bool Tenuto) {
-  if (!Tenuto) {
-    // A slot is in use (blank), free ("A", as our server marks the slots it does not use) or
-    // never written (a NUL byte). Anything else is a used slot gone wrong: dropping it would drop
-    // a system.
-    const std::string_view Segno = blocchi::Vista_Wire(Base, 384, 1);
-    if (Segno == " " || Segno == "A" || blocchi::Binario_Wire(Base, 384, 1) == 0) return {};
-    return "il segno del posto vale " + Mostra(Segno) + ", n\xE9 uno spazio (in uso) n\xE9 \"A\" (libero)";
-  }
+std::string Definizioni::Posto_Libero(int32_t Base) const {
+  // A slot of the list the decoder drops is free ("A", as our server marks the slots it does not
+  // use), never written (a NUL byte) or in use without a code or key map (a blank). Anything else
+  // is a used slot gone wrong: dropping it would drop a system.
+  const std::string_view Segno = blocchi::Vista_Wire(Base, 384, 1);
+  if (Segno == " " || Segno == "A" || blocchi::Binario_Wire(Base, 384, 1) == 0) return {};
+  return "il segno del posto vale " + Mostra(Segno) + ", n\xE9 uno spazio (in uso) n\xE9 \"A\" (libero)";
+}
+
+std::string Definizioni::Sistemi(const Record_Locale& Rec) {
   Esito E(Rec);
   E.Numeri().Intervallo(E.Byte(0), 1, 255, "IDX").Testo(1, 10, "SINF").Testo(11, 10, "LIBS1").Testo(21, 50, "DBSQL");
   for (int k = 1; k <= 128; ++k) E.Intervallo(E.Byte(70 + static_cast<std::size_t>(k)), 0, kMassima_Chiave, Numerato("KEY_E della chiave ", k));
@@ -192,10 +216,9 @@ std::string Definizioni::Aree(const Record_Locale& Rec) {
   return E.Motivo;
 }
 
-std::string Definizioni::Layout(int32_t Base, const Record_Locale& Rec) {
+std::string Definizioni::Layout(int64_t Numero, const Record_Locale& Rec) {
   Esito E(Rec);
   // The layout numbers go up: the last one tells how many per-layout files there are.
-  const int64_t Numero = immagini::Numero_Layout_Wire(Base);
   E.Numeri().Intervallo(Numero, Ultimo_Layout_ + 1, kMassimo_Layout, "numero del layout");
   E.Testo(2, 40, "DESC").Testo(42, 40, "FONT").Cifre(82, 5, "ORDINA").Codice(88, "COL_OT");
   E.Testo(89, 60, "XLSRUN").Uno_Di(149, kSi_No, "XLSSTD");
@@ -256,26 +279,21 @@ std::string Definizioni::Filtro(const Record_Locale& Rec) {
   return E.Motivo;
 }
 
-std::string Definizioni::Struttura(int32_t Base, int32_t Numero) {
-  // The first record carries the release; a structure of another release is not stored at all,
-  // so the text must be a release ("{Rel.6.0.18}"), blank or never written (NUL bytes): garbage
-  // there would drop the whole structure.
-  if (Numero == 1) {
-    const std::string_view Rilascio = text::trim_blanks(blocchi::Vista_Wire(Base, 5, 32));
-    bool Mai_Scritto = true;
-    for (int32_t k = 5; k <= 36; ++k) Mai_Scritto = Mai_Scritto && blocchi::Binario_Wire(Base, k, 1) == 0;
-    const bool Forma = Rilascio.size() > 6 && Rilascio.substr(0, 5) == "{Rel." && Rilascio.back() == '}' &&
-                       Rilascio.substr(5, Rilascio.size() - 6).find_first_not_of("0123456789.") == std::string_view::npos;
-    if (!Mai_Scritto && !Rilascio.empty() && !Forma) {
-      return "il testo del rilascio della struttura non \xE8 un rilascio";
-    }
-    Rilascio_Struttura_ = Rilascio == immagini::kRilascio_Struttura;
-    return {};
-  }
-  if (!Rilascio_Struttura_) return {};
-  const int64_t Area = blocchi::Binario_Wire(Base, 1), Chiave = blocchi::Binario_Wire(Base, 3);
-  int64_t Flag = 0;
-  for (int k = 1; k <= 32; ++k) Flag += blocchi::Binario_Wire(Base, 37 - k, 1);
+std::string Definizioni::Rilascio(int32_t Base) {
+  // The first record of the structure carries the release; a structure of another release is not
+  // stored at all, so the text must be a release ("{Rel.6.0.18}"), blank or never written (NUL
+  // bytes): garbage there would drop the whole structure.
+  const std::string_view Testo = text::trim_blanks(blocchi::Vista_Wire(Base, 5, 32));
+  bool Mai_Scritto = true;
+  for (int32_t k = 5; k <= 36; ++k) Mai_Scritto = Mai_Scritto && blocchi::Binario_Wire(Base, k, 1) == 0;
+  const bool Forma = Testo.size() > 6 && Testo.substr(0, 5) == "{Rel." && Testo.back() == '}' &&
+                     Testo.substr(5, Testo.size() - 6).find_first_not_of("0123456789.") == std::string_view::npos;
+  if (!Mai_Scritto && !Testo.empty() && !Forma) return "il testo del rilascio della struttura non \xE8 un rilascio";
+  Rilascio_Struttura_ = Testo == immagini::kRilascio_Struttura;
+  return {};
+}
+
+std::string Definizioni::Struttura(int64_t Area, int64_t Chiave, int64_t Flag) const {
   // A free slot is all zero; a used one names an area and a key.
   if (Area == 0 && Chiave == 0) return Flag == 0 ? std::string() : "un posto senza area n\xE9 chiave ha layout";
   if (Area < 1 || Area > Aree_) {

@@ -31,16 +31,25 @@ class Definizioni {
   std::string Motivo(immagini::Immagine I, int32_t Base, int32_t Numero, const blocchi::Record_Locale& Rec,
                      bool Tenuto);
 
+  // The same for record `Numero` of a work file extracted whole (the login through the master
+  // database), whose wire record is gone: its checks read the local record (the layout number is
+  // the record number), and the release and free slots, which never reach a work file, are not
+  // checked.
+  std::string Motivo_Locale(immagini::Immagine I, int32_t Numero, const std::string& Record);
+
  private:
-  std::string Sistemi(int32_t Base, const blocchi::Record_Locale& Rec, bool Tenuto);
+  std::string Posto_Libero(int32_t Base) const;
+  std::string Sistemi(const blocchi::Record_Locale& Rec);
   std::string Chiavi(const blocchi::Record_Locale& Rec);
   std::string Valori(const blocchi::Record_Locale& Rec);
   std::string Aree(const blocchi::Record_Locale& Rec);
-  std::string Layout(int32_t Base, const blocchi::Record_Locale& Rec);
+  std::string Layout(int64_t Numero, const blocchi::Record_Locale& Rec);
   std::string Elementi(const blocchi::Record_Locale& Rec);
   std::string Drill(const blocchi::Record_Locale& Rec);
   std::string Filtro(const blocchi::Record_Locale& Rec);
-  std::string Struttura(int32_t Base, int32_t Numero);
+  std::string Rilascio(int32_t Base);
+  std::string Struttura(int64_t Area, int64_t Chiave, int64_t Flag) const;
+  std::string Record(immagini::Immagine I, int64_t Numero_Layout, const blocchi::Record_Locale& Rec);
   // "" when `Sistema` (trimmed code) has key `Chiave`; else why not, for the field `Nome`.
   std::string Chiave_Di(const std::string& Sistema, int64_t Chiave, const std::string& Nome) const;
 
