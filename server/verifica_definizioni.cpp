@@ -3,6 +3,7 @@
 #include "server/verifica_definizioni.h"
 
 #include <string_view>
+#include <utility>
 
 #include "platform/text/cp1252.h"
 
@@ -27,8 +28,8 @@ constexpr int64_t kMassima_Chiave = 128;
 constexpr int64_t kMassimo_Valore = 256;
 constexpr int64_t kMassimo_Layout = 256;
 
-// A byte no definition text holds: the control codes (the control characters of the wire code
-// decode to them) and the five bytes Windows-1252 leaves undefined (the others of them).
+// A byte no definition text holds: the control codes and the five bytes Windows-1252 leaves
+// undefined (the control characters of the wire code decode to one or the other).
 bool Di_Controllo(unsigned char c) {
   return c < 0x20 || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
 }
@@ -42,49 +43,65 @@ std::string Mostra(std::string_view Campo) { return Campo.empty() ? "\"\"" : Mos
 
 std::string Trimmed(std::string_view t) { return std::string(text::rtrim_blanks(t)); }
 
+}  // namespace
+
+Nome::Nome(const char* Testo, int Numero, int Filtro) : Testo_(Testo), Numero_(Numero), Filtro_(Filtro) {}
+
+std::string Nome::Testo() const {
+  std::string t = Testo_;
+  if (Numero_ > 0) t += std::to_string(Numero_);
+  if (Filtro_ > 0) t += " del filtro " + std::to_string(Filtro_);
+  return t;
+}
+
+namespace {
+
 // The first failed check of a record, field by field; the later checks do nothing once one failed.
+// Messages are built only for the check that fails: a login checks hundreds of thousands of
+// fields.
 class Esito {
  public:
   explicit Esito(const Record_Locale& R) : R_(R) {}
 
-  Esito& Se(bool Ok, const std::string& Perche) { return Anche(Ok ? std::string() : Perche); }
-  // A check made elsewhere: `Perche` is "" when it passed.
-  Esito& Anche(const std::string& Perche) {
-    if (Motivo.empty()) Motivo = Perche;
+  Esito& Se(bool Ok, const char* Perche) {
+    if (Motivo.empty() && !Ok) Motivo = Perche;
     return *this;
   }
-  Esito& Testo(std::size_t At, std::size_t n, const std::string& Nome) {
+  // A check made elsewhere: `Perche` is "" when it passed.
+  Esito& Anche(std::string Perche) {
+    if (Motivo.empty()) Motivo = std::move(Perche);
+    return *this;
+  }
+  Esito& Testo(std::size_t At, std::size_t n, const Nome& N) {
     if (!Motivo.empty()) return *this;
     for (char c : Campo(At, n)) {
-      if (Di_Controllo(static_cast<unsigned char>(c))) return Anche("il testo " + Nome + " contiene " + Mostra(c));
+      if (Di_Controllo(static_cast<unsigned char>(c))) return Anche("il testo " + N.Testo() + " contiene " + Mostra(c));
     }
     return *this;
   }
-  Esito& Uno_Di(std::size_t At, std::string_view Ammessi, const std::string& Nome) {
-    if (!Motivo.empty()) return *this;
+  Esito& Uno_Di(std::size_t At, std::string_view Ammessi, const Nome& N) {
     const char c = R_.Dati()[At];
-    return Se(Ammessi.find(c) != std::string_view::npos,
-              "il campo " + Nome + " vale " + Mostra(c) + ", che non \xE8 tra i valori ammessi");
+    if (!Motivo.empty() || Ammessi.find(c) != std::string_view::npos) return *this;
+    return Anche("il campo " + N.Testo() + " vale " + Mostra(c) + ", che non \xE8 tra i valori ammessi");
   }
   // A code letter of a closed set the server defines: capital letters, digits, blank.
-  Esito& Codice(std::size_t At, const std::string& Nome) {
-    if (!Motivo.empty()) return *this;
+  Esito& Codice(std::size_t At, const Nome& N) {
     const char c = R_.Dati()[At];
-    return Se((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ',
-              "il campo " + Nome + " vale " + Mostra(c) + ", che non \xE8 una lettera di codice");
+    if (!Motivo.empty() || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ') return *this;
+    return Anche("il campo " + N.Testo() + " vale " + Mostra(c) + ", che non \xE8 una lettera di codice");
   }
   // An order: digits, or blanks.
-  Esito& Cifre(std::size_t At, std::size_t n, const std::string& Nome) {
+  Esito& Cifre(std::size_t At, std::size_t n, const Nome& N) {
     if (!Motivo.empty()) return *this;
     for (char c : Campo(At, n)) {
-      if ((c < '0' || c > '9') && c != ' ') return Anche("l'ordine " + Nome + " contiene " + Mostra(c));
+      if ((c < '0' || c > '9') && c != ' ') return Anche("l'ordine " + N.Testo() + " contiene " + Mostra(c));
     }
     return *this;
   }
-  Esito& Intervallo(int64_t Valore, int64_t Minimo, int64_t Massimo, const std::string& Nome) {
-    return Se(Valore >= Minimo && Valore <= Massimo, "il campo " + Nome + " vale " + std::to_string(Valore) +
-                                                         ", fuori da " + std::to_string(Minimo) + "-" +
-                                                         std::to_string(Massimo));
+  Esito& Intervallo(int64_t Valore, int64_t Minimo, int64_t Massimo, const Nome& N) {
+    if (!Motivo.empty() || (Valore >= Minimo && Valore <= Massimo)) return *this;
+    return Anche("il campo " + N.Testo() + " vale " + std::to_string(Valore) + ", fuori da " + std::to_string(Minimo) +
+                 "-" + std::to_string(Massimo));
   }
   // Every number of the record fitted its field.
   Esito& Numeri() { return Se(!R_.Fuori_Misura(), "un numero non sta nel suo campo"); }
@@ -99,8 +116,6 @@ class Esito {
   const Record_Locale& R_;
 };
 
-std::string Numerato(const char* Nome, int k) { return std::string(Nome) + std::to_string(k); }
-
 }  // namespace
 
 Definizioni::Definizioni(const std::string& Corrente) : Corrente_(Trimmed(Corrente)) { Sistemi_.insert(Corrente_); }
@@ -110,11 +125,12 @@ void Definizioni::Sistema_In_Corso(const std::string& Sistema) {
   Valori_In_Corso_.reset();
 }
 
-std::string Definizioni::Chiave_Di(const std::string& Sistema, int64_t Chiave, const std::string& Nome) const {
+std::string Definizioni::Chiave_Di(const std::string& Sistema, int64_t Chiave, const Nome& N) const {
   const auto s = Chiavi_.find(Sistema);
-  if (Chiave >= 1 && Chiave <= kMassima_Chiave && s != Chiavi_.end() && s->second.test(static_cast<std::size_t>(Chiave)))
-    return {};
-  return "il campo " + Nome + " nomina la chiave " + std::to_string(Chiave) + ", che il sistema " + Sistema +
+  const bool Nota = Chiave >= 1 && Chiave <= kMassima_Chiave && s != Chiavi_.end() &&
+                    s->second.test(static_cast<std::size_t>(Chiave));
+  if (Nota) return {};
+  return "il campo " + N.Testo() + " nomina la chiave " + std::to_string(Chiave) + ", che il sistema " + Sistema +
          " non ha";
 }
 
@@ -125,7 +141,8 @@ std::string Definizioni::Motivo(Immagine I, int32_t Base, int32_t Numero, const 
   const bool Fine_Vuota = I == Immagine::kDrill || I == Immagine::kFiltro_Utente || Fine == 0 ||
                           blocchi::Vista_Wire(Base, Fine, 1) == " ";
   if (Tenuto && !Fine_Vuota) {
-    return "il byte di fine record vale " + Mostra(blocchi::Vista_Wire(Base, Fine, 1)) + ", n\xE9 uno spazio n\xE9 \"A\"";
+    return "il byte di fine record vale " + Mostra(blocchi::Vista_Wire(Base, Fine, 1)) +
+           ", n\xE9 uno spazio n\xE9 \"A\"";
   }
   if (I == Immagine::kSistemi && !Tenuto) return Posto_Libero(Base);
   if (I == Immagine::kStruttura_Utente) {
@@ -176,7 +193,9 @@ std::string Definizioni::Posto_Libero(int32_t Base) const {
 std::string Definizioni::Sistemi(const Record_Locale& Rec) {
   Esito E(Rec);
   E.Numeri().Intervallo(E.Byte(0), 1, 255, "IDX").Testo(1, 10, "SINF").Testo(11, 10, "LIBS1").Testo(21, 50, "DBSQL");
-  for (int k = 1; k <= 128; ++k) E.Intervallo(E.Byte(70 + static_cast<std::size_t>(k)), 0, kMassima_Chiave, Numerato("KEY_E della chiave ", k));
+  for (int k = 1; k <= 128; ++k) {
+    E.Intervallo(E.Byte(70 + static_cast<std::size_t>(k)), 0, kMassima_Chiave, {"KEY_E della chiave ", k});
+  }
   if (E.Motivo.empty()) Sistemi_.insert(Trimmed(E.Campo(1, 10)));
   return E.Motivo;
 }
@@ -186,14 +205,15 @@ std::string Definizioni::Chiavi(const Record_Locale& Rec) {
   const int64_t Chiave = E.Byte(0);
   auto& Note = Chiavi_[In_Corso_];
   E.Numeri().Intervallo(Chiave, 1, kMassima_Chiave, "IDX");
-  E.Se(Chiave < 1 || Chiave > kMassima_Chiave || !Note.test(static_cast<std::size_t>(Chiave)),
-       "la chiave " + std::to_string(Chiave) + " viene due volte");
+  if (E.Motivo.empty() && Note.test(static_cast<std::size_t>(Chiave))) {
+    E.Anche("la chiave " + std::to_string(Chiave) + " viene due volte");
+  }
   E.Testo(2, 40, "TESTO");
-  for (int k = 0; k < 4; ++k) E.Uno_Di(42 + static_cast<std::size_t>(k), kSi_No, Numerato("TOT_", k + 1));
-  for (int k = 0; k < 12; ++k) E.Testo(46 + 20 * static_cast<std::size_t>(k), 20, Numerato("TI_", k + 1));
+  for (int k = 0; k < 4; ++k) E.Uno_Di(42 + static_cast<std::size_t>(k), kSi_No, {"TOT_", k + 1});
+  for (int k = 0; k < 12; ++k) E.Testo(46 + 20 * static_cast<std::size_t>(k), 20, {"TI_", k + 1});
   E.Cifre(286, 5, "ORDINA").Intervallo(E.Byte(291), 0, kMassima_Chiave, "KEY_D");
   E.Uno_Di(292, kVisibile, "VIS").Uno_Di(293, kTipo_Chiave, "KINDB");
-  for (int k = 0; k < 5; ++k) E.Testo(294 + 3 * static_cast<std::size_t>(k), 3, Numerato("AREA_", k + 1));
+  for (int k = 0; k < 5; ++k) E.Testo(294 + 3 * static_cast<std::size_t>(k), 3, {"AREA_", k + 1});
   E.Codice(309, "ATTR").Testo(310, 20, "FORMATO");
   if (E.Motivo.empty()) Note.set(static_cast<std::size_t>(Chiave));
   return E.Motivo;
@@ -203,8 +223,9 @@ std::string Definizioni::Valori(const Record_Locale& Rec) {
   Esito E(Rec);
   const int64_t Valore = E.Intero(0);
   E.Numeri().Intervallo(Valore, 1, kMassimo_Valore, "IDX");
-  E.Se(Valore < 1 || Valore > kMassimo_Valore || !Valori_In_Corso_.test(static_cast<std::size_t>(Valore)),
-       "il valore " + std::to_string(Valore) + " viene due volte");
+  if (E.Motivo.empty() && Valori_In_Corso_.test(static_cast<std::size_t>(Valore))) {
+    E.Anche("il valore " + std::to_string(Valore) + " viene due volte");
+  }
   if (E.Motivo.empty()) Valori_In_Corso_.set(static_cast<std::size_t>(Valore));
   return E.Motivo;
 }
@@ -223,9 +244,9 @@ std::string Definizioni::Layout(int64_t Numero, const Record_Locale& Rec) {
   E.Testo(2, 40, "DESC").Testo(42, 40, "FONT").Cifre(82, 5, "ORDINA").Codice(88, "COL_OT");
   E.Testo(89, 60, "XLSRUN").Uno_Di(149, kSi_No, "XLSSTD");
   for (int k = 0; k < 9; ++k) {
-    E.Testo(150 + 40 * static_cast<std::size_t>(k), 40, Numerato("PARM_", k + 1));
+    E.Testo(150 + 40 * static_cast<std::size_t>(k), 40, {"PARM_", k + 1});
     const int64_t Chiave = E.Byte(510 + static_cast<std::size_t>(k));
-    if (Chiave != 0) E.Anche(Chiave_Di(Corrente_, Chiave, Numerato("PKEY_", k + 1)));
+    if (Chiave != 0) E.Anche(Chiave_Di(Corrente_, Chiave, {"PKEY_", k + 1}));
   }
   E.Codice(519, "MODEST");
   if (E.Motivo.empty()) {
@@ -243,14 +264,16 @@ std::string Definizioni::Elementi(const Record_Locale& Rec) {
   // A blank system is the layout's own.
   std::string Sistema = Trimmed(E.Campo(146, 10));
   if (Sistema.empty()) Sistema = Corrente_;
-  E.Se(Sistemi_.count(Sistema) > 0, "il campo SINF nomina il sistema " + Sistema + ", che non \xE8 nell'elenco dei sistemi");
+  if (E.Motivo.empty() && Sistemi_.count(Sistema) == 0) {
+    E.Anche("il campo SINF nomina il sistema " + Sistema + ", che non \xE8 nell'elenco dei sistemi");
+  }
   for (int f = 0; f < 25 && E.Motivo.empty(); ++f) {
     const std::size_t At = 316 + 64 * static_cast<std::size_t>(f);
-    const std::string Parte = " del filtro " + std::to_string(f + 1);
-    E.Uno_Di(At + 2, kOperatore_Elemento, "OPER" + Parte);
+    E.Uno_Di(At + 2, kOperatore_Elemento, {"OPER", 0, f + 1});
     if (E.Campo(At + 2, 1) == " ") continue;
-    E.Anche(Chiave_Di(Sistema, E.Byte(At), "KEY" + Parte));
-    E.Uno_Di(At + 1, kBlocco, "BLOCCO" + Parte).Testo(At + 3, 60, "VALO" + Parte).Uno_Di(At + 63, kRelazione, "RELAZ" + Parte);
+    E.Anche(Chiave_Di(Sistema, E.Byte(At), {"KEY", 0, f + 1}));
+    E.Uno_Di(At + 1, kBlocco, {"BLOCCO", 0, f + 1}).Testo(At + 3, 60, {"VALO", 0, f + 1});
+    E.Uno_Di(At + 63, kRelazione, {"RELAZ", 0, f + 1});
   }
   return E.Motivo;
 }
@@ -258,16 +281,18 @@ std::string Definizioni::Elementi(const Record_Locale& Rec) {
 std::string Definizioni::Drill(const Record_Locale& Rec) {
   Esito E(Rec);
   E.Numeri().Anche(Chiave_Di(Corrente_, E.Byte(0), "K_KEY"));
-  E.Se(E.Byte(5) >= 1 && E.Byte(5) <= Layout_, "il campo LAY nomina il layout " + std::to_string(E.Byte(5)) +
-                                                    ", che non esiste (i layout sono " + std::to_string(Layout_) + ")");
+  if (E.Motivo.empty() && (E.Byte(5) < 1 || E.Byte(5) > Layout_)) {
+    E.Anche("il campo LAY nomina il layout " + std::to_string(E.Byte(5)) + ", che non esiste (i layout sono " +
+            std::to_string(Layout_) + ")");
+  }
   for (int k = 0; k < 9; ++k) {
-    for (const auto& [At, Nome] : {std::pair{6, "KEYV"}, std::pair{15, "KEYO"}}) {
+    for (const auto& [At, Radice] : {std::pair{6, "KEYV"}, std::pair{15, "KEYO"}}) {
       const int64_t Chiave = E.Byte(static_cast<std::size_t>(At + k));
-      if (Chiave != 0) E.Anche(Chiave_Di(Corrente_, Chiave, Numerato(Nome, k + 1)));
+      if (Chiave != 0) E.Anche(Chiave_Di(Corrente_, Chiave, {Radice, k + 1}));
     }
   }
   E.Testo(24, 40, "DESC");
-  for (int k = 0; k < 9; ++k) E.Testo(64 + 24 * static_cast<std::size_t>(k), 24, Numerato("PRM", k + 1));
+  for (int k = 0; k < 9; ++k) E.Testo(64 + 24 * static_cast<std::size_t>(k), 24, {"PRM", k + 1});
   E.Codice(280, "ANNULL");
   return E.Motivo;
 }

@@ -17,6 +17,18 @@
 
 namespace kyx::verifica {
 
+// The name of a field in a message ("TOT_3", "KEY del filtro 2"), built only when a check fails.
+class Nome {
+ public:
+  Nome(const char* Testo, int Numero = 0, int Filtro = 0);  // a field's name stands for it
+  std::string Testo() const;
+
+ private:
+  const char* Testo_;
+  int Numero_;  // of a repeated field, 0 = none
+  int Filtro_;  // of an element's filter part, 0 = none
+};
+
 class Definizioni {
  public:
   // A new login to the system `Corrente` (the system of the login reply, always in the list).
@@ -51,7 +63,7 @@ class Definizioni {
   std::string Struttura(int64_t Area, int64_t Chiave, int64_t Flag) const;
   std::string Record(immagini::Immagine I, int64_t Numero_Layout, const blocchi::Record_Locale& Rec);
   // "" when `Sistema` (trimmed code) has key `Chiave`; else why not, for the field `Nome`.
-  std::string Chiave_Di(const std::string& Sistema, int64_t Chiave, const std::string& Nome) const;
+  std::string Chiave_Di(const std::string& Sistema, int64_t Chiave, const Nome& N) const;
 
   std::string Corrente_;
   std::string In_Corso_;

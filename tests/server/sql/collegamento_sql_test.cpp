@@ -127,11 +127,15 @@ TEST_F(CollegamentoSql, EachFailureSaysWhatFailedAndKeepsTheEarlierDefinitions) 
       // Rows whose records the server could never have sent: refused as the socket login refuses
       // them, nothing stored.
       {"garbled element", "KYXMASTER", "ALFA",
-       "UPDATE kyx_master SET dati = overlay(dati placing '\\x51'::bytea from 5 for 1) WHERE chiave = 'VENDITE   L_001'",
-       "Errore nell'aggiornamento\rdel Layout 001\ril record 1 di KYX_L_001.DAT non \xE8 valido: il campo VIS vale \"Q\""},
+       "UPDATE kyx_master SET dati = overlay(dati placing '\\x51'::bytea from 5 for 1) "
+       "WHERE chiave = 'VENDITE   L_001'",
+       "Errore nell'aggiornamento\rdel Layout 001\ril record 1 di KYX_L_001.DAT non \xE8 valido: "
+       "il campo VIS vale \"Q\""},
       {"user filter on an unknown key", "KYXMASTER", "ALFA",
-       "UPDATE kyx_master SET dati = overlay(dati placing '\\x63'::bytea from 1 for 1) WHERE chiave LIKE 'VENDITE   UF%'",
-       "Errore nell'aggiornamento\rdel FIltro\ril record 1 di KYX_UF.DAT non \xE8 valido: il campo KEY nomina la chiave 99"},
+       "UPDATE kyx_master SET dati = overlay(dati placing '\\x63'::bytea from 1 for 1) "
+       "WHERE chiave LIKE 'VENDITE   UF%'",
+       "Errore nell'aggiornamento\rdel FIltro\ril record 1 di KYX_UF.DAT non \xE8 valido: "
+       "il campo KEY nomina la chiave 99"},
   };
   for (const Caso& c : casi) {
     SCOPED_TRACE(c.nome);
