@@ -41,6 +41,17 @@ void Record_Locale::Azzera() {
   Fuori_Misura_ = false;
 }
 
+void Record_Locale::Poni(std::string_view Record) {
+  Azzera();
+  std::memcpy(Dati_.data(), Record.data(), std::min(Record.size(), Dati_.size()));
+}
+
+std::string Nome_File(const std::string& File) {
+  const std::string Percorso = files::native_path(File);
+  const std::size_t Barra = Percorso.find_last_of('/');
+  return Barra == std::string::npos ? Percorso : Percorso.substr(Barra + 1);
+}
+
 std::string Cifre(int64_t n, int Cifre) {
   char Testo[32];
   std::snprintf(Testo, sizeof Testo, "%0*lld", Cifre, static_cast<long long>(n));
@@ -100,11 +111,25 @@ int64_t Binario_Wire(int32_t Base, int32_t Posizione, int32_t Lunghezza) {
 
 namespace {
 
+// Where a refused record lies: the block (its offset and what the rest of its request names: the
+// library of an "a" request, the layout of a "b" or "m" one), the work file, the record within
+// the block.
+std::string Record_Rifiutato(const Scarico& S, int32_t Offset, int32_t Record) {
+  const std::string Coda = vb::Trim(S.Coda);
+  std::string Di;
+  if (!Coda.empty() && !S.Richiesta.empty()) {
+    Di = S.Richiesta[0] == 'a' ? " della libreria " + Coda : " del layout " + std::to_string(vb::CLng(vb::Val(Coda)));
+  }
+  return "il blocco dall'offset " + std::to_string(Offset) + Di + " (" + Nome_File(S.File) + "), record " +
+         std::to_string(Record) + ": ";
+}
+
 // The requests and the decoding of a download, its local records gathered in `Contenuto`
 // (numbered from 1 without gaps). The result of Scarica, but for the writing.
 bool Scarica_Blocchi(const Scarico& S, const Decodifica& D, std::string& Contenuto) {
   int32_t Restanti = S.Record_Totali;
   int32_t Offset = S.Offset;
+  int32_t Numero = 0;
   // One local record, cleared for each wire record.
   Record_Locale Rec(S.Lunghezza_Locale);
   // Bounded: every pass asks for at least one record of the Record_Totali.
@@ -121,7 +146,15 @@ bool Scarica_Blocchi(const Scarico& S, const Decodifica& D, std::string& Contenu
       const int32_t Base = r * S.Lunghezza_Wire;
       if (S.Fine > 0 && Vista_Wire(Base, S.Fine, 1) == "A") return true;
       Rec.Azzera();
-      if (D(Base, Rec)) Contenuto += Rec.Dati();
+      const bool Tenuto = D(Base, Rec);
+      if (S.Controllo) {
+        if (const std::string Motivo = S.Controllo(Base, ++Numero, Rec, Tenuto); !Motivo.empty()) {
+          Contenuto.clear();
+          Download_Rifiutato(Record_Rifiutato(S, Offset, r + 1) + Motivo);
+          return false;
+        }
+      }
+      if (Tenuto) Contenuto += Rec.Dati();
     }
     // The server had no more records than these: the file ends here, as at an end mark.
     if (Interi < K) return true;

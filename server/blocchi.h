@@ -26,6 +26,8 @@ class Record_Locale {
   void Testo(std::size_t At, std::size_t Larghezza, std::string_view Valore);
   // Back to all NUL bytes, for the next record.
   void Azzera();
+  // The bytes of a record already built (a work file's record), cut or NUL-padded to the length.
+  void Poni(std::string_view Record);
   uint8_t Byte_A(std::size_t At) const { return static_cast<uint8_t>(Dati_[At]); }
   const std::string& Dati() const { return Dati_; }
   // True when a number since the last Azzera did not fit its field as a value (a Byte above
@@ -39,6 +41,10 @@ class Record_Locale {
   bool Fuori_Misura_ = false;
 };
 
+// Checks the record of a download just decoded (the wire record at Base, record Numero from 1 of
+// the download; Tenuto: the decoder keeps it): "" to go on, or why it must not be stored.
+using Verifica = std::function<std::string(int32_t Base, int32_t Numero, const Record_Locale& Rec, bool Tenuto)>;
+
 // One server file and its work file.
 struct Scarico {
   std::string Richiesta;          // request letter and body length, e.g. "a00022"
@@ -50,6 +56,7 @@ struct Scarico {
   int32_t Fine = 0;               // position of the end-mark byte in the wire record; 0 = none
   std::string File;               // work file, in its stored form
   std::size_t Lunghezza_Locale = 1;
+  Verifica Controllo;             // none: every decoded record is taken
 };
 
 // Decodes the wire record whose first byte is at record-buffer position Base + 1 into `Rec`;
@@ -62,7 +69,9 @@ using Decodifica = std::function<bool(int32_t Base, Record_Locale& Rec)>;
 // records of a payload are decoded, so bytes left in the buffer by an earlier reply are never
 // taken for a record. False when a reply failed (its message shown by Base_File__Lettura; the
 // work file keeps the records of the earlier blocks), when the work file could not be created
-// (then nothing is asked of the server) or when its records could not be written.
+// (then nothing is asked of the server) or when its records could not be written. A record the
+// Controllo refuses refuses the whole download: one message naming the reply, the block and the
+// record ("Errore 014 - Base_File__Lettura", Download_Rifiutato), the work file left empty, False.
 bool Scarica(const Scarico& S, const Decodifica& D);
 
 // Fields of the wire record at Base (positions from 1 within the record).
@@ -75,6 +84,9 @@ std::string_view Vista_Wire(int32_t Base, int32_t Posizione, int32_t Lunghezza);
 // written, when the field does not lie inside the record buffer.
 bool Traduci_Wire(int32_t Base, int32_t Posizione, int32_t Lunghezza, char* Testo);
 int64_t Binario_Wire(int32_t Base, int32_t Posizione, int32_t Lunghezza = 2);
+
+// The name of a work file without its folder ("KYX_K.DAT"), for messages.
+std::string Nome_File(const std::string& File);
 
 // Format(n, "0000000"): n with at least `Cifre` digits.
 std::string Cifre(int64_t n, int Cifre);

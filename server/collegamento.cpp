@@ -23,6 +23,7 @@
 #include "server/risposta.h"
 #include "server/scarica.h"
 #include "server/socket.h"
+#include "server/verifica_definizioni.h"
 
 namespace kyx {
 
@@ -161,8 +162,10 @@ std::vector<std::pair<std::string, std::string>> Sistemi_Caricati() {
 }
 
 // Downloads and loads every definition through socket 1 into a new definitions database beside
-// the stored one (the caller puts it in place or drops it). Stops with False at the first reply
-// error (its message shown already): a definitions database loaded from a partial download must
+// the stored one (the caller puts it in place or drops it). Every record is checked before it is
+// stored, against its own fields and what the earlier downloads delivered: garbage in a reply
+// whose head is right refuses that download like a reply error. Stops with False at the first
+// reply error (its message shown already): a definitions database loaded from a partial download must
 // never reach the structure check, which would take the missing keys for a new structure and
 // offer to delete every local data set; and once the link is lost every later request would fail
 // in turn, each with its own message. The socket is then closed.
@@ -178,8 +181,9 @@ bool Scarica_Definizioni() {
     return false;
   }
 
+  verifica::Definizioni Verifica(Sistema_Informativo);
   Stato("Aggiornamento Chiavi esterne");
-  Scarica_Sistemi();
+  Scarica_Sistemi(&Verifica);
   if (Interrotto()) return false;
   Aggiorna_SINF();
 
@@ -187,36 +191,37 @@ bool Scarica_Definizioni() {
   for (const auto& [Sistema, Libreria] : Sistemi_Caricati()) {
     ++k;
     Stato("Aggiornamento Chiavi - " + Sistema);
-    Scarica_Chiavi(Libreria);
+    Verifica.Sistema_In_Corso(Sistema);
+    Scarica_Chiavi(Libreria, &Verifica);
     if (Interrotto()) return false;
     Aggiorna_CHIAVI(Sistema, k);
     Stato("Aggiornamento Valori - " + Sistema);
-    Scarica_Valori(Libreria);
+    Scarica_Valori(Libreria, &Verifica);
     if (Interrotto()) return false;
     Aggiorna_VALORI(Sistema, k);
   }
 
   Stato("Aggiornamento Aree");
-  Scarica_Aree();
+  Scarica_Aree(&Verifica);
   if (Interrotto()) return false;
   Aggiorna_AREE();
 
   Stato("Aggiornamento Layout");
-  Scarica_Elenco_Layout();
+  Scarica_Elenco_Layout(&Verifica);
   if (Interrotto()) return false;
 
   Stato("Aggiornamento elementi Layout");
-  Scarica_Per_Sistema();
+  Scarica_Per_Sistema(&Verifica);
   if (Interrotto()) return false;
   Aggiorna_LAYOUT();
 
   Stato("Aggiornamento Filtro utente");
-  Scarica_Filtri_Utente();
+  Scarica_Filtri_Utente(&Verifica);
   if (Interrotto()) return false;
   Aggiorna_FILTRO();
 
   Stato("Aggiornamento Struttura utente");
-  Scarica_Utenti_Aree();
+  Scarica_Utenti_Aree(&Verifica);
   if (Interrotto()) return false;
   Aggiorna_STRUTTURA();
 

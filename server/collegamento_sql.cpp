@@ -18,6 +18,9 @@
 #include "server/master_sql.h"
 #include "server/risposta.h"
 #include "server/scarica.h"
+#include "server/blocchi.h"
+#include "server/immagini_master.h"
+#include "server/verifica_definizioni.h"
 
 namespace kyx {
 
@@ -42,10 +45,27 @@ bool Database_Non_Aperto(const std::string& Database) {
   return Errore_Aggiornamento(Testo);
 }
 
+using immagini::Immagine;
+
+// Extracts the row of image I into its work file and checks every record of it as the socket
+// login checks what it downloads (the replication program stored what the server sent): false,
+// after the message of the failed part ("Errore nell'aggiornamento" and `Parte`, with the record
+// and why when one must not be stored), when the row is missing or a record fails.
 bool Estrai_File(const std::string& Sistema, const std::string& Tipo, const std::string& Nome,
-                 const std::string& File) {
+                 const std::string& File, Immagine I, verifica::Definizioni& V, const std::string& Parte) {
   std::string Destinazione = File;
-  return Estrai_Da_MDB(Sistema, Tipo, Nome, Destinazione, "F") != 0;
+  if (Estrai_Da_MDB(Sistema, Tipo, Nome, Destinazione, "F") == 0) return Errore_Aggiornamento(Parte);
+  std::string Byte;
+  files::read_file(files::native_path(File), Byte);
+  const std::size_t L = immagini::Formato_Di(I).Lunghezza_Locale;
+  for (std::size_t r = 0; r + L <= Byte.size(); r += L) {
+    const auto n = static_cast<int32_t>(r / L + 1);
+    if (const std::string Motivo = V.Motivo_Locale(I, n, Byte.substr(r, L)); !Motivo.empty()) {
+      return Errore_Aggiornamento(Parte + "\ril record " + std::to_string(n) + " di " + blocchi::Nome_File(File) +
+                                  " non \xE8 valido: " + Motivo + ".\rNiente \xE8 stato registrato.");
+    }
+  }
+  return true;
 }
 
 // The information systems of SINF in index order, as (code, database). Read before the loop: the
@@ -87,8 +107,10 @@ bool Collegamento_SQL() {
     Chiudi_DB_SQL();
     return false;
   }
+  verifica::Definizioni V(Sistema_Informativo);
   Stato("Aggiornamento Chiavi esterne");
-  if (!Estrai_File(Sistema_Informativo, "E ", " ", File_Sistemi)) return Errore_Aggiornamento("delle Chiavi esterne");
+  if (!Estrai_File(Sistema_Informativo, "E ", " ", File_Sistemi, Immagine::kSistemi, V, "delle Chiavi esterne"))
+    return false;
   Aggiorna_SINF();
   Chiudi_DB_SQL();
 
@@ -99,11 +121,12 @@ bool Collegamento_SQL() {
     if (Apri_DB_SQL(Database)) {
       Apri_Master();
       ++k;
+      V.Sistema_In_Corso(Sistema);
       Stato("Aggiornamento Chiavi - " + Sistema);
-      if (!Estrai_File(Sistema, "K ", " ", File_Chiavi)) return Errore_Aggiornamento("delle Chiavi");
+      if (!Estrai_File(Sistema, "K ", " ", File_Chiavi, Immagine::kChiavi, V, "delle Chiavi")) return false;
       Aggiorna_CHIAVI(Sistema, k);
       Stato("Aggiornamento Valori - " + Sistema);
-      if (!Estrai_File(Sistema, "V ", " ", File_Valori)) return Errore_Aggiornamento("dei Valori");
+      if (!Estrai_File(Sistema, "V ", " ", File_Valori, Immagine::kValori, V, "dei Valori")) return false;
       Aggiorna_VALORI(Sistema, k);
     }
     Chiudi_DB_SQL();
@@ -113,34 +136,39 @@ bool Collegamento_SQL() {
   Apri_Master();
 
   Stato("Aggiornamento Aree");
-  if (!Estrai_File(Sistema_Informativo, "A ", " ", File_Aree)) return Errore_Aggiornamento("delle Aree");
+  if (!Estrai_File(Sistema_Informativo, "A ", " ", File_Aree, Immagine::kAree, V, "delle Aree")) return false;
   Aggiorna_AREE();
 
   Stato("Aggiornamento Layout");
-  if (!Estrai_File(Sistema_Informativo, "L ", " ", File_Layout)) return Errore_Aggiornamento("dei Layout");
+  if (!Estrai_File(Sistema_Informativo, "L ", " ", File_Layout, Immagine::kLayout, V, "dei Layout")) return false;
 
   Stato("Aggiornamento elementi Layout");
   const int64_t Lunghezza = std::max<int64_t>(files::file_length(files::native_path(File_Layout)), 0);
   const auto N = static_cast<int32_t>(std::llround(static_cast<double>(Lunghezza) / kRecord_Layout));
   for (int32_t i = 1; i <= N; ++i) {
     const std::string Numero = vb::Format(i, "000");
-    if (!Estrai_File(Sistema_Informativo, "L_", Numero, File_Per_Layout(File_Layout_Elementi, i)))
-      return Errore_Aggiornamento("del Layout " + Numero);
+    if (!Estrai_File(Sistema_Informativo, "L_", Numero, File_Per_Layout(File_Layout_Elementi, i),
+                     Immagine::kLayout_Elementi, V, "del Layout " + Numero))
+      return false;
   }
   Stato("Aggiornamento elementi Drill");
   for (int32_t i = 1; i <= N; ++i) {
     const std::string Numero = vb::Format(i, "000");
-    if (!Estrai_File(Sistema_Informativo, "D_", Numero, File_Per_Layout(File_Drill, i)))
-      return Errore_Aggiornamento("del Drill " + Numero);
+    if (!Estrai_File(Sistema_Informativo, "D_", Numero, File_Per_Layout(File_Drill, i), Immagine::kDrill, V,
+                     "del Drill " + Numero))
+      return false;
   }
   Aggiorna_LAYOUT();
 
   Stato("Aggiornamento Filtro utente");
-  if (!Estrai_File(Sistema_Informativo, "UF", Nome_Utente, File_Filtro_Utente)) return Errore_Aggiornamento("del FIltro");
+  if (!Estrai_File(Sistema_Informativo, "UF", Nome_Utente, File_Filtro_Utente, Immagine::kFiltro_Utente, V,
+                   "del FIltro"))
+    return false;
   Aggiorna_FILTRO();
   Stato("Aggiornamento Struttura utente");
-  if (!Estrai_File(Sistema_Informativo, "UA", Nome_Utente, File_Struttura_Utente))
-    return Errore_Aggiornamento("della Struttura");
+  if (!Estrai_File(Sistema_Informativo, "UA", Nome_Utente, File_Struttura_Utente, Immagine::kStruttura_Utente, V,
+                   "della Struttura"))
+    return false;
   Aggiorna_STRUTTURA();
 
   Chiudi_DB_SQL();

@@ -15,9 +15,6 @@ using blocchi::Binario_Wire;
 using blocchi::Record_Locale;
 using blocchi::Vista_Wire;
 
-// Release of the user structure that the login reads.
-constexpr std::string_view kRilascio_Struttura = "{Rel.6.0.18}";
-
 constexpr std::size_t kRecord_Sistema = 199;
 constexpr std::size_t kDatabase_Sistema = 21, kLarghezza_Database = 50;  // DBSQL in a KYX_E.DAT record
 

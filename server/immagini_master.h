@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "server/blocchi.h"
 
@@ -40,6 +41,9 @@ struct Formato {
 };
 
 const Formato& Formato_Di(Immagine I);
+
+// Release of the user structure that the login reads (the first record of its download).
+inline constexpr std::string_view kRilascio_Struttura = "{Rel.6.0.18}";
 
 // A decoder for one download of the image. The user structure's remembers whether the first
 // record carried the release this program reads: a fresh one is needed for every download.

@@ -49,6 +49,14 @@ void Risposta_Rifiutata(const std::string& Errore, const std::string& Motivo) {
   Messaggio_Critico(Testo);
 }
 
+void Download_Rifiutato(const std::string& Motivo) {
+  const std::string Errore = "Errore 014 - Base_File__Lettura";
+  Risposta_Rifiutata(Errore, Motivo);
+  Esito_Collegamento = Errore + " - Risposta del server non valida: " + Nome_Risposta(Richiesta_Corrente) + ", " +
+                       Motivo + ". Niente \xE8 stato registrato";
+  host::host().SetPanel("Stato", Esito_Collegamento);
+}
+
 void Invia_Richiesta(const std::string& Richiesta) {
   Sock_Write(1, Richiesta, static_cast<int32_t>(Richiesta.size()));
 }

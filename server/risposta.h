@@ -52,6 +52,11 @@ void Collegamento_Perso(const std::string& Errore, bool In_Finestra = true);
 // stored. The link stays open: the reply was read to its end. Counts a reply error.
 void Risposta_Rifiutata(const std::string& Errore, const std::string& Motivo);
 
+// A definitions download refused for a record that cannot be stored (`Motivo` names the block, the
+// record and why): Risposta_Rifiutata with "Errore 014 - Base_File__Lettura", and the same line in
+// the status bar's "Stato" panel and in Esito_Collegamento, for the login that stops here.
+void Download_Rifiutato(const std::string& Motivo);
+
 // The text of the last Collegamento_Perso that went to the status bar, for the caller that
 // redraws the bar afterwards; "" when none since the last Sock_Connect of the login.
 extern std::string Esito_Collegamento;

@@ -10,6 +10,7 @@
 #include "server/blocchi.h"
 #include "server/immagini_master.h"
 #include "server/risposta.h"
+#include "server/verifica_definizioni.h"
 
 namespace kyx {
 
@@ -39,12 +40,17 @@ std::string Richiesta(Immagine I) {
   }
 }
 
-// Downloads image I into its work file, the request followed by `Coda`.
-bool Scarica_Immagine(Immagine I, const std::string& Coda, const std::string& File,
+// Downloads image I into its work file, the request followed by `Coda`; with V, each record checked.
+bool Scarica_Immagine(Immagine I, const std::string& Coda, const std::string& File, verifica::Definizioni* V,
                       const blocchi::Decodifica& D = nullptr) {
   const immagini::Formato& F = immagini::Formato_Di(I);
-  const blocchi::Scarico S{Richiesta(I), Coda, F.Offset, F.Record_Totali, F.Per_Blocco,
-                           F.Lunghezza_Wire, F.Fine, File, F.Lunghezza_Locale};
+  blocchi::Scarico S{Richiesta(I), Coda, F.Offset, F.Record_Totali, F.Per_Blocco,
+                     F.Lunghezza_Wire, F.Fine, File, F.Lunghezza_Locale, nullptr};
+  if (V) {
+    S.Controllo = [V, I](int32_t Base, int32_t Numero, const Record_Locale& R, bool Tenuto) {
+      return V->Motivo(I, Base, Numero, R, Tenuto);
+    };
+  }
   return blocchi::Scarica(S, D ? D : immagini::Decodificatore(I));
 }
 
@@ -54,21 +60,27 @@ std::string File_Per_Layout(const std::string& Modello, int32_t Indice) {
   return vb::Replace(Modello, "###", blocchi::Cifre(Indice, 3));
 }
 
-bool Scarica_Aree() { return Scarica_Immagine(Immagine::kAree, Libreria_Richiesta(""), File_Aree); }
-
-bool Scarica_Chiavi(const std::string& Libreria) {
-  return Scarica_Immagine(Immagine::kChiavi, Libreria_Richiesta(Libreria), File_Chiavi);
+bool Scarica_Aree(verifica::Definizioni* V) {
+  return Scarica_Immagine(Immagine::kAree, Libreria_Richiesta(""), File_Aree, V);
 }
 
-bool Scarica_Sistemi() { return Scarica_Immagine(Immagine::kSistemi, Libreria_Richiesta(""), File_Sistemi); }
+bool Scarica_Chiavi(const std::string& Libreria, verifica::Definizioni* V) {
+  return Scarica_Immagine(Immagine::kChiavi, Libreria_Richiesta(Libreria), File_Chiavi, V);
+}
 
-bool Scarica_Filtri_Utente() { return Scarica_Immagine(Immagine::kFiltro_Utente, "", File_Filtro_Utente); }
+bool Scarica_Sistemi(verifica::Definizioni* V) {
+  return Scarica_Immagine(Immagine::kSistemi, Libreria_Richiesta(""), File_Sistemi, V);
+}
 
-bool Scarica_Elenco_Layout() {
+bool Scarica_Filtri_Utente(verifica::Definizioni* V) {
+  return Scarica_Immagine(Immagine::kFiltro_Utente, "", File_Filtro_Utente, V);
+}
+
+bool Scarica_Elenco_Layout(verifica::Definizioni* V) {
   // An empty list fetches no per-layout files, whatever an earlier login left here.
   Numero_Indici_Layout = 0;
   const blocchi::Decodifica Layout = immagini::Decodificatore(Immagine::kLayout);
-  return Scarica_Immagine(Immagine::kLayout, Libreria_Richiesta(""), File_Layout, [&](int32_t b, Record_Locale& R) {
+  return Scarica_Immagine(Immagine::kLayout, Libreria_Richiesta(""), File_Layout, V, [&](int32_t b, Record_Locale& R) {
     // The layout's number is not stored (the loader numbers layouts by record); the last one
     // tells how many per-layout files to fetch.
     Numero_Indici_Layout = static_cast<int16_t>(immagini::Numero_Layout_Wire(b));
@@ -76,30 +88,32 @@ bool Scarica_Elenco_Layout() {
   });
 }
 
-bool Scarica_Layout_Elementi(int32_t Indice) {
+bool Scarica_Layout_Elementi(int32_t Indice, verifica::Definizioni* V) {
   return Scarica_Immagine(Immagine::kLayout_Elementi, blocchi::Cifre(Indice, 5),
-                          File_Per_Layout(File_Layout_Elementi, Indice));
+                          File_Per_Layout(File_Layout_Elementi, Indice), V);
 }
 
-bool Scarica_Drill(int32_t Indice) {
-  return Scarica_Immagine(Immagine::kDrill, blocchi::Cifre(Indice, 5), File_Per_Layout(File_Drill, Indice));
+bool Scarica_Drill(int32_t Indice, verifica::Definizioni* V) {
+  return Scarica_Immagine(Immagine::kDrill, blocchi::Cifre(Indice, 5), File_Per_Layout(File_Drill, Indice), V);
 }
 
-bool Scarica_Utenti_Aree() { return Scarica_Immagine(Immagine::kStruttura_Utente, "", File_Struttura_Utente); }
-
-bool Scarica_Valori(const std::string& Libreria) {
-  return Scarica_Immagine(Immagine::kValori, Libreria_Richiesta(Libreria), File_Valori);
+bool Scarica_Utenti_Aree(verifica::Definizioni* V) {
+  return Scarica_Immagine(Immagine::kStruttura_Utente, "", File_Struttura_Utente, V);
 }
 
-void Scarica_Per_Sistema() {
+bool Scarica_Valori(const std::string& Libreria, verifica::Definizioni* V) {
+  return Scarica_Immagine(Immagine::kValori, Libreria_Richiesta(Libreria), File_Valori, V);
+}
+
+void Scarica_Per_Sistema(verifica::Definizioni* V) {
   const int32_t Ultimo = std::min<int32_t>(Numero_Indici_Layout, kMassimo_Layout);
   const int32_t Errori_Prima = Errori_Risposta;
   // After a reply error the login stops (and a lost link would make every later request fail in
   // turn, each with its own message): the remaining layouts are not asked for.
   const auto Interrotto = [&] { return !Collegamento_Attivo() || Errori_Risposta != Errori_Prima; };
   for (int32_t i = 1; i <= Ultimo && !Interrotto(); ++i) {
-    Scarica_Layout_Elementi(i);
-    if (!Interrotto()) Scarica_Drill(i);
+    Scarica_Layout_Elementi(i, V);
+    if (!Interrotto()) Scarica_Drill(i, V);
   }
 }
 

@@ -9,23 +9,32 @@
 
 namespace kyx {
 
+namespace verifica {
+class Definizioni;
+}
+
 // Number of the last layout of the layout list, set by Scarica_Elenco_Layout after each record
 // it writes; Scarica_Per_Sistema fetches the elements and drill rows of layouts 1 to it.
 extern int16_t Numero_Indici_Layout;
 
-bool Scarica_Aree();                               // KYX_A.DAT
-bool Scarica_Chiavi(const std::string& Libreria);  // KYX_K.DAT, keys of the system in Libreria
-bool Scarica_Sistemi();                            // KYX_E.DAT
-bool Scarica_Filtri_Utente();                      // KYX_UF.DAT
-bool Scarica_Elenco_Layout();                      // KYX_L.DAT
-bool Scarica_Layout_Elementi(int32_t Indice);      // KYX_L_###.DAT of layout Indice
-bool Scarica_Drill(int32_t Indice);                // KYX_D_###.DAT of layout Indice
-bool Scarica_Utenti_Aree();                        // KYX_UA.DAT
-bool Scarica_Valori(const std::string& Libreria);  // KYX_V.DAT, values of the system in Libreria
+// With `V`, every record is checked against what it may hold and what the earlier downloads of
+// the login delivered (verifica::Definizioni); a record that fails refuses the whole download
+// (False, its message shown, the work file empty).
+bool Scarica_Aree(verifica::Definizioni* V = nullptr);     // KYX_A.DAT
+bool Scarica_Sistemi(verifica::Definizioni* V = nullptr);  // KYX_E.DAT
+// KYX_K.DAT and KYX_V.DAT: the keys and the values of the system in Libreria.
+bool Scarica_Chiavi(const std::string& Libreria, verifica::Definizioni* V = nullptr);
+bool Scarica_Valori(const std::string& Libreria, verifica::Definizioni* V = nullptr);
+bool Scarica_Filtri_Utente(verifica::Definizioni* V = nullptr);  // KYX_UF.DAT
+bool Scarica_Elenco_Layout(verifica::Definizioni* V = nullptr);  // KYX_L.DAT
+// KYX_L_###.DAT and KYX_D_###.DAT: the elements and the drill rows of layout Indice.
+bool Scarica_Layout_Elementi(int32_t Indice, verifica::Definizioni* V = nullptr);
+bool Scarica_Drill(int32_t Indice, verifica::Definizioni* V = nullptr);
+bool Scarica_Utenti_Aree(verifica::Definizioni* V = nullptr);  // KYX_UA.DAT
 
 // Elements and drill rows of layouts 1 .. Numero_Indici_Layout (at most the 256 layouts a list
 // can hold); the results are not looked at. Stops at the first reply error.
-void Scarica_Per_Sistema();
+void Scarica_Per_Sistema(verifica::Definizioni* V = nullptr);
 
 // The work file of layout Indice from a template holding "###" (File_Layout_Elementi, File_Drill).
 std::string File_Per_Layout(const std::string& Modello, int32_t Indice);

@@ -124,6 +124,18 @@ TEST_F(CollegamentoSql, EachFailureSaysWhatFailedAndKeepsTheEarlierDefinitions) 
        "Errore nell'aggiornamento\rdel Layout 001"},
       {"no user structure", "KYXMASTER", "ALFA", "DELETE FROM kyx_master WHERE chiave LIKE 'VENDITE   UA%'",
        "Errore nell'aggiornamento\rdella Struttura"},
+      // Rows whose records the server could never have sent: refused as the socket login refuses
+      // them, nothing stored.
+      {"garbled element", "KYXMASTER", "ALFA",
+       "UPDATE kyx_master SET dati = overlay(dati placing '\\x51'::bytea from 5 for 1) "
+       "WHERE chiave = 'VENDITE   L_001'",
+       "Errore nell'aggiornamento\rdel Layout 001\ril record 1 di KYX_L_001.DAT non \xE8 valido: "
+       "il campo VIS vale \"Q\""},
+      {"user filter on an unknown key", "KYXMASTER", "ALFA",
+       "UPDATE kyx_master SET dati = overlay(dati placing '\\x63'::bytea from 1 for 1) "
+       "WHERE chiave LIKE 'VENDITE   UF%'",
+       "Errore nell'aggiornamento\rdel FIltro\ril record 1 di KYX_UF.DAT non \xE8 valido: "
+       "il campo KEY nomina la chiave 99"},
   };
   for (const Caso& c : casi) {
     SCOPED_TRACE(c.nome);
