@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <ostream>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -204,13 +205,16 @@ class MatriceGuasti : public test::AmbienteCollegamento, public ::testing::WithP
   // Where the fault garbles a number of the reply: the login's three indexes, the server time,
   // every byte of a data-set or result block (so every packed value is no number); the head's
   // length for the replies whose numbers are all binary. Random bytes are drawn from seed 1 (and
-  // the kind and exchange): a failing case replays as it failed.
+  // the kind and exchange), so a failing case replays as it failed; KYX_SEME_GUASTI draws them
+  // from another seed, to try other bytes by hand. A few bytes may happen to make a valid reply
+  // (a one-byte description block "C" in place of its "X"): such a seed proves nothing.
   static ds::Fault Guasto(const Caso& c) {
     ds::Fault f;
     f.type = c.guasto;
     f.status = '9';
     f.on = c.scambio;
-    f.seed = 1;
+    const char* seme = std::getenv("KYX_SEME_GUASTI");
+    f.seed = seme ? std::strtoull(seme, nullptr, 10) : 1;
     if (c.guasto == FaultType::kGarbledNumber) {
       switch (c.richiesta) {
         case RequestKind::kLogin: f.garble_at = 52; f.garble_length = 9; break;
