@@ -269,6 +269,12 @@ TEST_P(MatriceGuasti, OneMessageWithinTheDeadlineNothingLostAndTheNextActionWork
   const std::string data = Leggi_Ini("001", "Data", "");
   const int salvati = salvataggi_;
 
+  // A fault on a later block has blocks after it: the setup's own run without faults asked for them.
+  if (c.richiesta == RequestKind::kDataSetNext || c.richiesta == RequestKind::kNextBlock) {
+    int blocchi = 0;
+    for (const auto& r : server_->Requests()) blocchi += r.kind == c.richiesta;
+    ASSERT_GT(blocchi, c.scambio) << "no block follows the faulty one";
+  }
   server_->ClearRequests();
   server_->Arm(c.richiesta, Guasto(c));
   const auto inizio = Clock::now();
