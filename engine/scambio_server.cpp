@@ -254,7 +254,7 @@ Esito_Risposta Leggi_Risposta(const Tracciato_Record& T, const Canale_Risposta& 
       return Esito_Risposta::Errore_Server;
     }
     if (n <= 0) return Esito_Risposta::Completa;
-    if (!Canale.Leggi(n)) return Esito_Risposta::Blocco_Mancante;
+    if (!Lunghezza_Leggibile(n) || !Canale.Leggi(n)) return Esito_Risposta::Blocco_Mancante;
     // Whole records only: bytes after the last whole record are no record. Every number of the
     // block is checked before any record is stored.
     if (lunghezza > 0) {

@@ -310,6 +310,9 @@ enum class Esito { kBlocco, kFine, kErrore_Risposta, kErrore_Database };
 // to block (a block of 8192 bytes holds at most 910 rows).
 std::vector<Riga> Righe_Blocco;
 
+// Why the last block was no block, for the message of kErrore_Risposta.
+std::string Motivo_Blocco;
+
 // Walks the rows of one reply payload of `Lunghezza` bytes, never past its end, into
 // Righe_Blocco[0..Numero). kErrore_Risposta keeps the rows before the bad one.
 Esito Leggi_Blocco(int32_t Lunghezza, std::size_t& Numero) {
@@ -322,8 +325,15 @@ Esito Leggi_Blocco(int32_t Lunghezza, std::size_t& Numero) {
     if (Numero == Righe_Blocco.size()) Righe_Blocco.emplace_back();
     Riga& r = Righe_Blocco[Numero];
     Testo_Campo(p, 1, r.Stato);
-    if (r.Stato == "X") return Esito::kFine;
-    if (r.Stato == "C") return Esito::kBlocco;
+    if (r.Stato == "X" || r.Stato == "C") {
+      // The mark closes the block: bytes after it are no reply the server meant.
+      if (p != Lunghezza) {
+        Motivo_Blocco = "il segno di fine blocco non \xE8 il suo ultimo byte";
+        return Esito::kErrore_Risposta;
+      }
+      return r.Stato == "X" ? Esito::kFine : Esito::kBlocco;
+    }
+    Motivo_Blocco = "una riga delle descrizioni va oltre la fine del blocco";
     if (p + kTesta_Riga - 1 > Lunghezza) return Esito::kErrore_Risposta;
     r.Chiave = Binario_2(p + 1);
     r.Progressivo = Binario_2(p + 3);
@@ -497,7 +507,7 @@ bool Aggiorna_Descrizioni_Server(const std::string& Pannello) {
     Mostra_Conteggio(Pannello, Righe);
     if (e == Esito::kFine) break;
     if (e == Esito::kErrore_Risposta) {
-      Risposta_Rifiutata("Errore 014 - Base_File__Lettura", "una riga delle descrizioni va oltre la fine del blocco");
+      Risposta_Rifiutata("Errore 014 - Base_File__Lettura", Motivo_Blocco);
       return false;
     }
     if (e == Esito::kErrore_Database) {

@@ -63,6 +63,13 @@ void Invia_Richiesta(const std::string& Richiesta) {
 
 bool Collegamento_Attivo() { return Socket_Aperti[1] >= 0; }
 
+bool Lunghezza_Leggibile(int32_t Lunghezza) {
+  if (Lunghezza <= kMassimo_Risposta) return true;
+  Motivo_Socket = "la risposta annuncia " + std::to_string(Lunghezza) + " byte, al massimo " +
+                  std::to_string(kMassimo_Risposta);
+  return false;
+}
+
 int32_t Base_File__Lettura() {
   if (!Sock_Read(1, 6)) {
     Collegamento_Perso("Errore 012 - Base_File__Lettura");
@@ -87,13 +94,7 @@ int32_t Base_File__Lettura() {
     return -1;
   }
   if (Lunghezza < 1) return Lunghezza;
-  if (Lunghezza > kMassimo_Risposta) {
-    Motivo_Socket = "la risposta annuncia " + std::to_string(Lunghezza) + " byte, al massimo " +
-                    std::to_string(kMassimo_Risposta);
-    Collegamento_Perso("Errore 014 - Base_File__Lettura");
-    return -1;
-  }
-  if (!Sock_Read(1, Lunghezza)) {
+  if (!Lunghezza_Leggibile(Lunghezza) || !Sock_Read(1, Lunghezza)) {
     Collegamento_Perso("Errore 014 - Base_File__Lettura");
     return -1;
   }

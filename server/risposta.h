@@ -34,6 +34,10 @@ extern int32_t Errori_Risposta;
 // Socket 1 is still open: no reply failure has closed the link since it was connected.
 bool Collegamento_Attivo();
 
+// A payload length that one read can take. A longer one is no reply the program can frame: false,
+// with the length announced in Motivo_Socket for the message of the lost link.
+bool Lunghezza_Leggibile(int32_t Lunghezza);
+
 // The critical message box of the server link, titled Titolo_Programma.
 void Messaggio_Critico(const std::string& Testo);
 

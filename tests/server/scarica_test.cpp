@@ -180,6 +180,30 @@ TEST_F(ScaricaTest, DescriptionRowRunningPastThePayloadIsAReplyError) {
   EXPECT_EQ(r.back(), "d0001520230101000000" "0");
 }
 
+// The mark that closes a block is its last byte: bytes after it are no block the server sent
+// (random bytes that happen to start with "X" or "C"), and would pass for an update that ended
+// well, or skip a block unread. The update stops as after a reply error.
+TEST_F(ScaricaTest, AnEndMarkThatIsNotTheLastByteIsAReplyError) {
+  for (const char* segno : {"X", "C"}) {
+    SCOPED_TRACE(segno);
+    Server_Finto s;
+    s.Blocchi_Descrizioni = {In_Wire(segno) + Riga_Descrizione(" ", 1, 1, "P001", "Penne") + In_Wire("X"),
+                             Riga_Descrizione(" ", 1, 1, "P002", "Matite") + In_Wire("X")};
+    Scrivi_Ini("001", "Data", "20230101000000");
+    Connetti(s);
+    host.expect("Errore 014 - Base_File__Lettura");
+    EXPECT_FALSE(Aggiorna_Descrizioni_Server("Numero"));
+    EXPECT_EQ(host.pending(), 0u);
+    ASSERT_FALSE(host.shown().empty());
+    EXPECT_NE(host.shown().back().text.find("il segno di fine blocco non \xE8 il suo ultimo byte"), std::string::npos)
+        << host.shown().back().text;
+    EXPECT_EQ(Leggi_Ini("001", "Data", ""), "20230101000000");
+    EXPECT_EQ(Db1("SELECT S_DS_CODI FROM KYX_DS_20F"), "");
+    EXPECT_TRUE(Collegamento_Attivo());  // the reply itself was read whole
+    EXPECT_EQ(Chiudi(s), (std::vector<std::string>{"k00000", "d0001520230101000000" "0"}));
+  }
+}
+
 // Two codes that share their first 30 characters would overwrite each other's descriptions if
 // they were cut to the code column: codes longer than it are left out and counted in one warning
 // at the end. Trailing blanks do not count; a long description is cut to its column.

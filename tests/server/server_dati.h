@@ -14,10 +14,13 @@
 
 namespace kyx::test {
 
-// Generates the sample into `dir`, starts the server on it and points the profile at it.
-inline std::unique_ptr<dataserver::DataServer> Avvia_Server_Dati(const TempDir& dir) {
+// Generates the sample into `dir` (the small one unless told), starts the server on it and points
+// the profile at it.
+inline std::unique_ptr<dataserver::DataServer> Avvia_Server_Dati(
+    const TempDir& dir,
+    const dataserver::GeneratorOptions& campione = dataserver::SizeOptions(dataserver::SampleSize::kSmall, 1)) {
   namespace ds = dataserver;
-  const auto esito = ds::GenerateSample(dir.file("server.db"), ds::SizeOptions(ds::SampleSize::kSmall, 1));
+  const auto esito = ds::GenerateSample(dir.file("server.db"), campione);
   EXPECT_TRUE(esito.ok());
   ds::ServerOptions o;
   o.database = dir.file("server.db");

@@ -1,6 +1,7 @@
 #include "tools/dataserver/faults.h"
 
 #include <algorithm>
+#include <string>
 
 namespace kyx::dataserver {
 
@@ -80,16 +81,29 @@ std::optional<Fault> FaultPlan::Next(RequestKind kind) {
   return std::nullopt;
 }
 
-std::vector<Chunk> ChunkPlan(const Fault& fault, RequestKind kind, std::size_t size) {
-  // splitmix64 over the seed, the kind and the exchange: the same on every platform.
-  uint64_t state = fault.seed ^ (static_cast<uint64_t>(kind) << 56) ^
-                   (static_cast<uint64_t>(static_cast<uint32_t>(fault.exchange)) * 0x9E3779B97F4A7C15ull);
-  const auto next = [&state] {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+namespace {
+
+// splitmix64 over the seed, the kind and the exchange: the same on every platform.
+class Draws {
+ public:
+  Draws(const Fault& fault, RequestKind kind)
+      : state_(fault.seed ^ (static_cast<uint64_t>(kind) << 56) ^
+               (static_cast<uint64_t>(static_cast<uint32_t>(fault.exchange)) * 0x9E3779B97F4A7C15ull)) {}
+  uint64_t operator()() {
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
-  };
+  }
+
+ private:
+  uint64_t state_;
+};
+
+}  // namespace
+
+std::vector<Chunk> ChunkPlan(const Fault& fault, RequestKind kind, std::size_t size) {
+  Draws next(fault, kind);
   const std::size_t largest = std::max<std::size_t>(1, fault.max_chunk);
   int bits = 0;
   while (bits < 62 && (std::size_t{1} << (bits + 1)) <= largest) ++bits;
@@ -108,6 +122,17 @@ std::vector<Chunk> ChunkPlan(const Fault& fault, RequestKind kind, std::size_t s
     plan.push_back(c);
   }
   return plan;
+}
+
+std::string RandomBytes(const Fault& fault, RequestKind kind, std::size_t size) {
+  Draws next(fault, kind);
+  std::string bytes(size, '\0');
+  // Eight bytes from every draw.
+  for (std::size_t i = 0; i < size; i += 8) {
+    const uint64_t d = next();
+    for (std::size_t j = 0; j < 8 && i + j < size; ++j) bytes[i + j] = static_cast<char>((d >> (8 * j)) & 0xFF);
+  }
+  return bytes;
 }
 
 }  // namespace kyx::dataserver

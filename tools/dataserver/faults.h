@@ -62,6 +62,9 @@ enum class FaultType {
                     // (1-based) replaced by 0xFA, a byte that is neither a zoned nor a packed
                     // digit nor a digit of the code table; `garble_at` 0 garbles the head's
                     // length field instead (its second digit)
+  kRandomPayload,   // the payload replaced by as many bytes drawn from `seed`, head and length as
+                    // they were; a reply without payload has its six head bytes drawn instead,
+                    // having nothing else to garble. See RandomBytes
 };
 
 // Which field of the login reply says no.
@@ -79,7 +82,7 @@ struct Fault {
   std::size_t length = 9000;  // kOversized
   std::size_t missing = 1;    // kShortPayload
   int pause_ms = 2;           // kDribble; kChunked: the longest pause
-  uint64_t seed = 1;          // kChunked
+  uint64_t seed = 1;          // kChunked, kRandomPayload
   std::size_t max_chunk = 2048;  // kChunked
   std::size_t garble_at = 0;     // kGarbledNumber
   std::size_t garble_length = 1; // kGarbledNumber
@@ -101,6 +104,10 @@ struct Chunk {
 // last). The same fault, kind and exchange give the same cuts, so a failure can be replayed;
 // every exchange of a fault armed on all of them is cut its own way.
 std::vector<Chunk> ChunkPlan(const Fault& fault, RequestKind kind, std::size_t size);
+
+// The `size` bytes a kRandomPayload fault sends, any of 0..255. Like the cuts of ChunkPlan, the
+// same fault, kind and exchange give the same bytes, and every exchange its own.
+std::string RandomBytes(const Fault& fault, RequestKind kind, std::size_t size);
 
 class FaultPlan {
  public:

@@ -349,6 +349,10 @@ Session::Next Session::Answer(RequestKind kind, const Reply& reply) {
           payload[i] = '\xFA';
       }
       break;
+    case FaultType::kRandomPayload:
+      if (payload.empty()) head = RandomBytes(*fault, kind, head.size());
+      else payload = RandomBytes(*fault, kind, payload.size());
+      break;
     case FaultType::kSilence: return Next::kContinue;
     case FaultType::kDropBefore: return Next::kHangup;
     case FaultType::kDropMidReply: {

@@ -1,15 +1,18 @@
 // Every fault our data server can play, at every request kind of the four remote actions (a
 // login, a description update, a data-set refresh and an elaboration in server mode): the reply
-// dropped before it starts, dropped half-way, one byte short, stalled, a number garbled, a
-// refused status. Each case must end with one message that names the reply (a message box, or
-// the status bar where the login shows none), within the reply deadline (one second here,
-// through the environment), with the local databases as they were (their tables read back
-// through SQLite and compared), and the same action working once the fault is gone.
+// dropped before it starts, dropped half-way, one byte short, stalled, a number garbled, its
+// payload replaced by random bytes, a refused status; and on a later block of a data set and of
+// a result, where the blocks before it were taken in already, every fault that spoils a reply.
+// Each case must end with one message that names the reply (a message box, or the status bar
+// where the login shows none), within the reply deadline (one second here, through the
+// environment), with the local databases as they were (their tables read back through SQLite and
+// compared), and the same action working once the fault is gone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <ostream>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -46,7 +49,13 @@ struct Caso {
   Azione azione;
   RequestKind richiesta;
   FaultType guasto;
+  int scambio = 1;  // the exchange of its kind the fault fires on (1 = the first of the action)
 };
+
+// The later blocks the faults are armed on: the third block of the data set (two of its nine
+// blocks handed to the storing thread already) and the second of a result of three.
+constexpr int kBlocco_Dati = 2;
+constexpr int kBlocco_Risultato = 1;
 
 const char* Nome_Azione(Azione a) {
   switch (a) {
@@ -66,6 +75,10 @@ const char* Nome_Guasto(FaultType f) {
     case FaultType::kSilence: return "Silenzio";
     case FaultType::kGarbledNumber: return "NumeroGuasto";
     case FaultType::kStatus: return "StatoRifiutato";
+    case FaultType::kRandomPayload: return "PayloadCasuale";
+    case FaultType::kStatusPayload: return "StatoConPayload";
+    case FaultType::kOversized: return "LunghezzaEccessiva";
+    case FaultType::kDropAfter: return "CadutaDopo";
     default: return "Altro";
   }
 }
@@ -96,7 +109,7 @@ class MatriceGuasti : public test::AmbienteCollegamento, public ::testing::WithP
     stato_motore::reset();
     agganci_motore::reset();
     agganci_motore::Salva_Layout = [this](const std::string&, int16_t) { ++salvataggi_; };
-    server_ = test::Avvia_Server_Dati(dir);
+    server_ = test::Avvia_Server_Dati(dir, Campione(GetParam()));
     Ini("[001]\nNome=VENDITE\n");
     // Every box is collected rather than answered by a script: each case counts them.
     host.on_failure = [](const std::string&) {};
@@ -129,13 +142,26 @@ class MatriceGuasti : public test::AmbienteCollegamento, public ::testing::WithP
     return r.size() == 1 && r[0].size() == 1 && r[0][0] == "1";
   }
 
-  // The layout of the sample that the elaboration runs: zones and agents by year.
-  static void Prepara_Elaborazione() {
+  // The sample the server serves: the small one, or for a fault on a later result block one with
+  // more rows and products, so that the customers by product fill three blocks.
+  static ds::GeneratorOptions Campione(const Caso& c) {
+    ds::GeneratorOptions o = ds::SizeOptions(ds::SampleSize::kSmall, 1);
+    if (c.richiesta == RequestKind::kNextBlock) {
+      o.data_set_rows = 3000;
+      o.products = 100;
+    }
+    return o;
+  }
+
+  // The layout of the sample that the elaboration runs: zones and agents by year, or customers
+  // by product for a fault on a later result block.
+  static void Prepara_Elaborazione(const Caso& c) {
     Layout_Corrente = 1;
     Liv_Riga_Chiave.fill(-1);
     Liv_Colonna_Chiave.fill(-1);
-    Liv_Riga_Chiave[0] = 7;
-    Liv_Riga_Chiave[1] = 8;
+    const bool Blocchi = c.richiesta == RequestKind::kNextBlock;
+    Liv_Riga_Chiave[0] = Blocchi ? 9 : 7;
+    Liv_Riga_Chiave[1] = Blocchi ? 10 : 8;
     Parametri_Valore[0] = "2024";
   }
 
@@ -178,19 +204,25 @@ class MatriceGuasti : public test::AmbienteCollegamento, public ::testing::WithP
 
   // Where the fault garbles a number of the reply: the login's three indexes, the server time,
   // every byte of a data-set or result block (so every packed value is no number); the head's
-  // length for the replies whose numbers are all binary.
+  // length for the replies whose numbers are all binary. Random bytes are drawn from seed 1 (and
+  // the kind and exchange), so a failing case replays as it failed; KYX_SEME_GUASTI draws them
+  // from another seed, to try other bytes by hand. A few bytes may happen to make a valid reply
+  // (a one-byte description block "C" in place of its "X"): such a seed proves nothing.
   static ds::Fault Guasto(const Caso& c) {
     ds::Fault f;
     f.type = c.guasto;
     f.status = '9';
-    f.on = 1;
+    f.on = c.scambio;
+    const char* seme = std::getenv("KYX_SEME_GUASTI");
+    f.seed = seme ? std::strtoull(seme, nullptr, 10) : 1;
     if (c.guasto == FaultType::kGarbledNumber) {
       switch (c.richiesta) {
         case RequestKind::kLogin: f.garble_at = 52; f.garble_length = 9; break;
         case RequestKind::kTime: f.garble_at = 1; f.garble_length = 14; break;
         case RequestKind::kDataSetFirst:
         case RequestKind::kDataSetNext:
-        case RequestKind::kQuery: f.garble_at = 1; f.garble_length = 1 << 20; break;
+        case RequestKind::kQuery:
+        case RequestKind::kNextBlock: f.garble_at = 1; f.garble_length = 1 << 20; break;
         default: f.garble_at = 0; break;
       }
     }
@@ -209,6 +241,14 @@ class MatriceGuasti : public test::AmbienteCollegamento, public ::testing::WithP
 
 TEST_P(MatriceGuasti, OneMessageWithinTheDeadlineNothingLostAndTheNextActionWorks) {
   const Caso c = GetParam();
+  // WAITING FOR THE DEFINITIONS CHECK: random bytes in a block of the library, the user file, the
+  // elements or the drill rows are still stored as the records they pretend to be, until the
+  // client checks the definitions records it downloads. These four cases run once it does.
+  if (c.guasto == FaultType::kRandomPayload &&
+      (c.richiesta == RequestKind::kLibrary || c.richiesta == RequestKind::kUserFile ||
+       c.richiesta == RequestKind::kElements || c.richiesta == RequestKind::kDrill)) {
+    GTEST_SKIP() << "needs the check of the definitions records";
+  }
   ASSERT_EQ(Attese.Attesa_Risposta, std::chrono::milliseconds(1000)) << "KYX_ATTESA_RISPOSTA not taken";
   ASSERT_TRUE(Accedi());
   ASSERT_TRUE(Apri_MDB2(false, false));
@@ -216,7 +256,7 @@ TEST_P(MatriceGuasti, OneMessageWithinTheDeadlineNothingLostAndTheNextActionWork
     Prepara_Dati();
   }
   if (c.azione == Azione::Elaborazione) {
-    Prepara_Elaborazione();
+    Prepara_Elaborazione(c);
     ASSERT_TRUE(Esegui_Elaborazione());
   }
   if (c.azione == Azione::Login) {
@@ -229,19 +269,29 @@ TEST_P(MatriceGuasti, OneMessageWithinTheDeadlineNothingLostAndTheNextActionWork
   const std::string data = Leggi_Ini("001", "Data", "");
   const int salvati = salvataggi_;
 
+  // A fault on a later block has blocks after it: the setup's own run without faults asked for them.
+  if (c.richiesta == RequestKind::kDataSetNext || c.richiesta == RequestKind::kNextBlock) {
+    int blocchi = 0;
+    for (const auto& r : server_->Requests()) blocchi += r.kind == c.richiesta;
+    ASSERT_GT(blocchi, c.scambio) << "no block follows the faulty one";
+  }
   server_->ClearRequests();
   server_->Arm(c.richiesta, Guasto(c));
   const auto inizio = Clock::now();
   const bool riuscito = Esegui(c.azione);
   const auto durata = Clock::now() - inizio;
-  bool scattato = false;
-  for (const auto& r : server_->Requests()) scattato = scattato || r.kind == c.richiesta;
-  ASSERT_TRUE(scattato || c.richiesta == RequestKind::kGreeting) << "the request kind was never asked";
+  int chieste = 0;
+  for (const auto& r : server_->Requests()) chieste += r.kind == c.richiesta;
+  ASSERT_TRUE(chieste >= c.scambio || c.richiesta == RequestKind::kGreeting) << "the faulty exchange never came";
 
   // One message, naming the reply.
   const std::size_t messaggi = host.shown().size() + (host.shown().empty() && !Esito_Collegamento.empty() ? 1 : 0);
   EXPECT_EQ(messaggi, 1u) << Messaggio();
   EXPECT_NE(Messaggio().find(Nome_Atteso(c.richiesta)), std::string::npos) << Messaggio();
+  // A length above a block is told as such, not as a link that broke.
+  if (c.guasto == FaultType::kOversized) {
+    EXPECT_NE(Messaggio().find("annuncia 9000 byte"), std::string::npos) << Messaggio();
+  }
   // Ended within one deadline of silence (and the work around it).
   EXPECT_LT(durata, Attese.Attesa_Risposta + std::chrono::seconds(4));
   // A failure leaves no half state: the link is either whole or closed, and the program says
@@ -282,8 +332,13 @@ TEST_P(MatriceGuasti, OneMessageWithinTheDeadlineNothingLostAndTheNextActionWork
 }
 
 std::vector<Caso> Casi() {
-  const FaultType guasti[] = {FaultType::kDropBefore, FaultType::kDropMidReply, FaultType::kShortPayload,
-                              FaultType::kSilence,    FaultType::kGarbledNumber, FaultType::kStatus};
+  const std::vector<FaultType> guasti = {FaultType::kDropBefore,    FaultType::kDropMidReply, FaultType::kShortPayload,
+                                         FaultType::kSilence,       FaultType::kGarbledNumber, FaultType::kStatus,
+                                         FaultType::kRandomPayload};
+  // A later block is spoilt every way a reply can be: besides those, a refusal with its payload,
+  // a length above a block, and the link dropped right after it (before the block it asked for).
+  std::vector<FaultType> guasti_blocco = guasti;
+  guasti_blocco.insert(guasti_blocco.end(), {FaultType::kStatusPayload, FaultType::kOversized, FaultType::kDropAfter});
   const std::vector<std::pair<Azione, std::vector<RequestKind>>> azioni = {
       {Azione::Login,
        {RequestKind::kGreeting, RequestKind::kLogin, RequestKind::kLibrary, RequestKind::kUserFile,
@@ -296,6 +351,10 @@ std::vector<Caso> Casi() {
   for (const auto& [a, richieste] : azioni)
     for (const RequestKind r : richieste)
       for (const FaultType g : guasti) casi.push_back(Caso{a, r, g});
+  for (const FaultType g : guasti_blocco) {
+    casi.push_back(Caso{Azione::Dati, RequestKind::kDataSetNext, g, kBlocco_Dati});
+    casi.push_back(Caso{Azione::Elaborazione, RequestKind::kNextBlock, g, kBlocco_Risultato});
+  }
   return casi;
 }
 

@@ -210,6 +210,46 @@ TEST_F(FaultTest, ChunkedRepliesCarryTheSameBytesAsWholeOnes) {
   }
 }
 
+TEST_F(FaultTest, RandomPayloadKeepsTheHeadAndReplaysFromTheSeed) {
+  // On every time reply: the head as it was, 14 bytes drawn for each exchange.
+  const Fault f{.type = FaultType::kRandomPayload, .seed = 5, .on = 0};
+  server->Arm(RequestKind::kTime, f);
+  auto client = Connect();
+  std::set<std::string> payloads;
+  for (int exchange = 1; exchange <= 3; ++exchange) {
+    client->Send("k00000");
+    const auto bytes = client->Read(6 + 14);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(table().DecodeText(bytes->substr(0, 6)), "000014");
+    Fault fired = f;
+    fired.exchange = exchange;
+    EXPECT_EQ(bytes->substr(6), dataserver::RandomBytes(fired, RequestKind::kTime, 14));
+    payloads.insert(bytes->substr(6));
+  }
+  EXPECT_EQ(payloads.size(), 3u) << "every exchange draws its own bytes";
+  EXPECT_FALSE(payloads.count(TimeReply().substr(6)));
+  EXPECT_TRUE(client->Silent(50ms)) << "nothing more than announced";
+  server->ClearFaults();
+
+  // A reply without payload has its head drawn: the greeting.
+  const Fault g{.type = FaultType::kRandomPayload, .seed = 5};
+  server->Arm(RequestKind::kGreeting, g);
+  RawClient raw(table(), server->port());
+  const auto head = raw.Read(6);
+  ASSERT_TRUE(head);
+  Fault fired = g;
+  fired.exchange = 1;
+  EXPECT_EQ(*head, dataserver::RandomBytes(fired, RequestKind::kGreeting, 6));
+  EXPECT_NE(table().DecodeText(*head), "000000");
+  EXPECT_TRUE(raw.Silent(50ms));
+
+  // Bytes of every value come up, and another seed draws others.
+  const std::string many = dataserver::RandomBytes(fired, RequestKind::kElements, 8192);
+  EXPECT_EQ(std::set<char>(many.begin(), many.end()).size(), 256u);
+  fired.seed = 6;
+  EXPECT_NE(dataserver::RandomBytes(fired, RequestKind::kElements, 8192), many);
+}
+
 TEST_F(FaultTest, FaultsFireOnTheArmedExchangeOrOnEveryOne) {
   server->Arm(RequestKind::kTime, Fault{.type = FaultType::kStatus, .status = '6', .on = 2});
   auto client = Connect();
