@@ -241,14 +241,6 @@ class MatriceGuasti : public test::AmbienteCollegamento, public ::testing::WithP
 
 TEST_P(MatriceGuasti, OneMessageWithinTheDeadlineNothingLostAndTheNextActionWorks) {
   const Caso c = GetParam();
-  // WAITING FOR THE DEFINITIONS CHECK: random bytes in a block of the library, the user file, the
-  // elements or the drill rows are still stored as the records they pretend to be, until the
-  // client checks the definitions records it downloads. These four cases run once it does.
-  if (c.guasto == FaultType::kRandomPayload &&
-      (c.richiesta == RequestKind::kLibrary || c.richiesta == RequestKind::kUserFile ||
-       c.richiesta == RequestKind::kElements || c.richiesta == RequestKind::kDrill)) {
-    GTEST_SKIP() << "needs the check of the definitions records";
-  }
   ASSERT_EQ(Attese.Attesa_Risposta, std::chrono::milliseconds(1000)) << "KYX_ATTESA_RISPOSTA not taken";
   ASSERT_TRUE(Accedi());
   ASSERT_TRUE(Apri_MDB2(false, false));
