@@ -19,7 +19,10 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # reports from inside third-party libraries are suppressed, each named and explained: leaks that
 # our code cannot free in tools/lsan.supp, correct calls that the string checks misread in
 # tools/asan.supp.
-export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:suppressions="$PWD/tools/asan.supp"
+# Allocation stacks are walked with the slow unwinder: third-party libraries built without frame
+# pointers (the ODBC driver) would otherwise cut every stack at their first frame, and a leak
+# suppression could then only name a whole library instead of the calls its reports go through.
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:fast_unwind_on_malloc=0:suppressions="$PWD/tools/asan.supp"
 # Every test program prints the leak suppressions it used; the totals are shown at the end, so
 # that what the list swallows stays in sight.
 export LSAN_OPTIONS=suppressions="$PWD/tools/lsan.supp":print_suppressions=1
