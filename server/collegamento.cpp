@@ -88,6 +88,17 @@ bool Accesso_Socket(int32_t hWnd) {
   if (!Numero_Valido('S', 2, 5)) {
     return Passo_Fallito("Il saluto iniziale del server non \xE8 valido: la sua lunghezza non \xE8 un numero");
   }
+  // A greeting that announces bytes after its head has them read and dropped: left in the stream,
+  // they would be taken for the head of the login reply.
+  const auto Saluto = static_cast<int32_t>(vb::Val(Campo("S", 2, 5, 5, 0)));
+  if (Saluto > kMassimo_Risposta) {
+    return Passo_Fallito("Il saluto iniziale del server non \xE8 valido: annuncia " + std::to_string(Saluto) +
+                         " byte, al massimo " + std::to_string(kMassimo_Risposta));
+  }
+  if (Saluto > 0 && !Sock_Scarta(1, Saluto)) {
+    Collegamento_Perso("", false);
+    return false;
+  }
   Sock_Write(1, Richiesta_Login(), kLunghezza_Login);
   if (!Sock_Read(1, 6)) {
     Collegamento_Perso("", false);

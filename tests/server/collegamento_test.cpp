@@ -265,6 +265,29 @@ TEST_F(CollegamentoTest, ChangedStructureAsksAndNoEndsTheProgramWithTheDataSetsK
   s.Richieste();
 }
 
+// The greeting is a head alone; bytes it announces after it are dropped, so that the login reply
+// is read from its own head, and a greeting announcing more than a reply may hold is refused.
+TEST_F(CollegamentoTest, BytesAfterTheGreetingsHeadAreDroppedOrRefused) {
+  {
+    Server_Finto s;
+    Sistema_Campione(s);
+    s.Saluto = "ABC";
+    EXPECT_TRUE(Accedi(s));
+    EXPECT_TRUE(host.shown().empty());
+    Disconnetti();
+    s.Richieste();
+  }
+  const std::string definizioni = dir.read("Dati/KYX_0.MDB");
+  Server_Finto s;
+  Sistema_Campione(s);
+  s.Saluto = std::string(9000, 'x');
+  EXPECT_FALSE(Accedi(s));
+  EXPECT_EQ(Esito_Collegamento, "Il saluto iniziale del server non \xE8 valido: annuncia 9000 byte, al massimo 8192");
+  EXPECT_FALSE(Collegamento_Attivo());
+  EXPECT_EQ(dir.read("Dati/KYX_0.MDB"), definizioni);
+  s.Richieste();
+}
+
 // A run-time error inside the login (here thrown by the program's end hook) ends it with the link
 // closed and its reason kept for the window that asked for the connection.
 TEST_F(CollegamentoTest, ARunTimeErrorEndsTheLoginWithItsReasonKept) {

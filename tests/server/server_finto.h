@@ -87,6 +87,7 @@ class Server_Finto {
   // Server files by request kind: "a" + library (10), "c", "b" + layout (5), "m" + layout (5).
   std::map<std::string, std::string> File;
   std::string Risposta_Login;  // payload of the login reply (wire bytes)
+  std::string Saluto;          // payload of the greeting (wire bytes; a server sends none)
   std::string Ora = "20240102030405";
   std::vector<std::string> Blocchi_Descrizioni;  // payloads of the "d00015" replies, in order
   // Consulted before every answer with the request's number (from 1) and text.
@@ -105,7 +106,7 @@ class Server_Finto {
 
  private:
   void Servi(PeerConnection& c) {
-    c.send(Risposta(""));  // greeting
+    c.send(Risposta(Saluto));  // greeting
     int numero = 0;
     for (;;) {
       const std::string testa = c.receive(6, 3000ms);
