@@ -6,10 +6,24 @@
 #                        trap that ends Kyx (when still running) and Xvfb
 #   window LIMIT TITLE   waits up to LIMIT seconds for a visible window whose title matches TITLE
 #                        (a regular expression) and prints its id
+#   servono NAME PACKAGES TOOL...  ends the session as a skipped test when a tool is missing
 #   esci_da_kyx MAIN     presses the toolbar's exit button of the main window MAIN and checks that
 #                        Kyx ends, with status 0
 
 KYX_PID=""
+
+# servono NAME PACKAGES TOOL...: a session that cannot run here is a skipped test (status 77)
+# when one of the tools is not installed; PACKAGES names the packages that hold them.
+servono() {
+  local nome=$1 pacchetti=$2 tool
+  shift 2
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "$nome: skipped: $tool is not installed (packages $pacchetti)"
+      exit 77
+    fi
+  done
+}
 
 fine_schermo() {
   if [ -n "$KYX_PID" ] && kill -0 "$KYX_PID" 2>/dev/null; then kill "$KYX_PID" 2>/dev/null || true; fi

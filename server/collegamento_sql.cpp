@@ -15,11 +15,11 @@
 #include "platform/files/files.h"
 #include "platform/host/host.h"
 #include "platform/vb/vb.h"
+#include "server/blocchi.h"
+#include "server/immagini_master.h"
 #include "server/master_sql.h"
 #include "server/risposta.h"
 #include "server/scarica.h"
-#include "server/blocchi.h"
-#include "server/immagini_master.h"
 #include "server/verifica_definizioni.h"
 
 namespace kyx {

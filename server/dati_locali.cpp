@@ -204,7 +204,6 @@ bool Dati_Locali_Presenti(const std::string& Sistema) {
   return false;
 }
 
-
 bool Elimina_Dati_Locali(int32_t Numero) {
   const std::string N = std::to_string(Numero);
   data::Status s = Cn_MDB2 ? Cn_MDB2->BeginTransaction() : data::Status::Error(1, "KYX_2.MDB is not open");

@@ -14,12 +14,8 @@ KYX_BIN=$1
 PROFILE_BIN=$2
 WORK=$3
 
-for tool in Xvfb xdotool xclip python3; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "server_assente: skipped: $tool is not installed (packages xvfb, xdotool, xclip, python3)"
-    exit 77
-  fi
-done
+source demo/schermo_x.sh
+servono server_assente "xvfb, xdotool, xclip, python3" Xvfb xdotool xclip python3
 
 fail() {
   echo "server_assente: $*" >&2
@@ -37,7 +33,6 @@ password=$(sed -n 's/.*kPassword\[\] = "\(.*\)";.*/\1/p' tools/dataserver/genera
 system=$(sed -n 's/.*kSales\[\] = "\(.*\)";.*/\1/p' tools/dataserver/generator.h)
 "$PROFILE_BIN" "$HOME_DIR" 127.0.0.1 "$PORT" "$user" "$password" "$system" "Vendite (test)"
 
-source demo/schermo_x.sh
 avvia_schermo
 
 # Without "/AUTO": the login confirms by itself (the password is stored) and the main window

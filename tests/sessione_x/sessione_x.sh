@@ -24,12 +24,8 @@ PROFILE_BIN=$3
 WORK=$4
 HELP_FILE=${5:-}
 
-for tool in Xvfb xdotool import identify; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "sessione_x: skipped: $tool is not installed (packages xvfb, xdotool, imagemagick)"
-    exit 77
-  fi
-done
+source demo/schermo_x.sh
+servono sessione_x "xvfb, xdotool, imagemagick" Xvfb xdotool import identify
 
 fail() {
   echo "sessione_x: $*" >&2
