@@ -16,10 +16,10 @@ namespace kyx::descrizioni_memoria {
 namespace {
 
 // A key's codes are read all at once after this many seeks for codes not yet seen, or after a
-// sixteenth of the key's rows when that is more: a result that names a few hundred codes of a key
+// sixty-fourth of the key's rows when that is more: a result that names a few hundred codes of a key
 // of half a million does not read the whole key.
 constexpr uint32_t kSeek_Prima_Di_Leggere = 256;
-constexpr int64_t kQuota_Chiave = 16;
+constexpr int64_t kQuota_Chiave = 64;
 
 // A code as the collation compares it: trailing blanks gone, letters in upper case.
 std::string Forma(std::string_view codice) {
@@ -113,6 +113,7 @@ struct Stato_Chiave {
 struct Memoria {
   std::map<std::pair<int64_t, int>, Stato_Chiave> chiavi;  // (key, description number)
   bool transazione = false;  // this Ambito began the read transaction
+  std::function<void(int64_t)> attesa;
 };
 
 int profondita = 0;
@@ -162,6 +163,7 @@ bool Leggi_Chiave(int64_t chiave, int n, Stato_Chiave& s) {
   data::Value codice, stato, testo;
   Voce v;
   bool riga = false;
+  int64_t letti = 0;
   data::Status esito;
   while ((esito = st->Step(&riga)).ok() && riga) {
     st->Read(0, &codice);
@@ -172,6 +174,7 @@ bool Leggi_Chiave(int64_t chiave, int n, Stato_Chiave& s) {
     v.nulla = testo.is_null();
     v.testo = v.nulla ? std::string() : testo.kind() == data::Value::Kind::Text ? testo.text() : testo.AsText();
     t.Aggiungi(Forma(codice.is_null() ? std::string() : codice.AsText()), v);
+    if ((++letti & 4095) == 0 && memoria->attesa) memoria->attesa(letti);
   }
   st->Reset();
   if (!esito.ok()) return false;
@@ -182,9 +185,10 @@ bool Leggi_Chiave(int64_t chiave, int n, Stato_Chiave& s) {
 
 }  // namespace
 
-Ambito::Ambito() {
+Ambito::Ambito(std::function<void(int64_t)> attesa) {
   if (profondita++ > 0) return;
   memoria = std::make_unique<Memoria>();
+  memoria->attesa = std::move(attesa);
   // One read transaction for every lookup of the pass, instead of one per seek.
   if (Cn_MDB1 && Cn_MDB1->IsOpen() && !Cn_MDB1->InTransaction())
     memoria->transazione = Cn_MDB1->BeginTransaction().ok();

@@ -12,6 +12,7 @@
 // Answers are those of a seek of Rs_Descrizioni on (key, code): codes compare as the JET
 // collation compares (no case, no trailing blanks), and the first row in index order wins.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kyx::descrizioni_memoria {
@@ -26,7 +27,9 @@ struct Voce {
 
 class Ambito {
  public:
-  Ambito();
+  // `attesa`, when given, is called every few thousand rows of a key read whole, with the rows
+  // read so far (so that the window's events can run during a long read).
+  explicit Ambito(std::function<void(int64_t)> attesa = {});
   ~Ambito();
   Ambito(const Ambito&) = delete;
   Ambito& operator=(const Ambito&) = delete;

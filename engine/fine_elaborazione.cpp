@@ -67,8 +67,8 @@ void Colonne_Ricordate() {
 bool Termina_Elaborazione() {
   // Every description the passes below look up is read once (or with its whole key) and then
   // served from memory, inside one read transaction.
-  std::optional<descrizioni_memoria::Ambito> memoria(std::in_place);
   Pompa_Righe pompa;
+  std::optional<descrizioni_memoria::Ambito> memoria(std::in_place, [&](int64_t n) { pompa.Righe(n); });
   Ricalcola_Subtotali();
   const bool aperta = Apri_Griglia(pompa);
   Espandi_Intestazioni();

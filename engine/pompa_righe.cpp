@@ -1,5 +1,6 @@
 #include "engine/pompa_righe.h"
 
+#include "engine/stato_motore.h"
 #include "platform/data/static_recordset.h"
 #include "platform/host/host.h"
 #include "platform/vb/vb.h"
@@ -25,6 +26,8 @@ void Pompa_Righe::Forse_Pompa(data::StaticRecordset* rs, int64_t fatte) {
     pompato_ = true;
   }
   host::host().SetPanel("Numero", vb::Format(fatte, "\\ ###,###,###,##0\\ "));
+  // The display recordset is the one a repaint may move, whether or not the pass walks it.
+  if (!rs) rs = dynamic_cast<data::StaticRecordset*>(Rs_Griglia.get());
   const int64_t posizione = rs ? rs->AbsolutePosition() : 0;
   host::DoEvents();
   if (rs && posizione > 0 && rs->AbsolutePosition() != posizione) (void)rs->SetAbsolutePosition(posizione);

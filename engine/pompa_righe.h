@@ -21,12 +21,13 @@ class Pompa_Righe {
   Pompa_Righe(const Pompa_Righe&) = delete;
   Pompa_Righe& operator=(const Pompa_Righe&) = delete;
 
-  // One more row done; `rs` (optional) is the recordset whose current row the pass stands on.
+  // One more row done; `rs` (optional) is the recordset whose current row the pass stands on
+  // (the display recordset Rs_Griglia when none is given).
   void Riga(data::StaticRecordset* rs = nullptr) {
     ++fatte_;
     if ((fatte_ & 127) == 0) Forse_Pompa(rs, fatte_);
   }
-  // `fatte` rows done (for a read that counts its own rows).
+  // `fatte` rows done (for a read that counts its own rows); Rs_Griglia keeps its current row.
   void Righe(int64_t fatte) { Forse_Pompa(nullptr, fatte); }
 
  private:

@@ -199,8 +199,8 @@ void Ricalcola_Colonne(int16_t& Modo) {
   const int N = std::clamp<int>(Numero_Colonne, 0, std::min(255, rs.FieldCount() - 1));
 
   // The lookups of the pass come from memory, and the window keeps its events.
-  descrizioni_memoria::Ambito memoria;
   Pompa_Righe pompa;
+  descrizioni_memoria::Ambito memoria([&](int64_t n) { pompa.Righe(n); });
   if (!tutto) Colonne_Livello(rs, N, pompa);
 
   // Mode 0 stops below the first running sum, whose values depend on the display order; mode -1

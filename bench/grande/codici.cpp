@@ -50,12 +50,14 @@ int main(int argc, char** argv) {
 
   Adatta_Dopo_Elaborazione = 1;  // the columns fitted to their texts, as the profile option asks
   const double base = grande::Residente_MB();
-  std::vector<double> secondi, gap, dopo_grande, dopo_piccolo, pompe;
+  std::vector<double> secondi, processore, gap, dopo_grande, dopo_piccolo, pompe;
   for (int g = 0; g < giri; ++g) {
     Chiave_Elenco = -1;
     misura.Inizia();
     const double t0 = bench::Now();
+    const double c0 = grande::Processore();
     Carica_Codici_Chiave(0, 10);
+    processore.push_back(grande::Processore() - c0);
     secondi.push_back(bench::Now() - t0);
     gap.push_back(misura.Finisci());
     pompe.push_back(static_cast<double>(misura.Pompe()));
@@ -67,6 +69,7 @@ int main(int argc, char** argv) {
   }
   std::printf("codes list of %s codes, %d rounds, median (min..max):\n", bench::Grouped(codici).c_str(), giri);
   std::printf("  seconds                        %s   (target <= 1 s)\n", grande::Mediana(secondi).c_str());
+  std::printf("  processor s                    %s\n", grande::Mediana(processore).c_str());
   std::printf("  longest stretch without events %s   (target <= 0.25 s)\n", grande::Mediana(gap).c_str());
   std::printf("  message pumps                  %s\n", grande::Mediana(pompe, 0).c_str());
   std::printf("  RSS over the start, big list   %s MB\n", grande::Mediana(dopo_grande, 1).c_str());

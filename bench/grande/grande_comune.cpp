@@ -1,6 +1,7 @@
 #include "bench/grande/grande_comune.h"
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -44,6 +45,12 @@ double Host_Misurato::Finisci() {
   massima_ = std::max(massima_, bench::Now() - ultima_);
   ultima_ = 0;
   return massima_;
+}
+
+double Processore() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 double Residente_MB() {

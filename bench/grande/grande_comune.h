@@ -35,6 +35,9 @@ class Host_Misurato : public host::Host {
   std::string numero_;
 };
 
+// Processor seconds the process has used (a figure the machine's other load does not inflate as
+// much as it does the wall clock).
+double Processore();
 // Resident memory of the process in MB.
 double Residente_MB();
 // Peak resident memory of the process in MB.

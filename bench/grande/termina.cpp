@@ -124,12 +124,14 @@ int main(int argc, char** argv) {
   const int64_t righe = Numero_Record;
   std::printf("whole local run: %.3f s, %s result rows, longest stretch without events %.3f s\n", intera,
               bench::Grouped(righe).c_str(), gap_intera);
-  std::vector<double> secondi, gap, letture, rss;
+  std::vector<double> secondi, processore, gap, letture, rss;
   for (int g = 0; g < giri; ++g) {
     const uint64_t prima = Cn_MDB1->StatementRuns();
     misura.Inizia();
     t0 = bench::Now();
+    const double c0 = grande::Processore();
     Termina_Elaborazione();
+    processore.push_back(grande::Processore() - c0);
     secondi.push_back(bench::Now() - t0);
     gap.push_back(misura.Finisci());
     letture.push_back(static_cast<double>(Cn_MDB1->StatementRuns() - prima));
@@ -138,6 +140,7 @@ int main(int argc, char** argv) {
   }
   std::printf("Termina_Elaborazione on %s rows, %d rounds, median (min..max):\n", bench::Grouped(righe).c_str(), giri);
   std::printf("  seconds                          %s   (target <= 3 s)\n", grande::Mediana(secondi).c_str());
+  std::printf("  processor s                      %s\n", grande::Mediana(processore).c_str());
   std::printf("  longest stretch without events   %s   (target <= 0.25 s)\n", grande::Mediana(gap).c_str());
   std::printf("  statements on the descriptions   %s\n", grande::Mediana(letture, 0).c_str());
   std::printf("  RSS after it                     %s MB\n", grande::Mediana(rss, 1).c_str());

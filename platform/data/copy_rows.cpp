@@ -12,7 +12,6 @@ namespace kyx::data {
 namespace {
 
 constexpr const char* kSourceSchema = "kyx_copy_source";
-constexpr const char* kCountFunction = "kyx_copy_row";
 
 std::string InsertHead(const Connection& target, std::string_view schema, std::string_view table,
                        const std::vector<std::string>& columns) {
@@ -23,19 +22,39 @@ std::string InsertHead(const Connection& target, std::string_view schema, std::s
   return sql + ") ";
 }
 
-// The rows that pass, counted by a function the copying statement calls once per row.
-struct Counter {
-  int64_t rows = 0;
-  int64_t every = 1;
+// The rows inserted so far, watched from SQLite's progress handler (it runs every few thousand
+// steps of the statement): the row id of the last row the statement inserted, less the largest
+// one before it, is the count. Reading it leaves the connection alone, as a progress handler must.
+struct Watch {
+  sqlite3* db = nullptr;
+  int64_t base = 0, next = 0, every = 1;
   const std::function<void(int64_t)>* progress = nullptr;
 };
 
-void CountRow(sqlite3_context* ctx, int, sqlite3_value**) {
-  auto* c = static_cast<Counter*>(sqlite3_user_data(ctx));
-  ++c->rows;
-  if (c->rows % c->every == 0) (*c->progress)(c->rows);
-  sqlite3_result_int(ctx, 1);
+int Watched(void* p) {
+  auto* w = static_cast<Watch*>(p);
+  const int64_t rows = sqlite3_last_insert_rowid(w->db) - w->base;
+  if (rows >= w->next) {
+    w->next = (rows / w->every + 1) * w->every;
+    (*w->progress)(rows);
+  }
+  return 0;
 }
+
+// The one value of a query (0 when it has none).
+int64_t OneValue(SqliteConnection& cn, const std::string& sql) {
+  std::unique_ptr<Statement> st;
+  bool row = false;
+  if (!cn.Prepare(sql, &st).ok() || !st->Step(&row).ok() || !row) return 0;
+  const Value v = st->Read(0);
+  return v.is_null() ? 0 : v.AsInteger();
+}
+
+int64_t LargestRowId(SqliteConnection& target, std::string_view table) {
+  return OneValue(target, "SELECT max(rowid) FROM main." + target.QuoteName(table));
+}
+
+int64_t Pragma(SqliteConnection& target, const char* name) { return OneValue(target, std::string("PRAGMA main.") + name); }
 
 Status CopySqlite(SqliteConnection& source, std::string_view select, SqliteConnection& target, std::string_view table,
                   const std::vector<std::string>& columns, int64_t* copied,
@@ -54,22 +73,29 @@ Status CopySqlite(SqliteConnection& source, std::string_view select, SqliteConne
     if (rc != SQLITE_DONE && rc != SQLITE_OK) return SqliteError(db, rc);
   }
 
-  Counter counter;
-  std::string sql = InsertHead(target, "main", table, columns);
+  Watch watch;
+  int64_t cache = 0;
   if (progress) {
-    counter.every = every > 0 ? every : 1;
-    counter.progress = &progress;
-    sqlite3_create_function_v2(db, kCountFunction, 0, SQLITE_UTF8, &counter, CountRow, nullptr, nullptr, nullptr);
-    sql += "SELECT * FROM (" + std::string(select) + ") WHERE " + kCountFunction + "()";
-  } else {
-    sql += std::string(select);
+    // A small page cache for the copy: full pages go to the file as they fill, while the progress
+    // handler still runs, rather than all at once when the statement ends.
+    cache = Pragma(target, "cache_size");
+    (void)target.Execute("PRAGMA main.cache_size = 256");
+    watch.db = db;
+    watch.base = LargestRowId(target, table);
+    watch.every = every > 0 ? every : 1;
+    watch.next = watch.every;
+    watch.progress = &progress;
+    sqlite3_progress_handler(db, 4000, Watched, &watch);
   }
   std::unique_ptr<Statement> st;
-  Status s = target.Prepare(sql, &st);
+  Status s = target.Prepare(InsertHead(target, "main", table, columns) + std::string(select), &st);
   if (s.ok()) s = st->Run();
   if (s.ok() && copied) *copied = st->ChangedRows();
   st.reset();
-  if (progress) sqlite3_create_function_v2(db, kCountFunction, 0, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+  if (progress) {
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    (void)target.Execute("PRAGMA main.cache_size = " + std::to_string(cache));
+  }
   if (attach) {
     Status d = target.Execute(std::string("DETACH DATABASE ") + kSourceSchema);
     if (s.ok()) s = d;

@@ -22,8 +22,9 @@ namespace kyx::data {
 //   statement is atomic by itself.
 // - Any other pair: the rows go through a prepared insert on the target, inside one transaction
 //   of the target's own unless the caller holds one.
-// `progress`, when given, is called after every `every` rows with the number of rows copied so
-// far. It runs inside the statement: it may let window events run, but must not use either
+// `progress`, when given, is called as the rows go in, about every `every` rows, with the number
+// copied so far (on SQLite: the row ids the statement gave, counted every few thousand of its
+// steps). It runs inside the statement: it may let window events run, but must not use either
 // connection. *copied (optional) receives the number of rows copied.
 Status CopyRows(Connection& source, std::string_view select, Connection& target, std::string_view table,
                 const std::vector<std::string>& columns, int64_t* copied = nullptr,
