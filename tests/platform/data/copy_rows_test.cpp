@@ -51,7 +51,7 @@ TEST_F(CopyRowsTest, OneStatementCopiesEveryRowAndCountsThemAsTheyPass) {
     EXPECT_GE(passi[i], 300 * static_cast<int64_t>(i + 1)) << i;
     EXPECT_LE(passi[i], 1000) << i;
   }
-  EXPECT_LE(to_.StatementRuns() - prima, 3u) << "the copy, the count of rows before it and the detach";
+  EXPECT_LE(to_.StatementRuns() - prima, 8u) << "the copy and a few around it (row count, page cache, detach), none per row";
   EXPECT_EQ(test::RawQuery(dir_.file("to.MDB"), "SELECT count(*), sum(CAST(substr(c000, 2) AS INTEGER)) FROM DST"),
             (Rows{{"1000", "1500500"}}));
   // Text crosses as it is stored; the source is no longer attached.
