@@ -101,6 +101,8 @@ bool Termina_Elaborazione() {
   if (Adatta_Dopo_Elaborazione > 0 && agganci_motore::Visualizza_Larghezza_Colonne)
     agganci_motore::Visualizza_Larghezza_Colonne(65535, Adatta_Dopo_Elaborazione == 2 ? -1 : 0, 0);
   memoria.reset();
+  // The fitting and the save each take a while on a long result: the window's events run between.
+  pompa.Righe(Numero_Record);
   if (agganci_motore::Salva_Layout) agganci_motore::Salva_Layout("ADD", 0);
   if (Numero_Livelli != 1) {
     // The chart shows only elaborations with exactly one row level.

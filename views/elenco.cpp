@@ -222,6 +222,8 @@ void Carica_Elenco_Caricati() {
   }
   Conta_Righe_Intestazione();
   Chiama(agganci_elenco::Imposta_Bar);
+  // The list or result before may have been far longer: its memory goes back to the system.
+  data::ReleaseMemory({Cn_MDB2.get()});
 }
 
 void Carica_Codici_Chiave(int16_t Modo, int16_t Chiave) {
