@@ -15,11 +15,11 @@ namespace kyx::descrizioni_memoria {
 
 namespace {
 
-// A key's codes are read all at once after this many seeks for codes not yet seen, or after a
-// sixty-fourth of the key's rows when that is more: a result that names a few hundred codes of a key
-// of half a million does not read the whole key.
+// A key's codes are read all at once after this many seeks for codes not yet seen, or after one
+// seek per 256 rows of the key when that is more: a result that names a few hundred codes of a
+// key of half a million does not read the whole key.
 constexpr uint32_t kSeek_Prima_Di_Leggere = 256;
-constexpr int64_t kQuota_Chiave = 64;
+constexpr int64_t kQuota_Chiave = 256;
 
 // A code as the collation compares it: trailing blanks gone, letters in upper case.
 std::string Forma(std::string_view codice) {

@@ -2,7 +2,8 @@
 // a large business) with the columns fitted to their texts, as the key tree's click runs it, five
 // times; each time its wall-clock seconds, the longest stretch the window went without its events
 // (from the start to the first pump, between pumps, from the last pump to the end), and the
-// resident memory once the list is shown and again after a small key's list (20 codes) replaced it.
+// resident memory with the list shown and again after a small key's list (20 codes) replaced it,
+// both over the program showing the small list before.
 //
 //   QT_QPA_PLATFORM=offscreen bench_grande_codici [CODES] [ROUNDS]
 #include <QApplication>
@@ -49,6 +50,9 @@ int main(int argc, char** argv) {
               bench::Grouped(codici).c_str(), bench::Now() - t_dati);
 
   Adatta_Dopo_Elaborazione = 1;  // the columns fitted to their texts, as the profile option asks
+  // The program with a small list on show: what a big list adds, and what stays of it once a
+  // small list replaced it, are measured from here.
+  Carica_Codici_Chiave(0, 7);
   const double base = grande::Residente_MB();
   std::vector<double> secondi, processore, gap, dopo_grande, dopo_piccolo, pompe;
   for (int g = 0; g < giri; ++g) {
@@ -72,8 +76,8 @@ int main(int argc, char** argv) {
   std::printf("  processor s                    %s\n", grande::Mediana(processore).c_str());
   std::printf("  longest stretch without events %s   (target <= 0.25 s)\n", grande::Mediana(gap).c_str());
   std::printf("  message pumps                  %s\n", grande::Mediana(pompe, 0).c_str());
-  std::printf("  RSS over the start, big list   %s MB\n", grande::Mediana(dopo_grande, 1).c_str());
-  std::printf("  RSS over the start, small list %s MB   (target: within 50 MB of the start)\n",
+  std::printf("  RSS with the big list          %s MB more\n", grande::Mediana(dopo_grande, 1).c_str());
+  std::printf("  RSS after a small list again   %s MB more   (target: within 50 MB)\n",
               grande::Mediana(dopo_piccolo, 1).c_str());
   std::printf("  peak RSS                       %.1f MB\n", grande::Picco_MB());
   host::set_host(nullptr);
