@@ -2,10 +2,10 @@
 # The codes list of a 520,000-code key and the finishing of an elaboration with a 444,000-row
 # result, each five times (medians with their spread), built in Release in build-bench.
 #
-#   bench/grande/run.sh                      both, at full size
-#   bench/grande/run.sh codici [CODES]       the codes list only
-#   bench/grande/run.sh termina [PRODUCTS]   the finishing only
-#   KYX_BENCH_ROUNDS=7 bench/grande/run.sh
+#   bench/grande/run_codici_termina.sh                      both, at full size
+#   bench/grande/run_codici_termina.sh codici [CODES]       the codes list only
+#   bench/grande/run_codici_termina.sh termina [PRODUCTS]   the finishing only
+#   KYX_BENCH_ROUNDS=7 bench/grande/run_codici_termina.sh
 #
 # Each program writes its own sample into a scratch folder under $TMPDIR (default /tmp) and
 # removes it at the end.
@@ -18,11 +18,11 @@ cmake --build "$build" --target bench_grande_codici bench_grande_termina >/dev/n
 export QT_QPA_PLATFORM=offscreen
 what="${1:-all}"
 case "$what" in
-  codici) "$build/bench/grande/bench_grande_codici" "${2:-520000}" "$rounds" ;;
-  termina) "$build/bench/grande/bench_grande_termina" "${2:-444000}" "$rounds" ;;
+  codici) "$build/bench/bench_grande_codici" "${2:-520000}" "$rounds" ;;
+  termina) "$build/bench/bench_grande_termina" "${2:-444000}" "$rounds" ;;
   all)
-    "$build/bench/grande/bench_grande_codici" 520000 "$rounds"
-    "$build/bench/grande/bench_grande_termina" 444000 "$rounds"
+    "$build/bench/bench_grande_codici" 520000 "$rounds"
+    "$build/bench/bench_grande_termina" 444000 "$rounds"
     ;;
   *) echo "usage: $0 [codici [CODES] | termina [PRODUCTS]]" >&2; exit 2 ;;
 esac
