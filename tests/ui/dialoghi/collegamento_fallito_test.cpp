@@ -157,7 +157,9 @@ TEST_F(CollegamentoFallito, AFailureThatShowsItsOwnBoxLeavesItsReasonInTheStatus
       Chiudi_Finestre();
       sock::reset();
       ASSERT_TRUE(files::write_file_atomic(tabella, codici));
-      if (c.richiesta == ds::RequestKind::kCount) ASSERT_TRUE(files::remove_file(tabella));
+      if (c.richiesta == ds::RequestKind::kCount) {
+        ASSERT_TRUE(files::remove_file(tabella));
+      }
       server_->ClearFaults();
       if (presidiato) Avvia("");
       ds::Fault f = Guasto(c.guasto);
