@@ -594,12 +594,7 @@ TEST_F(Locale, WithoutADataSetOfTheSystemTheRunIsRefusedWithOneMessage) {
 // (an element's SINF) that has no set, or only such a set. Each is refused before it is numbered,
 // with one message that names the system; a complete set runs, whatever it holds.
 TEST_F(Locale, AnIncompleteSetOrAnotherSystemWithoutASetIsRefusedLikeNoSet) {
-  Sistema("SI2", 9, 3, "LIB2");
-  Chiave(1, "K", 4, "", "", "SI2");
-  Riga("VALORI", {"SINF", "IDX", "ELEM"}, {"SI2", 1, 3});
-  ASSERT_TRUE(Apri_MDB2(true, false));
-  Registra_Dati("SI1");
-  Registra_Dati("SI2");
+  Secondo_Sistema();
   Elementi({{.col = 1, .calc = "#L1(001)"},
             {.col = 2, .calc = "#+V001#", .tot = "T"},
             {.col = 3, .calc = "#+V001#", .sinf = "SI2"}});

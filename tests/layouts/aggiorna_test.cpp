@@ -142,12 +142,7 @@ TEST_F(Aggiorna, WithoutTheSystemsDataSetNothingRunsAndTheHistoryStaysAsItWas) {
 // A set that came only in part says so as a missing one does: nothing runs, once per refresh of
 // one favourite and once for "Aggiorna tutti"; and so does another system that the layout reads.
 TEST_F(Aggiorna, AnIncompleteSetRefreshesNothingAndIsSaidOnce) {
-  Sistema("SI2", 9, 3, "LIB2");
-  Chiave(1, "K", 4, "", "", "SI2");
-  Riga("VALORI", {"SINF", "IDX", "ELEM"}, {"SI2", 1, 3});
-  ASSERT_TRUE(Apri_MDB2(true, false));
-  Registra_Dati("SI1");
-  Registra_Dati("SI2");
+  Secondo_Sistema();
   Elementi({{.col = 3, .calc = "#+V001#", .sinf = "SI2"}});
   Dato("NORD", 1);
   ASSERT_TRUE(Esegui_Elaborazione());
