@@ -41,10 +41,11 @@ int16_t Intero(int64_t v) { return v < INT16_MIN || v > INT16_MAX ? int16_t{0} :
 }  // namespace
 
 bool Esegui_Elaborazione() {
-  // A. A local run on a system whose data were never downloaded is refused with a word, before
-  // it is numbered: an empty result would pass for the system's data and go into the history.
+  // A. A local run on a system whose data were never downloaded, or came only in part, is refused
+  // with a word before it is numbered: an empty or partial result would pass for the system's
+  // data and go into the history. That holds for every system the layout's elements read.
   if (!Posiziona_Struttura()) return false;
-  if (!Verifica_Dati_Locali()) return false;
+  if (!Verifica_Dati_Locali_Layout()) return false;
   Sinf_Idx_Key = Intero(Numero(*Rs_Sinf, "IDX_KEY"));
   Sinf_Idx_Max = Intero(Numero(*Rs_Sinf, "IDX_MAX"));
   ++Storico_Ultimo;

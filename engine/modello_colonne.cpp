@@ -290,38 +290,14 @@ void Azzera_Modello_Colonne() {
   for (size_t c = 0; c < 256; ++c) {
     Col_Testo[c] = Col_VCC[c];
     Col_VCC[c] = "";
-    Col_Intestazione[c] = "";
-    Col_Visibile[c] = 0;
-    Col_Ordine[c] = 1;
-    Col_Larghezza[c] = 1500;
-    Col_Larghezza_Stampa[c] = 1500;
-    Col_Allineamento[c] = 1;
-    Col_Chiave[c] = -1;
-    Col_Descrizione[c] = -1;
-    Col_Calcolo[c] = "";
-    Col_Tipo[c] = 1;
-    Col_Attributo[c] = "";
-    Col_Kde[c] = 0;
-    Col_Formato[c] = "";
-    Col_Totale[c] = 1;
-    Col_VCK[c] = 0;
-    Col_Valore[c] = data::Value(" ");
-    for (size_t l = 0; l < 10; ++l) {
-      Totali[l][c] = 0;
-      Col_Livello_Totale[l][c] = 1;
-    }
-    Col_Where_Flag[c].fill(-1);
-    Col_Where[c] = "";
+    Azzera_Colonna(c);
+    // Entries indexed by element row.
     Col_Somma[c] = "";
-    Col_Sistema[c] = "";
     Elem_Calcolo[c] = "";
     Elem_Riga[c] = 0;
     Elem_Colonna[c] = 0;
     Elem_Chiave[c] = 0;
-    Col_Lavoro_1[c] = 0;
     Col_Lavoro_2[c] = 0;
-    Col_Lavoro_3[c] = "";
-    Lunghezza_VCK[c] = 0;
   }
   Colonna_Livello.fill(0);
   for (size_t l = 0; l < 9; ++l) {
@@ -331,6 +307,35 @@ void Azzera_Modello_Colonne() {
   Livelli_R = 0;
   Col_Tipo[0] = 12;
   Col_Valore[0] = data::Value("9999992");
+}
+
+void Azzera_Colonna(size_t c) {
+  Col_Intestazione[c] = "";
+  Col_Visibile[c] = 0;
+  Col_Ordine[c] = 1;
+  Col_Larghezza[c] = 1500;
+  Col_Larghezza_Stampa[c] = 1500;
+  Col_Allineamento[c] = 1;
+  Col_Chiave[c] = -1;
+  Col_Descrizione[c] = -1;
+  Col_Calcolo[c] = "";
+  Col_Tipo[c] = 1;
+  Col_Attributo[c] = "";
+  Col_Kde[c] = 0;
+  Col_Formato[c] = "";
+  Col_Totale[c] = 1;
+  Col_VCK[c] = 0;
+  Col_Valore[c] = data::Value(" ");
+  for (size_t l = 0; l < 10; ++l) {
+    Totali[l][c] = 0;
+    Col_Livello_Totale[l][c] = 1;
+  }
+  Col_Where_Flag[c].fill(-1);
+  Col_Where[c] = "";
+  Col_Sistema[c] = "";
+  Col_Lavoro_1[c] = 0;
+  Col_Lavoro_3[c] = "";
+  Lunghezza_VCK[c] = 0;
 }
 
 void Modello_Colonne() {

@@ -13,12 +13,19 @@
 //   #@...                  free text                       #R1L...        the "R" outline column
 //   anything else          a formula over other columns
 // Only rows with RIG 0 or 1 define columns; every row can bring a value item to the query.
+#include <cstddef>
 #include <cstdint>
 
 namespace kyx {
 
 // Reset of the column model before the element rows are read (Rs_Layout stands on the layout).
 void Azzera_Modello_Colonne();
+
+// Column c back to the values the reset gives it: heading, widths, visibility, alignment, kind,
+// key, attribute, format, totals, value, computation and work entries. Col_VCC and Col_Testo,
+// the generated columns' codes of this run and of the one before, are not touched. Whatever shows
+// a grid of its own (the lists, a saved result) starts its columns from here.
+void Azzera_Colonna(std::size_t c);
 
 // Reads the element rows of Layout_Corrente from the row on which Rs_Lay_Elem stands, fills the
 // column model and the per-element arrays, then sets the default sort and pairs the code and

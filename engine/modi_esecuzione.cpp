@@ -221,16 +221,70 @@ bool Apri_Database_Modo() {
   return false;
 }
 
-bool Verifica_Dati_Locali() {
-  // KYX_2.MDB is open from start-up on as soon as the definitions can shape it; before that no
-  // layout can run anyway, and a run without it reads nothing, as it always did.
-  if (Modo_Esecuzione() != "LOCALE" || !MDB2_Aperto() || Dati_Locali_Presenti(Sistema_Informativo)) return true;
-  host::MsgBox(std::string("I dati del sistema informativo ") + vb::Trim(Sistema_Informativo) + '\r' +
-                   "non sono su questo computer: non sono mai stati scaricati." + "\r\r" +
-                   "Premere il pulsante \"Server\" per collegarsi al server," + '\r' +
-                   "oppure scaricarli con il menu \"Dati locali\".",
-               host::vbExclamation | host::vbOKOnly, Titolo_Programma);
+namespace {
+
+// While an Avviso_Unico_Dati_Locali lives: the systems already told about.
+int Avvisi_Unici = 0;
+std::vector<std::string> Sistemi_Avvisati;
+
+// One system's local data, checked: False after its message when the run may not read them.
+bool Dati_Sistema_Leggibili(const std::string& Sistema) {
+  const std::string Codice = vb::Trim(Sistema);
+  const Dati_Sistema Dati = Dati_Locali_Sistema(Codice);
+  if (Dati.Esito == Dati_Sistema::Stato::Completi) return true;
+  if (Avvisi_Unici > 0) {
+    if (std::find(Sistemi_Avvisati.begin(), Sistemi_Avvisati.end(), Codice) != Sistemi_Avvisati.end()) return false;
+    Sistemi_Avvisati.push_back(Codice);
+  }
+  std::string Testo = "I dati del sistema informativo " + Codice + '\r';
+  if (Dati.Esito == Dati_Sistema::Stato::Assenti) {
+    Testo += std::string("non sono su questo computer: non sono mai stati scaricati.") + "\r\r" +
+             "Premere il pulsante \"Server\" per collegarsi al server," + '\r' +
+             "oppure scaricarli con il menu \"Dati locali\".";
+  } else {
+    Testo += "su questo computer sono incompleti dallo scaricamento del " + Dati.Data_Ora + ",\r" +
+             "che non \xE8 terminato." + "\r\r" + "Premere il pulsante \"Server\" per collegarsi al server," + '\r' +
+             "poi scaricarli di nuovo con il menu \"Dati locali\".";
+  }
+  host::MsgBox(Testo, host::vbExclamation | host::vbOKOnly, Titolo_Programma);
   return false;
+}
+
+// Whether a local run may read anything: only then are the data sets of KYX_2.MDB asked.
+// KYX_2.MDB is open from start-up on as soon as the definitions can shape it; before that no
+// layout can run anyway, and a run without it reads nothing, as it always did.
+bool Lettura_Locale() { return Modo_Esecuzione() == "LOCALE" && MDB2_Aperto(); }
+
+}  // namespace
+
+Avviso_Unico_Dati_Locali::Avviso_Unico_Dati_Locali() { ++Avvisi_Unici; }
+
+Avviso_Unico_Dati_Locali::~Avviso_Unico_Dati_Locali() {
+  if (--Avvisi_Unici == 0) Sistemi_Avvisati.clear();
+}
+
+bool Verifica_Dati_Locali() { return !Lettura_Locale() || Dati_Sistema_Leggibili(Sistema_Informativo); }
+
+bool Verifica_Dati_Locali_Layout() {
+  if (!Lettura_Locale()) return true;
+  if (!Dati_Sistema_Leggibili(Sistema_Informativo)) return false;
+  // The other systems the layout's elements read, each once, in element order.
+  std::vector<std::string> Sistemi;
+  data::TableRecordset* Rs = Rs_Lay_Elem.get();
+  if (motore::Cerca(Rs, {int64_t{Layout_Corrente}})) {
+    while (!Rs->AfterLast() && motore::Numero(*Rs, "LAY") == Layout_Corrente) {
+      const std::string Sistema = vb::Trim(motore::Testo(*Rs, "SINF"));
+      if (!Sistema.empty() && Sistema != vb::Trim(Sistema_Informativo) &&
+          std::find(Sistemi.begin(), Sistemi.end(), Sistema) == Sistemi.end())
+        Sistemi.push_back(Sistema);
+      if (!Rs->MoveNext().ok()) break;
+    }
+    // Back on the layout's first element, where the column model starts reading.
+    (void)motore::Cerca(Rs, {int64_t{Layout_Corrente}});
+  }
+  for (const std::string& Sistema : Sistemi)
+    if (!Dati_Sistema_Leggibili(Sistema)) return false;
+  return true;
 }
 
 data::Connection* Connessione_Modo(const std::string& Modo) {

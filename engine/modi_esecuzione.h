@@ -30,13 +30,29 @@ std::string Tabella_Sistema(const std::string& Sql, const std::string& Sistema);
 bool Apri_Database_Modo();
 
 // A run in "LOCALE" mode reads the data sets downloaded into KYX_2.MDB: for a system that has
-// none there it would make an empty result without a word and save it into the history, as if
-// the system had no data. False, after one message that names the system and says how to reach
-// its data (connect with "Server", or download them from the data-sets menu), when the run is
-// local and the register KYX_CARICATI of the open KYX_2.MDB holds no data set of
-// Sistema_Informativo; True otherwise and in the other modes. A set that is there runs, however
-// few records it holds.
+// none there, or whose set is only a part of its records (a download that did not end leaves its
+// set marked "*" in KYX_CARICATI), it would make an empty or partial result without a word and
+// save it into the history as the system's. False, after one message that names the system, says
+// which of the two it is (with the date of the download that did not end) and how to download the
+// data again ("Server", then the "Dati locali" menu), when the run is local and the register of
+// the open KYX_2.MDB holds no complete data set of Sistema_Informativo; True otherwise and in the
+// other modes. Sets that came whole run, however few records they hold.
 bool Verifica_Dati_Locali();
+
+// The same for every information system the current layout reads: Sistema_Informativo and the
+// systems named by the elements (SINF) of Layout_Corrente in Rs_Lay_Elem, which is left on the
+// layout's first element. The message names the first system that cannot be read.
+bool Verifica_Dati_Locali_Layout();
+
+// While one lives (a run of several favourites one after another), the message of a system is
+// shown once: the later runs on it are refused without a word.
+class Avviso_Unico_Dati_Locali {
+ public:
+  Avviso_Unico_Dati_Locali();
+  ~Avviso_Unico_Dati_Locali();
+  Avviso_Unico_Dati_Locali(const Avviso_Unico_Dati_Locali&) = delete;
+  Avviso_Unico_Dati_Locali& operator=(const Avviso_Unico_Dati_Locali&) = delete;
+};
 
 // The open connection of mode "SQL" (Cn_SQL) or "LOCALE" (Cn_MDB2); nullptr for "AS400" or when
 // it is not open.

@@ -6,6 +6,7 @@
 #include "common/utilita.h"
 #include "engine/agganci_motore.h"
 #include "engine/elaborazione.h"
+#include "engine/modello_colonne.h"
 #include "engine/ricalcola_colonne.h"
 #include "engine/stato_motore.h"
 #include "layouts/agganci_layout.h"
@@ -30,10 +31,13 @@ void Avviso(const std::string& file, const std::string& motivo) {
                Titolo_Programma);
 }
 
-// The column model from the file: every column to the loader's defaults, then the file's values.
+// The column model from the file: every column to the column model's reset (nothing of the
+// result or list shown before stays, a key's attribute and description key included), then the
+// file's values over the loader's defaults.
 void Applica_Colonne(const Contenuto_Layout& L) {
   for (size_t c = 0; c < 256; ++c) {
     const Colonna_Layout& k = L.Colonne[c];
+    Azzera_Colonna(c);
     Col_Intestazione[c] = k.Intestazione;
     Col_Allineamento[c] = k.Allineamento;
     Col_Larghezza[c] = k.Larghezza;
@@ -167,9 +171,11 @@ bool Carica_Layout(int16_t Passo, const std::string& Nome_File, bool Aggiorna) {
     Elaborazione_Corrente = numero;
     Chiama(agganci_motore::Imposta_Bar);
   }
-  // 2. - 7.
+  // 2. - 7. The grid shows an elaboration again, no longer the codes of a key: the display state
+  // of a key list (its date panel in place of the grid) goes as when the engine runs.
   Modo_Griglia = 3;
   Chiave_Elenco = -1;
+  Tipo_Data_Chiave = 0;
   const int16_t ordinamento_prima = Ordinamento_Layout;
   Ordinamento_Layout = L.Ordinamento_Layout;
   Applica_Colonne(L);

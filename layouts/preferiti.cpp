@@ -164,9 +164,11 @@ bool Elimina_Preferito(const std::string& File_Layout) {
 
 std::vector<std::string> Aggiorna_Preferiti(const std::vector<std::string>& File_Layout,
                                             const std::function<void()>& Dopo_Ognuno) {
-  // Without the system's data sets on this computer no local refresh can go through: that is said
-  // once, not once per favourite, and every favourite keeps its saved result.
+  // Without the system's data sets on this computer, whole, no local refresh can go through: that
+  // is said once, not once per favourite, and every favourite keeps its saved result. So is the
+  // same of another system that some favourites' layouts read.
   if (!File_Layout.empty() && !Verifica_Dati_Locali()) return File_Layout;
+  const Avviso_Unico_Dati_Locali Una_Volta;
   std::vector<std::string> falliti;
   for (const std::string& f : File_Layout) {
     if (!Carica_Layout(0, f, true)) falliti.push_back(f);

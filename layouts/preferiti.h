@@ -74,7 +74,8 @@ bool Elimina_Preferito(const std::string& File_Layout);
 // "Aggiorna tutti": runs every favourite of the list again, one after another (Carica_Layout with
 // refresh, then Dopo_Ognuno, the grid's redisplay). A favourite whose refresh does not go through
 // keeps its saved result and date and the run goes on with the next; the failed ones come back.
-// A local run without the system's data sets refreshes none of them (one message says why).
+// A local run without the system's data sets, whole, refreshes none of them (one message says
+// why); a system that only some layouts read is named once too.
 std::vector<std::string> Aggiorna_Preferiti(const std::vector<std::string>& File_Layout,
                                             const std::function<void()>& Dopo_Ognuno);
 

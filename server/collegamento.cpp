@@ -62,6 +62,7 @@ bool Passo_Fallito(const std::string& Testo) {
   Sock_Svuota(1);
   Sock_Close(1);
   Esito_Collegamento = Testo;
+  Esito_Mostrato = false;
   Stato(Testo);
   return false;
 }
@@ -143,9 +144,9 @@ bool Accesso_Socket(int32_t hWnd) {
 
   std::string Rifiuto;
   if (vb::Mid(Risposta, 1, 1) != "S") {
-    Rifiuto = "L'utente " + Nome_Utente + "\r" + " e/o la password sono errati";
+    Rifiuto = "L'utente " + vb::Trim(Nome_Utente) + "\r" + " e/o la password sono errati";
   } else if (Indice_Sistema_Server < 1) {
-    Rifiuto = "Il sistema informativo : " + Sistema_Informativo + "\r" + "\xE8 errato";
+    Rifiuto = "Il sistema informativo : " + vb::Trim(Sistema_Informativo) + "\r" + "\xE8 errato";
   } else if (Indice_Client < 0) {
     Rifiuto = "Indice del client errato";
   } else if (Indice_Utente < 0) {
@@ -288,6 +289,7 @@ bool Errore_Imprevisto(const std::string& Dettaglio) {
   Sock_Close(1);
   Esito_Collegamento = "Collegamento con il server non riuscito: errore imprevisto" +
                        (Dettaglio.empty() ? std::string() : " (" + Dettaglio + ")");
+  Esito_Mostrato = false;
   return false;
 }
 
@@ -316,13 +318,14 @@ void Elimina_File_Lavoro() {
   if (!File_Drill.empty()) Elimina_Per_Layout(File_Drill);
 }
 
-bool Collegamento_Server(int32_t& hWnd) {
+namespace {
+
+bool Sequenza_Collegamento(int32_t& hWnd) {
   // A run-time error anywhere ends the call with False, without a message box here; its reason
   // is left in Esito_Collegamento, which the window that asked for the connection shows.
   try {
     Indice_Sistema_Server = -1;
     Libreria_Sistema.clear();
-    Esito_Collegamento.clear();
     Elimina_File_Lavoro();
 
     if (!DataBase_SQL.empty()) {
@@ -358,6 +361,24 @@ bool Collegamento_Server(int32_t& hWnd) {
   } catch (...) {
     return Errore_Imprevisto("");
   }
+}
+
+}  // namespace
+
+bool Collegamento_Server(int32_t& hWnd) {
+  Esito_Collegamento.clear();
+  Esito_Mostrato = false;
+  Ultimo_Messaggio_Critico.clear();
+  if (Sequenza_Collegamento(hWnd)) return true;
+  // Every login that fails leaves its reason in the status bar, also when a message box gave it
+  // (a refusal, a reply that did not come or could not be used, a missing code table): nobody
+  // may have been there to read the box, and the box is gone once answered.
+  if (Esito_Collegamento.empty() && !Ultimo_Messaggio_Critico.empty()) {
+    Esito_Collegamento = Testo_Una_Riga(Ultimo_Messaggio_Critico);
+    Esito_Mostrato = true;
+  }
+  if (!Esito_Collegamento.empty()) Stato(Esito_Collegamento);
+  return false;
 }
 
 bool Disconnetti() {

@@ -96,7 +96,7 @@ bool Collegamento_SQL() {
   std::string Testo, Check;
   Decodifica_Parametri(Testo, Riga_Sicurezza, Check);
   if (vb::Mid(Testo, 1, 1) != "S") {
-    Messaggio_Critico("L'utente " + Nome_Utente + "\r" + " e/o la password sono errati");
+    Messaggio_Critico("L'utente " + vb::Trim(Nome_Utente) + "\r" + " e/o la password sono errati");
     Chiudi_DB_SQL();
     return false;
   }

@@ -194,14 +194,23 @@ data::Status Scrittura_Dati::Concludi(bool Tieni, const std::string& Stato) {
 
 // ---- Actions ------------------------------------------------------------------------------------
 
-bool Dati_Locali_Presenti(const std::string& Sistema) {
-  if (!MDB2_Aperto() || !Rs_Caricati->MoveFirst().ok()) return false;
+Dati_Sistema Dati_Locali_Sistema(const std::string& Sistema) {
+  Dati_Sistema Dati;
+  if (!MDB2_Aperto() || !Rs_Caricati->MoveFirst().ok()) return Dati;
   const std::string Codice = Rtrim(Sistema);
   while (!Rs_Caricati->AfterLast()) {
-    if (Rtrim(Rs_Caricati->Field("SINF").AsText()) == Codice) return true;
+    if (Rtrim(Rs_Caricati->Field("SINF").AsText()) == Codice) {
+      // A set still marked "*" was registered and never loaded, or its download stopped half-way.
+      if (Rtrim(Rs_Caricati->Field("STATO").AsText()) == "*") {
+        Dati.Esito = Dati_Sistema::Stato::Incompleti;
+        Dati.Data_Ora = Rtrim(Rs_Caricati->Field("DATAORA").AsText());
+        return Dati;
+      }
+      Dati.Esito = Dati_Sistema::Stato::Completi;
+    }
     if (!Rs_Caricati->MoveNext().ok()) break;
   }
-  return false;
+  return Dati;
 }
 
 bool Elimina_Dati_Locali(int32_t Numero) {

@@ -103,10 +103,20 @@ class Scrittura_Dati {
   std::unique_ptr<data::Statement> Inserimento_Gruppo_;
 };
 
-// Whether the register KYX_CARICATI holds a row of Sistema, that is whether a data set was ever
-// downloaded, or begun, for it on this computer; false when KYX_2.MDB is not open. Moves
-// Rs_Caricati.
-bool Dati_Locali_Presenti(const std::string& Sistema);
+// What the register KYX_CARICATI says of the local data of one information system.
+struct Dati_Sistema {
+  enum class Stato {
+    Assenti,     // no row of the system: no set was ever downloaded, or begun, on this computer
+    Incompleti,  // a set whose download did not end (STATO "*"): its records are only a part
+    Completi,    // every set of the system came whole, however few records it holds
+  };
+  Stato Esito = Stato::Assenti;
+  std::string Data_Ora;  // Incompleti: DATAORA of the first such set, when its download began or stopped
+};
+
+// The state of Sistema's local data sets (blanks at the end of the codes do not count); Assenti
+// when KYX_2.MDB is not open. Moves Rs_Caricati.
+Dati_Sistema Dati_Locali_Sistema(const std::string& Sistema);
 
 // Deletes set Numero from every system's data table and from the register. False after a
 // message when the database refused.

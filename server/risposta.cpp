@@ -13,9 +13,30 @@ namespace kyx {
 
 int32_t Errori_Risposta = 0;
 std::string Esito_Collegamento;
+bool Esito_Mostrato = false;
+std::string Ultimo_Messaggio_Critico;
 
 void Messaggio_Critico(const std::string& Testo) {
+  Ultimo_Messaggio_Critico = Testo;
   host::MsgBox(Testo, host::vbOKOnly | host::vbCritical, Titolo_Programma);
+}
+
+std::string Testo_Una_Riga(const std::string& Testo) {
+  std::string Riga;
+  std::size_t i = 0;
+  while (i < Testo.size()) {
+    if (Testo[i] != '\r' && Testo[i] != '\n') {
+      Riga += Testo[i++];
+      continue;
+    }
+    int Righe = 0;
+    for (; i < Testo.size() && (Testo[i] == '\r' || Testo[i] == '\n' || Testo[i] == ' '); ++i) {
+      if (Testo[i] == '\r' || (Testo[i] == '\n' && (i == 0 || Testo[i - 1] != '\r'))) ++Righe;
+    }
+    while (!Riga.empty() && Riga.back() == ' ') Riga.pop_back();
+    if (!Riga.empty() && i < Testo.size()) Riga += Righe > 1 ? " - " : " ";
+  }
+  return Riga;
 }
 
 void Collegamento_Perso(const std::string& Errore, bool In_Finestra) {
@@ -33,6 +54,7 @@ void Collegamento_Perso(const std::string& Errore, bool In_Finestra) {
   const std::string Mancante = "il server non ha inviato " + Nome_Risposta(Richiesta_Corrente) + ": " + Motivo;
   if (!In_Finestra) {
     Esito_Collegamento = (Errore.empty() ? std::string() : Errore + " - ") + "Collegamento chiuso, " + Mancante;
+    Esito_Mostrato = false;
     host::host().SetPanel("Stato", Esito_Collegamento);
     return;
   }
@@ -54,6 +76,7 @@ void Download_Rifiutato(const std::string& Motivo) {
   Risposta_Rifiutata(Errore, Motivo);
   Esito_Collegamento = Errore + " - Risposta del server non valida: " + Nome_Risposta(Richiesta_Corrente) + ", " +
                        Motivo + ". Niente \xE8 stato registrato";
+  Esito_Mostrato = true;
   host::host().SetPanel("Stato", Esito_Collegamento);
 }
 

@@ -38,8 +38,14 @@ bool Collegamento_Attivo();
 // with the length announced in Motivo_Socket for the message of the lost link.
 bool Lunghezza_Leggibile(int32_t Lunghezza);
 
-// The critical message box of the server link, titled Titolo_Programma.
+// The critical message box of the server link, titled Titolo_Programma. Its text stays in
+// Ultimo_Messaggio_Critico.
 void Messaggio_Critico(const std::string& Testo);
+extern std::string Ultimo_Messaggio_Critico;
+
+// A message box text on one line, for a status panel: each line break, with the blanks around
+// it, becomes one blank; an empty line between two parts becomes " - ".
+std::string Testo_Una_Riga(const std::string& Testo);
 
 // The one way a lost link ends, whatever remote action found it (login, description update,
 // data-set download, elaboration, drill, favourite refresh): every byte still buffered or in
@@ -61,9 +67,10 @@ void Risposta_Rifiutata(const std::string& Errore, const std::string& Motivo);
 // the status bar's "Stato" panel and in Esito_Collegamento, for the login that stops here.
 void Download_Rifiutato(const std::string& Motivo);
 
-// The text of the last Collegamento_Perso that went to the status bar, for the caller that
-// redraws the bar afterwards; "" when none since the last Sock_Connect of the login.
+// Why the last login failed, on one line, for the caller that redraws the status bar afterwards;
+// "" when it did not fail. Esito_Mostrato: a message box of the login gave it already.
 extern std::string Esito_Collegamento;
+extern bool Esito_Mostrato;
 
 
 }  // namespace kyx

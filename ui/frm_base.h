@@ -65,13 +65,14 @@ class FrmBase : public ui::KyForm {
   // panels emptied, elapsed seconds in "Progress"). `Tasto_Mouse` is the button of the release.
   void Esegui_Pulsante(ui::ToolbarButton& Pulsante, int Tasto_Mouse);
   // Connects to the server of the current profile (Collegamento_Server with this window's
-  // handle) and returns the result for Connesso. Esito_Collegamento then holds only what this
-  // attempt left without a message box.
+  // handle) and returns the result for Connesso. Esito_Collegamento then holds why this attempt
+  // failed ("" when it did not).
   bool Collega();
-  // After a connection attempt that failed and after Imposta_Bar: when the login named the
-  // failed step only in Esito_Collegamento (no box of its own: server down, no greeting, a login
-  // reply that is refused or does not come), the panel "Stato" shows it again, whole in its
-  // tooltip, and with `Avvisa` (a connection the user asked for) one message box gives it too.
+  // After a connection attempt that failed and after Imposta_Bar: the panel "Stato" shows the
+  // reason of Esito_Collegamento again, whole in its tooltip; with `Avvisa` (a connection the
+  // user asked for) one message box gives it too, unless a box of the login gave it already
+  // (Esito_Mostrato: a refused password, a reply that did not come while the definitions were
+  // downloaded, a missing code table).
   void Collegamento_Fallito(bool Avvisa);
 
   // Marks the layout node Chiave of twL as the one shown (made visible, image "Esegui1", blue text;

@@ -174,12 +174,12 @@ bool FrmBase::Collega() {
 }
 
 void FrmBase::Collegamento_Fallito(bool Avvisa) {
-  // The login shows no box for these steps and says why in the status bar: redrawing the bar
-  // emptied it, so it is said again. The narrow first window cuts the panel short; its tooltip
-  // and the box carry the whole text.
+  // The login left why it failed in the status bar: redrawing the bar emptied it, so it is said
+  // again. The narrow first window cuts the panel short; its tooltip and the box carry the whole
+  // text. A reason that a box of the login gave already is not given in a second one.
   if (Connesso || Esito_Collegamento.empty()) return;
   StatusBar1->Panels("Stato").SetText(Esito_Collegamento);
-  if (Avvisa) Messaggio_Critico(Esito_Collegamento);
+  if (Avvisa && !Esito_Mostrato) Messaggio_Critico(Esito_Collegamento);
 }
 
 void FrmBase::Azione_Storico(int16_t Passo) {

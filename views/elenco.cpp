@@ -12,6 +12,7 @@
 #include "common/stato_db.h"
 #include "common/utilita.h"
 #include "db/mdb3.h"
+#include "engine/modello_colonne.h"
 #include "engine/stato_motore.h"
 #include "platform/data/copy_rows.h"
 #include "platform/data/release_memory.h"
@@ -68,10 +69,13 @@ struct Colonna {
   uint8_t Allineamento, Visibile, Ordine, Tipo;
 };
 
-// One column of a list: no key, no description column.
+// One column of a list: no key, no description column. It starts from the column model's reset,
+// so that nothing of the result shown before (a key's attribute, a number format, a totals flag)
+// reaches the list's cells.
 void Imposta_Colonna(int i, const std::string& Intestazione, uint8_t Allineamento, uint8_t Visibile, uint8_t Ordine,
                      uint8_t Tipo) {
   const auto c = static_cast<std::size_t>(i);
+  Azzera_Colonna(c);
   Col_Intestazione[c] = Intestazione;
   Col_Allineamento[c] = Allineamento;
   Col_Visibile[c] = Visibile;

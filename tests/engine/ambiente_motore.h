@@ -106,6 +106,16 @@ class Motore : public AmbienteDb {
     ASSERT_TRUE(MDB2_Aperto());
     Registra_Dati(sinf);
   }
+  // A second system SI2 (key 1 of 4 characters, value 1 over three slots) beside SI1, with a
+  // complete data set of each in the rebuilt KYX_2.MDB.
+  static void Secondo_Sistema() {
+    Sistema("SI2", 9, 3, "LIB2");
+    Chiave(1, "K", 4, "", "", "SI2");
+    Riga("VALORI", {"SINF", "IDX", "ELEM"}, {"SI2", 1, 3});
+    ASSERT_TRUE(Apri_MDB2(true, false));
+    Registra_Dati("SI1");
+    Registra_Dati("SI2");
+  }
   static void Filtro_Utente(int key, const std::string& oper, const std::string& v1) {
     Riga("FILTRO", {"KEY", "OPER", "VALO_1", "VALO_2", "BLOCCO"}, {key, oper, v1, "", " "});
   }

@@ -3,6 +3,8 @@
 // column-key codes become generated columns, cut at column 252.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -208,6 +210,7 @@ TEST_F(Locale, AnotherSystemsValuesArePutOffAndFillTheDetailRowsThatExist) {
   Riga("CHIAVI_EXT", {"SINF", "KEY_I", "KEY_E"}, {"SI2", 2, 2});
   ASSERT_TRUE(Apri_MDB2(true, false));
   Registra_Dati();  // the rebuilt database starts with an empty register
+  Registra_Dati("SI2");
   ASSERT_TRUE(Cn_MDB0->Execute("UPDATE LAYOUT SET MODEST = '1'").ok());  // values per level from the server
   Liv_Riga_Chiave[1] = 2;
   Elementi({{.col = 1, .calc = "#L1(001)", .sntot = "S"},
@@ -583,6 +586,82 @@ TEST_F(Locale, WithoutADataSetOfTheSystemTheRunIsRefusedWithOneMessage) {
   EXPECT_EQ(Storico_Ultimo, 2);
   EXPECT_EQ(salvati, 2);
   EXPECT_EQ(Numero_Record, 0);
+}
+
+// A set whose download did not end (marked "*" in the register: stopped half-way, or registered
+// and never loaded) holds a part of the system's records or none: a local run on it would make a
+// partial result and save it as the system's. So would a run whose layout reads another system
+// (an element's SINF) that has no set, or only such a set. Each is refused before it is numbered,
+// with one message that names the system; a complete set runs, whatever it holds.
+TEST_F(Locale, AnIncompleteSetOrAnotherSystemWithoutASetIsRefusedLikeNoSet) {
+  Secondo_Sistema();
+  Elementi({{.col = 1, .calc = "#L1(001)"},
+            {.col = 2, .calc = "#+V001#", .tot = "T"},
+            {.col = 3, .calc = "#+V001#", .sinf = "SI2"}});
+  Dato("NORD", "A01", 1);
+  int salvati = 0;
+  agganci_motore::Salva_Layout = [&](const std::string&, int16_t) { ++salvati; };
+  ASSERT_TRUE(Esegui_Elaborazione());
+  const data::Recordset* risultato = Rs_Griglia.get();
+  const Righe dati = Dati("c000, c001, c002");
+
+  const std::string incompleti = "I dati del sistema informativo SI1\rsu questo computer sono incompleti dallo "
+                                 "scaricamento del 03/02/2026  09:15:00,\rche non \xE8 terminato.\r\r"
+                                 "Premere il pulsante \"Server\" per collegarsi al server,\r"
+                                 "poi scaricarli di nuovo con il menu \"Dati locali\".";
+  const auto registro = [](const std::string& sql) { ASSERT_TRUE(Cn_MDB2->Execute(sql).ok()) << sql; };
+  const auto set = [&](const std::string& sinf, int idx, int num_rec, const char* stato) {
+    registro("INSERT INTO KYX_CARICATI (IDX, SINF, DATAORA, NUM_REC, STATO, FILTRO, FILTRO_SQL) VALUES (" +
+             std::to_string(idx) + ",'" + sinf + "','03/02/2026  09:15:00'," + std::to_string(num_rec) + ",'" +
+             stato + "','','')");
+  };
+  const struct {
+    const char* caso;
+    std::function<void()> prepara;
+    std::string avviso;  // the whole message, or how it opens
+  } casi[] = {
+      {"a download stopped half-way", [&] { registro("UPDATE KYX_CARICATI SET STATO='*', DATAORA='03/02/2026  09:15:00',"
+                                                     " NUM_REC=120 WHERE SINF='SI1'"); },
+       incompleti},
+      {"a set registered and never loaded", [&] { registro("UPDATE KYX_CARICATI SET NUM_REC=0 WHERE SINF='SI1'"); },
+       incompleti},
+      {"a complete set beside one that is not", [&] {
+         registro("DELETE FROM KYX_CARICATI WHERE SINF='SI1'");
+         set("SI1", 1, 204, " ");
+         set("SI1", 2, 0, "*");
+       }, incompleti},
+      {"the element's system never downloaded", [&] {
+         registro("UPDATE KYX_CARICATI SET STATO=' '");
+         registro("DELETE FROM KYX_CARICATI WHERE SINF='SI2'");
+       }, "I dati del sistema informativo SI2\rnon sono su questo computer: non sono mai stati scaricati."},
+      {"the element's system incomplete", [&] { set("SI2", 1, 7, "*"); },
+       "I dati del sistema informativo SI2\rsu questo computer sono incompleti dallo scaricamento del "
+       "03/02/2026  09:15:00,"},
+  };
+  for (const auto& c : casi) {
+    SCOPED_TRACE(c.caso);
+    const std::size_t prima = host.shown().size();
+    c.prepara();
+    host.expect(c.avviso);
+    EXPECT_FALSE(Esegui_Elaborazione());
+    EXPECT_EQ(host.pending(), 0u);
+    ASSERT_EQ(host.shown().size(), prima + 1) << "one message";
+    EXPECT_EQ(host.shown().back().text.rfind(c.avviso, 0), 0u) << host.shown().back().text;
+    EXPECT_EQ(host.shown().back().style, 48);
+    EXPECT_EQ(Storico_Ultimo, 1);
+    EXPECT_EQ(Elaborazione_Corrente, 1);
+    EXPECT_EQ(salvati, 1) << "nothing saved into the history";
+    EXPECT_EQ(Rs_Griglia.get(), risultato) << "the result on show stays";
+    EXPECT_EQ(Dati("c000, c001, c002"), dati);
+  }
+  EXPECT_EQ(host.shown().front().text, incompleti);
+
+  // Both systems' sets complete, one of them with no record: the run goes through.
+  registro("UPDATE KYX_CARICATI SET STATO=' '");
+  EXPECT_TRUE(Esegui_Elaborazione());
+  EXPECT_EQ(host.shown().size(), std::size(casi));
+  EXPECT_EQ(Storico_Ultimo, 2);
+  EXPECT_EQ(salvati, 2);
 }
 
 TEST(Modi, TheModeFollowsTheConnectionAndTheTableFollowsTheSystem) {

@@ -121,6 +121,7 @@ TEST_F(Traduzione, AnotherSystemsQueryReadsItsOwnKeysOnTheLocalDataSets) {
   Elementi({{.col = 1, .calc = "#L1(001)"}, {.col = 2, .calc = "#+V001#"}, {.col = 3, .calc = "#+V001#", .sinf = "SI2"}});
   Liv_Riga_Chiave[0] = 1;
   Dati_Scaricati();
+  Registra_Dati("SI2");
   ASSERT_TRUE(Sql(Mdb(2), "INSERT INTO KYX_D0_00F_SI1 (IDX, K_001, K_002, V_001_01, V_001_02, V_001_03) VALUES "
                           "(1, 'NORD', 'A01', 1, 0, 0), (2, 'SUD ', 'A02', 2, 0, 0)").empty());
   ASSERT_TRUE(Sql(Mdb(2), "INSERT INTO KYX_D0_00F_SI2 (IDX, K_005, K_006, V_001_01, V_001_02, V_001_03) VALUES "

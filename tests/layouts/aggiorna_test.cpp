@@ -139,5 +139,36 @@ TEST_F(Aggiorna, WithoutTheSystemsDataSetNothingRunsAndTheHistoryStaysAsItWas) {
   EXPECT_EQ(Righe_Salvate(Storico("KYX_E_000003_1.DAT")), 0);
 }
 
+// A set that came only in part says so as a missing one does: nothing runs, once per refresh of
+// one favourite and once for "Aggiorna tutti"; and so does another system that the layout reads.
+TEST_F(Aggiorna, AnIncompleteSetRefreshesNothingAndIsSaidOnce) {
+  Secondo_Sistema();
+  Elementi({{.col = 3, .calc = "#+V001#", .sinf = "SI2"}});
+  Dato("NORD", 1);
+  ASSERT_TRUE(Esegui_Elaborazione());
+  Preferito("A001K002L003");
+  const std::string fav_1 = dir.file("Dati/PREFERITI/Vendite/KYX_E_000001_1.DAT");
+  const std::string salvato = Leggi(fav_1);
+  const std::vector<std::string> storico = files::list_files(dir.file("Dati/STORICO"), "*.*");
+
+  for (const char* sistema : {"SI1", "SI2"}) {
+    SCOPED_TRACE(sistema);
+    ASSERT_TRUE(Sql(Mdb(2), std::string("UPDATE KYX_CARICATI SET STATO = CASE SINF WHEN '") + sistema +
+                                "' THEN '*' ELSE ' ' END").empty());
+    const std::size_t prima = host.shown().size();
+    const std::string avviso = std::string("I dati del sistema informativo ") + sistema +
+                               "\rsu questo computer sono incompleti dallo scaricamento del 01/02/2026  10:00:00,";
+    host.expect(avviso);
+    EXPECT_FALSE(Carica_Layout(0, Fav(), true));
+    host.expect(avviso);
+    EXPECT_EQ(Aggiorna_Preferiti({Fav(), Fav(), Fav()}, nullptr), (std::vector<std::string>{Fav(), Fav(), Fav()}));
+    EXPECT_EQ(host.pending(), 0u);
+    EXPECT_EQ(host.shown().size(), prima + 2) << "one message each time, not one per favourite";
+    EXPECT_EQ(files::list_files(dir.file("Dati/STORICO"), "*.*"), storico);
+    EXPECT_EQ(Storico_Ultimo, 1);
+    EXPECT_EQ(Leggi(fav_1), salvato);
+  }
+}
+
 }  // namespace
 }  // namespace kyx::test

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/avvio.h"
+#include "platform/files/files.h"
 #include "server/risposta.h"
 #include "tests/ui/dialoghi/ambiente_server.h"
 
@@ -119,18 +120,67 @@ TEST_F(CollegamentoFallito, TheServerButtonShowsOneBoxWithTheWholeReason) {
   }
 }
 
-// A refusal that shows its own message is not told a second time.
-TEST_F(CollegamentoFallito, ARefusedPasswordShowsItsOwnBoxOnly) {
-  Avvia("");
-  ds::Fault f = Guasto(ds::FaultType::kRefuseLogin);
-  f.refusal = ds::Refusal::kPassword;
-  server_->Arm(ds::RequestKind::kLogin, f);
-  host.expect("L'utente ROSSI");
-  Premi_Server();
-  EXPECT_EQ(host.pending(), 0u);
-  ASSERT_EQ(host.shown().size(), 1u);
-  EXPECT_EQ(host.shown().front().text, "L'utente ROSSI     \r e/o la password sono errati");
-  EXPECT_FALSE(Connesso);
+// A failure that a box of the login gives (a refused password, a reply that does not come while
+// the definitions are downloaded, a missing code table) is not told a second time; the panel
+// "Stato" keeps it on one line, whether the user asked for the connection or an unattended
+// "/AUTO" start made it. The user's name in it is trimmed.
+TEST_F(CollegamentoFallito, AFailureThatShowsItsOwnBoxLeavesItsReasonInTheStatusPanel) {
+  struct Caso {
+    const char* nome;
+    ds::RequestKind richiesta;
+    ds::FaultType guasto;
+    std::string avviso;    // the box, or how it opens
+    std::string pannello;  // the panel, or how it opens
+  };
+  const std::string chiuso = "Errore 012 - Base_File__Lettura\r\rCollegamento con il server chiuso:\r"
+                             "il server non ha inviato ";
+  const std::string chiuso_riga = "Errore 012 - Base_File__Lettura - Collegamento con il server chiuso: "
+                                  "il server non ha inviato ";
+  const std::vector<Caso> casi = {
+      {"refused password", ds::RequestKind::kLogin, ds::FaultType::kRefuseLogin,
+       "L'utente ROSSI\r e/o la password sono errati", "L'utente ROSSI e/o la password sono errati"},
+      {"a library block that does not come", ds::RequestKind::kLibrary, ds::FaultType::kSilence, chiuso, chiuso_riga},
+      {"the link dropped at the elements", ds::RequestKind::kElements, ds::FaultType::kDropBefore, chiuso,
+       chiuso_riga},
+      {"drill rows cut off", ds::RequestKind::kDrill, ds::FaultType::kDropMidReply, "Errore 01", "Errore 01"},
+      {"no code table", ds::RequestKind::kCount, ds::FaultType::kNone,
+       "Impossibile collegarsi al server:\rla tabella dei caratteri ",
+       "Impossibile collegarsi al server: la tabella dei caratteri "},
+  };
+  const std::string tabella = dir.file("KYX.Tbl");
+  std::string codici;
+  ASSERT_TRUE(files::read_file(tabella, codici));
+  for (const bool presidiato : {true, false}) {
+    for (const Caso& c : casi) {
+      SCOPED_TRACE(std::string(c.nome) + (presidiato ? ", the button" : ", /AUTO"));
+      // Each case on a program started afresh, which reads the code table at its start.
+      Chiudi_Finestre();
+      sock::reset();
+      ASSERT_TRUE(files::write_file_atomic(tabella, codici));
+      if (c.richiesta == ds::RequestKind::kCount) {
+        ASSERT_TRUE(files::remove_file(tabella));
+      }
+      server_->ClearFaults();
+      if (presidiato) Avvia("");
+      ds::Fault f = Guasto(c.guasto);
+      f.refusal = ds::Refusal::kPassword;
+      if (c.richiesta != ds::RequestKind::kCount) server_->Arm(c.richiesta, f);
+      const std::size_t da = host.shown().size();
+      host.expect(c.avviso);
+      if (presidiato) {
+        Premi_Server();
+      } else {
+        Avvia("/AUTO");
+      }
+      ASSERT_TRUE(frmBase.Loaded());
+      EXPECT_EQ(host.pending(), 0u);
+      ASSERT_EQ(host.shown().size(), da + 1) << "one box";
+      EXPECT_EQ(host.shown().back().text.rfind(c.avviso, 0), 0u) << host.shown().back().text;
+      EXPECT_EQ(Esito_Collegamento.rfind(c.pannello, 0), 0u) << Esito_Collegamento;
+      EXPECT_EQ(Esito_Collegamento.find('\r'), std::string::npos) << Esito_Collegamento;
+      Solo_Pannello(Esito_Collegamento);
+    }
+  }
 }
 
 // "/AUTO" after a login typed by hand connects for a user who waits for it: a box.
