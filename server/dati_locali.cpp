@@ -273,7 +273,18 @@ void Carica_Dati_Locali(Menu_Dati& M) {
   for (const auto& [Sistema, Filtro] : Righe)
     if (!Filtro_Accettabile(Filtro, Sistema)) return;
 
+  // "Compattare": every Compatta_Dati records from the data server the database goes to the
+  // compaction, which rewrites it only when it has space to give back. A system's records stay in
+  // one transaction until its download ends (a download stopped half-way leaves the set as it
+  // was), and no file can be rewritten under an open transaction: the compaction a download has
+  // reached is done as soon as its records are committed, before the next system.
+  bool Da_Compattare = false;
+  const auto Compatta = [&Da_Compattare] {
+    if (Da_Compattare) Apri_MDB2(false, true);
+    Da_Compattare = false;
+  };
   for (const auto& [Sistema, Filtro] : Righe) {
+    Compatta();  // the previous system's writer is gone with its statements
     M.Sistema = Sistema;
     if (!Rs_Sinf || !Rs_Sinf->Seek({data::Value(Sistema)}).ok() || Rs_Sinf->AfterLast()) continue;
     M.Libreria = Rs_Sinf->Field("LIBS1").AsText();
@@ -295,10 +306,12 @@ void Carica_Dati_Locali(Menu_Dati& M) {
     if (data::Status s = W.Concludi(Tieni, Tieni ? (Esito == Esito_Scarico::Completo ? " " : "*") : ""); !s) {
       Errore_Database("dati del sistema informativo " + Sistema + " non registrati", s);
     }
+    Da_Compattare = Compattare && !Sql && Compatta_Dati > 0 && M.Record_Sistema > Compatta_Dati;
     if (M.Annulla) break;
     // With the link gone every later system would fail the same way.
     if (Esito == Esito_Scarico::Fallito && !Sql && !Collegamento_Attivo()) break;
   }
+  Compatta();
 }
 
 namespace {

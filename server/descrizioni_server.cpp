@@ -13,6 +13,7 @@
 #include "common/stato.h"
 #include "common/stato_db.h"
 #include "db/mdb1.h"
+#include "platform/data/compaction.h"
 #include "platform/host/host.h"
 #include "platform/text/cp1252.h"
 #include "platform/vb/vb.h"
@@ -350,19 +351,30 @@ Esito Leggi_Blocco(int32_t Lunghezza, std::size_t& Numero) {
   return Esito::kBlocco;
 }
 
+// Whether the descriptions database has pages to give back to a compaction (its open
+// transaction's changes included); the compaction itself decides again on the file.
+bool Spazio_Da_Recuperare() {
+  data::FreeSpace Spazio;
+  return Cn_MDB1 && data::MeasureFreeSpace(*Cn_MDB1, &Spazio).ok() && data::SpaceToGiveBack(Spazio);
+}
+
 // Stores Righe_Blocco[0..Numero). False when a row could not be stored (the rows after it are
 // not counted).
 bool Memorizza(std::size_t Numero, int64_t& Righe, int64_t& Da_Compattare) {
   for (std::size_t i = 0; i < Numero; ++i) {
     const Riga& r = Righe_Blocco[i];
     if (Compattare) {
-      // Every Compatta_Descrizioni rows the database is compacted and opened again.
+      // Every Compatta_Descrizioni rows the database is compacted and opened again, when it has
+      // space to give back: rows only added and changed leave none, and rewriting the whole file
+      // every few thousand rows would make the update cost the square of its rows.
       if (Da_Compattare >= Compatta_Descrizioni) {
-        Conferma();
-        Diretto.Rilascia();
-        Apri_MDB1(false, true);
-        Colonne_Rs = Colonne{};
-        Inizia();
+        if (Spazio_Da_Recuperare()) {
+          Conferma();
+          Diretto.Rilascia();
+          Apri_MDB1(false, true);
+          Colonne_Rs = Colonne{};
+          Inizia();
+        }
         Da_Compattare = 0;
       }
       ++Da_Compattare;

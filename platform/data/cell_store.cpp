@@ -181,17 +181,33 @@ size_t CellStore::Append(const std::vector<Value>& row) {
   return rows_++;
 }
 
+namespace {
+// Whether a cell read back holds `value` already (a double by its bits: -0 is not 0 here).
+bool Same(const Value& old, const Value& value) {
+  return old.kind() != Value::Kind::Double
+             ? old == value
+             : value.kind() == Value::Kind::Double &&
+                   std::bit_cast<int64_t>(old.real()) == std::bit_cast<int64_t>(value.real());
+}
+}  // namespace
+
 void CellStore::Replace(size_t r, const std::vector<Value>& row) {
   Value old;
   for (size_t c = 0; c < cols_.size() && c < row.size(); ++c) {
     Read(r, c, &old);
-    const bool same = old.kind() != Value::Kind::Double
-                          ? old == row[c]
-                          : row[c].kind() == Value::Kind::Double &&
-                                std::bit_cast<int64_t>(old.real()) == std::bit_cast<int64_t>(row[c].real());
-    if (same) continue;
-    Write(cols_[c], r, row[c], true);
+    if (!Same(old, row[c])) Write(cols_[c], r, row[c], true);
   }
+}
+
+void CellStore::Replace(size_t r, size_t c, const Value& value) {
+  Column& col = cols_[c];
+  if (value.kind() == Value::Kind::Text && col.kind[r] == Value::Kind::Text) {
+    if (TextAt(col, r) != value.text()) Write(col, r, value, true);
+    return;
+  }
+  Value old;
+  Read(r, c, &old);
+  if (!Same(old, value)) Write(cols_[c], r, value, true);
 }
 
 void CellStore::Read(size_t r, size_t c, Value* out) const {

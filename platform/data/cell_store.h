@@ -36,6 +36,8 @@ class CellStore {
   size_t Append(const std::vector<Value>& row);
   // Rewrites the cells of row r that differ from `row`.
   void Replace(size_t r, const std::vector<Value>& row);
+  // Rewrites the cell at row r, column c, when it differs from `value`.
+  void Replace(size_t r, size_t c, const Value& value);
 
   // The cell at row r, column c, written into `out` (whose text buffer is reused).
   void Read(size_t r, size_t c, Value* out) const;

@@ -71,7 +71,36 @@ bool SoundDatabase(const std::string& path) {
   return ok;
 }
 
+// One whole number from a PRAGMA of a raw handle.
+bool PragmaNumber(sqlite3* db, const char* sql, int64_t* out) {
+  sqlite3_stmt* st = nullptr;
+  bool ok = sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW;
+  if (ok) *out = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  return ok;
+}
+
+Status MeasureHandle(sqlite3* db, FreeSpace* space) {
+  *space = FreeSpace{};
+  if (!PragmaNumber(db, "PRAGMA page_count", &space->pages) ||
+      !PragmaNumber(db, "PRAGMA freelist_count", &space->free_pages))
+    return Status::Error(kFileError, std::string("Cannot measure the free space of a database: ") + sqlite3_errmsg(db));
+  return Status::Ok();
+}
+
 }  // namespace
+
+bool SpaceToGiveBack(const FreeSpace& space) {
+  return space.pages > 0 && space.free_pages * 4 > space.pages;
+}
+
+Status MeasureFreeSpace(Connection& cn, FreeSpace* space) {
+  *space = FreeSpace{};
+  auto* sqlite = dynamic_cast<SqliteConnection*>(&cn);
+  if (!sqlite) return Status::Ok();
+  if (!sqlite->handle()) return Status::Error(kFileError, "The connection is closed");
+  return MeasureHandle(sqlite->handle(), space);
+}
 
 Status CompactionCopyPath(const std::string& path, std::string* copy) {
   // The path is taken with its surrounding blanks removed, as the original did.
@@ -83,7 +112,8 @@ Status CompactionCopyPath(const std::string& path, std::string* copy) {
   return Status::Ok();
 }
 
-Status CompactDatabase(const std::string& path, const CompactionHook& hook) {
+Status CompactDatabase(const std::string& path, const CompactionHook& hook, bool* rewritten) {
+  if (rewritten) *rewritten = false;
   std::string copy;
   Status s = CompactionCopyPath(path, &copy);
   if (!s.ok()) return s;
@@ -100,6 +130,9 @@ Status CompactDatabase(const std::string& path, const CompactionHook& hook) {
   {
     SqliteConnection source;
     if (!(s = source.Open(path, OpenMode::kExisting)).ok()) return s;
+    FreeSpace space;
+    if (!(s = MeasureFreeSpace(source, &space)).ok()) return s;
+    if (!SpaceToGiveBack(space)) return Status::Ok();
     std::unique_ptr<Statement> vacuum;
     if (!(s = source.Prepare("VACUUM INTO ?", &vacuum)).ok()) return s;
     if (!(s = vacuum->Bind(1, Value(copy))).ok()) return s;
@@ -116,6 +149,7 @@ Status CompactDatabase(const std::string& path, const CompactionHook& hook) {
 
   if (::rename(copy.c_str(), path.c_str()) != 0) return FileError("Cannot rename the compacted copy over", path);
   Sync(Folder(path), true);
+  if (rewritten) *rewritten = true;
   if (stop(CompactionStep::kReplaced)) return stopped;
   return Status::Ok();
 }

@@ -334,6 +334,44 @@ Status StaticRecordset::SetAbsolutePosition(int64_t position) {
   return Status::Ok();
 }
 
+int64_t StaticRecordset::Bookmark() const {
+  if (!open_ || !OnRow()) return -1;
+  return view_[static_cast<size_t>(pos_)];
+}
+
+const Value& StaticRecordset::FieldOf(int64_t bookmark, int ordinal) const {
+  if (!open_ || bookmark < 0 || bookmark >= static_cast<int64_t>(live_.size()) || !live_[static_cast<size_t>(bookmark)] ||
+      ordinal < 0 || ordinal >= FieldCount()) {
+    of_.SetNull();
+  } else {
+    store_.Read(static_cast<size_t>(bookmark), static_cast<size_t>(ordinal), &of_);
+  }
+  return of_;
+}
+
+Status StaticRecordset::SetFieldOf(int64_t bookmark, int ordinal, const Value& value) {
+  if (!open_) return Closed();
+  if (edit_ != Edit::kNone || IsConnected())
+    return Status::Error(kNotSupported, "A field is set without moving only on a disconnected recordset, outside an edit");
+  if (bookmark < 0 || bookmark >= static_cast<int64_t>(live_.size()) || !live_[static_cast<size_t>(bookmark)])
+    return NoCurrent();
+  if (ordinal < 0 || ordinal >= FieldCount())
+    return Status::Error(kItemNotFound, "Item cannot be found in the collection: field " + std::to_string(ordinal));
+  const FieldInfo& f = fields_[static_cast<size_t>(ordinal)];
+  if (value.kind() == Value::Kind::Text && (f.type == FieldType::Text || f.type == FieldType::LongText)) {
+    // A text into a text field, as Set takes it: checked, then stored as it is.
+    if (f.type == FieldType::Text && static_cast<int>(value.text().size()) > f.size)
+      return Status::Error(kFieldTooSmall, "The value is too large for the field " + f.name);
+    store_.Replace(static_cast<size_t>(bookmark), static_cast<size_t>(ordinal), value);
+    return Status::Ok();
+  }
+  Value v;
+  Status s = Coerce(f, value, true, &v);
+  if (!s.ok()) return s;
+  store_.Replace(static_cast<size_t>(bookmark), static_cast<size_t>(ordinal), v);
+  return Status::Ok();
+}
+
 bool StaticRecordset::CanSet() const { return open_ && (edit_ == Edit::kAdding || OnRow()); }
 
 void StaticRecordset::BeginEdit() {

@@ -89,6 +89,17 @@ class StaticRecordset final : public Recordset {
   // or last row from BOF/EOF). Not found: EOF (forward) or BOF (backward).
   Status Find(std::string_view criterion, int64_t skip = 0, bool forward = true);
 
+  // Recordset.Bookmark: which kept row the current row is; no Sort or Filter changes it. -1
+  // without a current row.
+  int64_t Bookmark() const;
+  // Field `ordinal` of the row with `bookmark`, read without moving (Null for no such row). The
+  // reference holds the value until the next call.
+  const Value& FieldOf(int64_t bookmark, int ordinal) const;
+  // Gives field `ordinal` of the row with `bookmark` a value as Set and Update on that row would
+  // (the same checks and conversions), without moving. Refused (kNotSupported) while an edit is
+  // open and while connected for updates, whose changes go to the table.
+  Status SetFieldOf(int64_t bookmark, int ordinal, const Value& value);
+
   // 1-based position of the current row; -2 at BOF, -3 at EOF (adPosBOF, adPosEOF).
   int64_t AbsolutePosition() const;
   Status SetAbsolutePosition(int64_t position);
@@ -121,6 +132,7 @@ class StaticRecordset final : public Recordset {
   LiveSlots slots_;         // which slots of view_ still hold a row (not deleted since)
   mutable std::vector<Value> cur_;  // the cells of the current row handed out by Field
   mutable std::vector<Value> probe_;  // cells read while testing rows against criteria
+  mutable Value of_;                  // the cell FieldOf hands out
   int64_t pos_ = 0;
   bool deleted_current_ = false;
   Edit edit_ = Edit::kNone;

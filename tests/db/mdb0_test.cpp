@@ -102,6 +102,12 @@ TEST_F(Mdb0, CompactionStoppedAtAnyStepNeverLosesTheDatabase) {
     data::DeleteDatabaseFile(Mdb(0));
     ASSERT_TRUE(Apri_MDB0(false));
     Scrivi_Sistema("ACQUISTI");
+    // A compaction rewrites only a file with space to give back: a table filled and dropped.
+    ASSERT_TRUE(Cn_MDB0->Execute("CREATE TABLE SCARTO (X BLOB)").ok());
+    ASSERT_TRUE(Cn_MDB0->Execute("INSERT INTO SCARTO WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                 "FROM n WHERE i < 100) SELECT zeroblob(3500) FROM n")
+                    .ok());
+    ASSERT_TRUE(Cn_MDB0->Execute("DROP TABLE SCARTO").ok());
     mdb::Gancio_Compattazione = [fermo](data::CompactionStep passo) { return passo != fermo; };
     host.expect("Errore 015 ");
     EXPECT_FALSE(Apri_MDB0(false));

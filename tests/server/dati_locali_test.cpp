@@ -2,6 +2,7 @@
 // Server database): registration, download, refresh, cancel, deletion, and what every injected
 // fault leaves in KYX_2.MDB, read back through the SQLite C API.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,9 @@
 #include <vector>
 
 #include "db/mdb0.h"
+#include "db/mdb2.h"
+#include "db/mdb_comune.h"
+#include "platform/data/compaction.h"
 #include "platform/data/sqlite_connection.h"
 #include "server/agganci_server.h"
 #include "server/collegamento.h"
@@ -161,6 +165,55 @@ TEST_F(DatiLocaliTest, ARefreshReplacesTheSetAndDeletingRemovesItEverywhere) {
   EXPECT_EQ(Impronta("ORDINI", 1), "0/0.000");
   EXPECT_EQ(Impronta("VENDITE", 2), prima);
   EXPECT_EQ(Uno(Locale("SELECT COUNT(*) FROM KYX_CARICATI WHERE IDX=2")), "2");
+}
+
+// "Compattare": downloads that only add records never rewrite KYX_2.MDB, however many compaction
+// points they pass; a refresh deletes the records it replaces, and with "Compattare" on that
+// space is given back (the file rewritten) before the download returns.
+TEST_F(DatiLocaliTest, TheDownloadRewritesTheDatabaseOnlyWhenItHasSpaceToGiveBack) {
+  const bool compattare = Compattare;
+  const int32_t ogni = Compatta_Dati;
+  Compatta_Dati = 10;
+  int riscritture = 0;
+  mdb::Gancio_Compattazione = [&riscritture](data::CompactionStep passo) {
+    if (passo == data::CompactionStep::kCopied) ++riscritture;
+    return true;
+  };
+  // A rewrite puts a new file in place: a new inode under the same name.
+  auto Inode = [&] {
+    struct stat st;
+    return ::stat(Mdb(2).c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+  };
+  auto Pagine_Libere = [&] { return std::stoll(Uno(Locale("PRAGMA freelist_count"))); };
+  for (const bool acceso : {false, true}) {
+    SCOPED_TRACE(acceso);
+    Compattare = acceso;
+    riscritture = 0;
+    ASSERT_TRUE(Apri_MDB2(true, false));
+    const auto inode = Inode();
+    Nuovo(1);
+    Nuovo(2);
+    EXPECT_EQ(riscritture, 0);
+    EXPECT_EQ(Inode(), inode);
+    const std::string prima = Impronta("VENDITE", 1);
+
+    Menu_Dati m;
+    m.Elemento_Carica = 1;
+    Carica_Dati_Locali(m);
+    EXPECT_EQ(Impronta("VENDITE", 1), prima);
+    EXPECT_EQ(Impronta("VENDITE", 2), prima);
+    if (acceso) {
+      EXPECT_GE(riscritture, 1);
+      EXPECT_EQ(Pagine_Libere(), 0);
+    } else {
+      EXPECT_EQ(riscritture, 0);
+      EXPECT_GT(Pagine_Libere(), 0);
+    }
+  }
+  mdb::Gancio_Compattazione = nullptr;
+  Compattare = compattare;
+  Compatta_Dati = ogni;
+  EXPECT_TRUE(host.shown().empty());
 }
 
 // A system whose code is not a plain SQL name has its table quoted where it is made; its rows are

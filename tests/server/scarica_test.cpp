@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "common/impostazioni.h"
+#include "db/mdb_comune.h"
+#include "platform/data/compaction.h"
 #include "platform/text/cp1252.h"
 #include "server/descrizioni_server.h"
 #include "server/risposta.h"
@@ -314,29 +316,50 @@ TEST_F(ScaricaTest, FullReloadStoresRepeatedCodesAsTheLookedUpPath) {
 }
 
 // The same when the database is compacted and opened again in the middle of the reload: the rows
-// added after it go to the database opened again, and a code added before it is still found.
+// added after it go to the database opened again, and a code added before it is still found. A
+// database without free pages is never rewritten, however many compaction points the reload
+// passes: it only gains rows.
 TEST_F(ScaricaTest, FullReloadKeepsStoringAfterTheDatabaseIsCompacted) {
   const bool Compattare_Prima = Compattare;
   const int32_t Ogni_Prima = Compatta_Descrizioni;
   Compattare = true;
   Compatta_Descrizioni = 2;
-  ASSERT_TRUE(Cn_MDB1->Execute("DELETE FROM KYX_DS_20F").ok());
-  Scrivi_Ini("001", "Data", "00000000000000");
-  Server_Finto s;
-  s.Blocchi_Descrizioni = {Riga_Descrizione(" ", 1, 1, "abc", "Uno") + Riga_Descrizione(" ", 2, 1, "xyz", "Primo") +
-                               Riga_Descrizione(" ", 1, 2, "ABC", "Due") + In_Wire("C"),
-                           Riga_Descrizione(" ", 3, 1, "q", "Solo") + Riga_Descrizione(" ", 1, 3, "abc ", "Tre") +
-                               Riga_Descrizione(" ", 3, 16, "Q", "Sedici") + In_Wire("X")};
-  Connetti(s);
-  const bool Esito = Aggiorna_Descrizioni_Server("Numero");
+  int Riscritture = 0;
+  mdb::Gancio_Compattazione = [&Riscritture](data::CompactionStep Passo) {
+    if (Passo == data::CompactionStep::kCopied) ++Riscritture;
+    return true;
+  };
+  for (const bool Pagine_Libere : {false, true}) {
+    SCOPED_TRACE(Pagine_Libere);
+    Riscritture = 0;
+    ASSERT_TRUE(Cn_MDB1->Execute("DELETE FROM KYX_DS_20F").ok());
+    if (Pagine_Libere) {
+      // A table of a hundred pages filled and dropped: its pages go to the free list.
+      ASSERT_TRUE(Cn_MDB1->Execute("CREATE TABLE SCARTO (X BLOB)").ok());
+      ASSERT_TRUE(Cn_MDB1->Execute("INSERT INTO SCARTO WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                   "FROM n WHERE i < 100) SELECT zeroblob(3500) FROM n")
+                      .ok());
+      ASSERT_TRUE(Cn_MDB1->Execute("DROP TABLE SCARTO").ok());
+    }
+    Scrivi_Ini("001", "Data", "00000000000000");
+    Server_Finto s;
+    s.Blocchi_Descrizioni = {Riga_Descrizione(" ", 1, 1, "abc", "Uno") + Riga_Descrizione(" ", 2, 1, "xyz", "Primo") +
+                                 Riga_Descrizione(" ", 1, 2, "ABC", "Due") + In_Wire("C"),
+                             Riga_Descrizione(" ", 3, 1, "q", "Solo") + Riga_Descrizione(" ", 1, 3, "abc ", "Tre") +
+                                 Riga_Descrizione(" ", 3, 16, "Q", "Sedici") + In_Wire("X")};
+    Connetti(s);
+    EXPECT_TRUE(Aggiorna_Descrizioni_Server("Numero"));
+    EXPECT_EQ(Riscritture, Pagine_Libere ? 1 : 0);
+    EXPECT_EQ(Db1("SELECT S_DS_STAT, S_DS_KEY, S_DS_CODI, S_DS_D_01, S_DS_D_02, S_DS_D_03, S_DS_D_16 FROM KYX_DS_20F "
+                  "ORDER BY S_DS_KEY, S_DS_CODI"),
+              " |1|abc|Uno|Due|Tre|; |2|xyz|Primo|||; |3|q|Solo|||Sedici");
+    EXPECT_EQ(Db1("PRAGMA freelist_count"), "0");
+    EXPECT_TRUE(host.shown().empty());
+    Chiudi(s);
+  }
+  mdb::Gancio_Compattazione = nullptr;
   Compattare = Compattare_Prima;
   Compatta_Descrizioni = Ogni_Prima;
-  EXPECT_TRUE(Esito);
-  EXPECT_EQ(Db1("SELECT S_DS_STAT, S_DS_KEY, S_DS_CODI, S_DS_D_01, S_DS_D_02, S_DS_D_03, S_DS_D_16 FROM KYX_DS_20F "
-                "ORDER BY S_DS_KEY, S_DS_CODI"),
-            " |1|abc|Uno|Due|Tre|; |2|xyz|Primo|||; |3|q|Solo|||Sedici");
-  EXPECT_TRUE(host.shown().empty());
-  Chiudi(s);
 }
 
 }  // namespace

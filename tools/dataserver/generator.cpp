@@ -361,6 +361,7 @@ GeneratorOptions SizeOptions(SampleSize size, uint64_t seed) {
       o.sales_rows = 2000000;
       o.data_set_rows = 2000000;
       break;
+    case SampleSize::kHuge: return HugeOptions(seed);
   }
   return o;
 }
@@ -369,6 +370,7 @@ bool ParseSize(const std::string& text, SampleSize* size) {
   if (text == "small") *size = SampleSize::kSmall;
   else if (text == "medium") *size = SampleSize::kMedium;
   else if (text == "large") *size = SampleSize::kLarge;
+  else if (text == "huge") *size = SampleSize::kHuge;
   else return false;
   return true;
 }
@@ -381,7 +383,10 @@ Status GenerateSample(const std::string& path, const GeneratorOptions& options) 
   const detail::Codes codes = detail::MakeCodes(options, random);
   s = store.Begin();
   s = s ? detail::WriteDefinitions(store, options) : s;
-  s = s ? detail::WriteDescriptions(store, codes, random) : s;
+  if (options.huge) s = s ? detail::WidenFirstUser(store) : s;
+  s = s ? (options.huge ? detail::WriteHugeDescriptions(store, codes, random)
+                        : detail::WriteDescriptions(store, codes, random))
+        : s;
   s = s ? store.Commit() : s;
   // The data sets commit block by block (see WriteSalesData).
   s = s ? detail::WriteSalesData(store, codes, options, random) : s;

@@ -24,7 +24,7 @@ inline constexpr char kSecondUser[] = "BIANCHI";
 inline constexpr char kLastChange[] = "20240630235959";
 }  // namespace sample
 
-enum class SampleSize { kSmall, kMedium, kLarge };
+enum class SampleSize { kSmall, kMedium, kLarge, kHuge };
 
 struct GeneratorOptions {
   uint64_t seed = 1;
@@ -36,10 +36,14 @@ struct GeneratorOptions {
   // Rows of the data set that the elaboration queries read ("LIBVEN/KYX_D0_00F", data_sets.h);
   // the orders get a quarter of it.
   int64_t data_set_rows = 500;
+  // The huge size (generator_huge.cpp): two or three descriptions per code instead of the full
+  // set, and a first user who sees every customer.
+  bool huge = false;
 };
 
-// The preset of a size: small for tests, medium for the demo, large for benchmarks.
+// The preset of a size: small for tests, medium for the demo, large and huge for benchmarks.
 GeneratorOptions SizeOptions(SampleSize size, uint64_t seed);
+GeneratorOptions HugeOptions(uint64_t seed);
 bool ParseSize(const std::string& text, SampleSize* size);
 
 // Writes the sample into a new server database at `path` (an existing file is replaced).

@@ -70,6 +70,8 @@ void CivilFromDays(int64_t z, int* y, unsigned* m, unsigned* d);
 
 Status WriteDefinitions(Store& store, const GeneratorOptions& options);
 Status WriteDescriptions(Store& store, const Codes& codes, Random& random);
+Status WriteHugeDescriptions(Store& store, const Codes& codes, Random& random);
+Status WidenFirstUser(Store& store);
 Status WriteSalesData(Store& store, const Codes& codes, const GeneratorOptions& options, Random& random);
 
 }  // namespace kyx::dataserver::detail

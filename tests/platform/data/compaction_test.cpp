@@ -33,6 +33,26 @@ class CompactionTest : public ::testing::Test {
     }
     ASSERT_TRUE(cn.Commit().ok());
     ASSERT_TRUE(cn.Execute("DELETE FROM KYX_DS_20F WHERE S_DS_STAT = 'A'").ok());
+    cn.Close();
+    MakeFreePages();
+  }
+  // A table of a hundred pages filled and dropped: its pages go to the free list, well over a
+  // quarter of the file.
+  void MakeFreePages() {
+    SqliteConnection cn;
+    ASSERT_TRUE(cn.Open(path).ok());
+    ASSERT_TRUE(cn.Execute("CREATE TABLE SCARTO (X BLOB)").ok());
+    ASSERT_TRUE(cn.Execute("INSERT INTO SCARTO WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 100) SELECT zeroblob(3500) FROM n")
+                    .ok());
+    ASSERT_TRUE(cn.Execute("DROP TABLE SCARTO").ok());
+  }
+  FreeSpace Space() {
+    SqliteConnection cn;
+    FreeSpace f;
+    EXPECT_TRUE(cn.Open(path).ok());
+    EXPECT_TRUE(MeasureFreeSpace(cn, &f).ok());
+    return f;
   }
   // The database opens through the layer and holds all its rows.
   void ExpectIntact() {
@@ -44,6 +64,11 @@ class CompactionTest : public ::testing::Test {
   off_t Size(const std::string& p) {
     struct stat st;
     return ::stat(p.c_str(), &st) == 0 ? st.st_size : -1;
+  }
+  // A rewrite puts a new file in place: a new inode under the same name.
+  ino_t Inode() {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
   }
   test::TempDir dir;
   std::string path = dir.file("KYX_1.MDB");
@@ -69,6 +94,7 @@ TEST_F(CompactionTest, CompactsThroughTheNewCopyAndLeavesNoCopy) {
 TEST_F(CompactionTest, StoppedAfterEachStepTheDatabaseIsThereAndTheNextRunFinishes) {
   for (CompactionStep stop : {CompactionStep::kLeftoverRemoved, CompactionStep::kCopied, CompactionStep::kReplaced}) {
     SCOPED_TRACE(static_cast<int>(stop));
+    MakeFreePages();  // the last run gave the space back
     Status s = CompactDatabase(path, [&](CompactionStep step) { return step != stop; });
     EXPECT_FALSE(s.ok());
     ExpectIntact();
@@ -76,6 +102,62 @@ TEST_F(CompactionTest, StoppedAfterEachStepTheDatabaseIsThereAndTheNextRunFinish
     ASSERT_TRUE(CompactDatabase(path).ok());  // a leftover copy is replaced
     EXPECT_EQ(Size(copy), -1);
     ExpectIntact();
+  }
+}
+
+TEST_F(CompactionTest, OnlyAFileWithSpaceToGiveBackIsRewritten) {
+  // More than a quarter of the pages free: rewritten into a smaller file.
+  EXPECT_TRUE(SpaceToGiveBack(Space()));
+  ino_t before = Inode();
+  off_t size = Size(path);
+  bool rewritten = false;
+  ASSERT_TRUE(CompactDatabase(path, {}, &rewritten).ok());
+  EXPECT_TRUE(rewritten);
+  EXPECT_NE(Inode(), before);
+  EXPECT_LT(Size(path), size);
+  EXPECT_EQ(Space().free_pages, 0);
+
+  // Rows only added since, in several loads: the file is never rewritten, whatever a leftover
+  // copy beside it.
+  for (int load = 0; load < 3; ++load) {
+    {
+      SqliteConnection cn;
+      ASSERT_TRUE(cn.Open(path).ok());
+      ASSERT_TRUE(cn.Execute("INSERT INTO KYX_DS_20F WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                             "FROM n WHERE i < 3000) SELECT ' ', 'NEW' || i FROM n")
+                      .ok());
+    }
+    dir.write("KYX_1_NEW.MDB", "left over");
+    before = Inode();
+    const std::string bytes = dir.read("KYX_1.MDB");
+    ASSERT_TRUE(CompactDatabase(path, {}, &rewritten).ok());
+    EXPECT_FALSE(rewritten);
+    EXPECT_EQ(Inode(), before);
+    EXPECT_EQ(dir.read("KYX_1.MDB"), bytes);
+    EXPECT_EQ(Size(copy), -1);
+  }
+
+  // Rows deleted in bulk free whole pages again: rewritten.
+  {
+    SqliteConnection cn;
+    ASSERT_TRUE(cn.Open(path).ok());
+    ASSERT_TRUE(cn.Execute("DELETE FROM KYX_DS_20F WHERE S_DS_CODI LIKE 'NEW%'").ok());
+  }
+  before = Inode();
+  ASSERT_TRUE(CompactDatabase(path, {}, &rewritten).ok());
+  EXPECT_TRUE(rewritten);
+  EXPECT_NE(Inode(), before);
+  ExpectIntact();
+}
+
+TEST(CompactionShare, MoreThanAQuarterOfThePagesFree) {
+  struct Case {
+    int64_t pages, free_pages;
+    bool rewrite;
+  };
+  for (const Case& c : {Case{0, 0, false}, Case{1, 0, false}, Case{4, 1, false}, Case{4, 2, true},
+                        Case{100, 25, false}, Case{100, 26, true}, Case{3, 3, true}}) {
+    EXPECT_EQ(SpaceToGiveBack(FreeSpace{c.pages, c.free_pages}), c.rewrite) << c.pages << " " << c.free_pages;
   }
 }
 

@@ -174,6 +174,38 @@ TEST_F(StaticTest, WhileConnectedOptimisticChangesReachTheTable) {
             (Rows{{"bianchi"}, {"ROSSINI"}, {"Verdini"}, {"totale"}}));
 }
 
+// A row named by its bookmark keeps it through sorts and filters; a field set through it is what
+// Set and Update on that row give, with the same refusals, and the sort sees the new value.
+TEST_F(StaticTest, BookmarksNameRowsThroughSortsAndSetFieldsWithoutMoving) {
+  ASSERT_TRUE(rs.SetSort("c002 DESC").ok());
+  // "0000022" and "0000052" tie on 20 after "9999994": the second of them.
+  ASSERT_TRUE(rs.MoveNext().ok());
+  ASSERT_TRUE(rs.MoveNext().ok());
+  const int64_t neri = rs.Bookmark();
+  EXPECT_EQ(rs.Field(1).text(), "Neri");
+  ASSERT_TRUE(rs.SetSort("c000").ok());
+  EXPECT_EQ(rs.FieldOf(neri, 1).text(), "Neri");
+  EXPECT_TRUE(rs.FieldOf(99, 1).is_null());
+  EXPECT_EQ(rs.SetFieldOf(neri, 1, Value("Neri")).number(), kNotSupported) << "connected: changes go to the table";
+  rs.Disconnect();
+  EXPECT_EQ(rs.SetFieldOf(neri, 3, Value("TROPPO")).number(), kFieldTooSmall);
+  EXPECT_EQ(rs.SetFieldOf(neri, 2, Value("x")).number(), kTypeMismatch);
+  ASSERT_TRUE(rs.SetFieldOf(neri, 2, Value("1.5")).ok());  // converted as Set converts
+  ASSERT_TRUE(rs.SetFieldOf(neri, 3, Value("C")).ok());
+  EXPECT_EQ(rs.FieldOf(neri, 2).real(), 1.5);
+  EXPECT_EQ(rs.Field(0).text(), "0000012") << "the current row stays";
+  ASSERT_TRUE(rs.SetSort("c003, c000").ok());
+  EXPECT_EQ(Keys(), "99 02 04 01 03 05 ") << "the sort keys follow the change";
+  ASSERT_TRUE(rs.SetSort("c003, c000").ok());
+  ASSERT_TRUE(rs.MoveLast().ok());
+  EXPECT_EQ(rs.Bookmark(), neri);
+  ASSERT_TRUE(rs.Set(1, Value("y")).ok());
+  EXPECT_EQ(rs.SetFieldOf(neri, 1, Value("z")).number(), kNotSupported) << "not while an edit is open";
+  rs.CancelUpdate();
+  ASSERT_TRUE(rs.MoveNext().ok());
+  EXPECT_EQ(rs.Bookmark(), -1);
+}
+
 TEST(Fabricated, AppendedFieldsFillAndSortWithoutAConnection) {
   StaticRecordset rs;
   ASSERT_TRUE(rs.AppendField(TextField("x000", 6)).ok());

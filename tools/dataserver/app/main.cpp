@@ -2,7 +2,7 @@
 //
 //   kyx-dataserver --db FILE --tbl FILE [--port N]
 //       serves FILE on 127.0.0.1, printing "port N" once it listens; stops on SIGINT or SIGTERM.
-//   kyx-dataserver --generate FILE [--seed N] [--size small|medium|large|worst] [--descriptions N]
+//   kyx-dataserver --generate FILE [--seed N] [--size small|medium|large|huge|worst] [--descriptions N]
 //                  [--data-set-rows N]
 //       writes the sample information systems into FILE and exits; "worst" writes the widest
 //       structure the download can meet instead, with N descriptions (default one million);
@@ -26,7 +26,7 @@ void OnSignal(int) { g_stop = 1; }
 int Usage() {
   std::fprintf(stderr,
                "usage: kyx-dataserver --db FILE --tbl FILE [--port N]\n"
-               "       kyx-dataserver --generate FILE [--seed N] [--size small|medium|large|worst]"
+               "       kyx-dataserver --generate FILE [--seed N] [--size small|medium|large|huge|worst]"
                " [--descriptions N] [--data-set-rows N]\n");
   return 2;
 }

@@ -1,0 +1,509 @@
+// A big information system through the real program: the main window (offscreen) with every
+// service the program installs, against our data server running in this process on the "huge"
+// sample (99,999 customers, 500,000 products, about two million description rows, a data set of
+// two million rows). Each step is what a user does, run through the window's own paths, and each
+// prints its seconds beside the longest gap of the event loop while it ran: a 5 ms timer stands
+// for the window's repaints and inputs, and a gap is time the window could answer nothing.
+//
+//   bench_grande --server FILE [--size huge|large|medium|small] [--repeat N] [--steps LIST] [--keep]
+//
+// --server reuses (or writes, when missing) the generated server database at FILE;
+// --repeat runs each step that can be run again N times (5) and prints the median with the
+// lowest and highest run; --steps picks steps by name, comma-separated (all by default):
+//   accesso      first login with the default options (the descriptions database empty), the
+//                description update inside it, and the sqlite3 shell storing the same
+//                description rows in one transaction, in the same run
+//   scarico      the download of a new data set from the local data-sets menu
+//   elaborazione the layout "Prodotti per linea" (one row per product sold) from the structure
+//                tree, on the server and then on the downloaded data set
+//   ordina       a sort by "Importo" (header press), alternately ascending and descending
+//   esporta      the result saved as XLSX and as XLS through "Salva"
+// The peak resident memory of the whole process (the data server's threads included) closes the
+// list. Every step is a function of its own: further steps go beside them.
+#include <QApplication>
+#include <QTimer>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_common.h"
+#include "common/agganci.h"
+#include "common/avvio.h"
+#include "common/impostazioni.h"
+#include "common/modello.h"
+#include "common/opzioni.h"
+#include "common/stato.h"
+#include "common/stato_db.h"
+#include "db/mdb1.h"
+#include "engine/stato_motore.h"
+#include "export/installa/installa_esporta.h"
+#include "layouts/installa/installa_layout.h"
+#include "platform/data/compaction.h"
+#include "platform/files/files.h"
+#include "platform/host/scripted_dialogs.h"
+#include "platform/text/cp1252.h"
+#include "platform/ui/application.h"
+#include "platform/ui/qt_host.h"
+#include "platform/ui/vb_events.h"
+#include "platform/vb/vb.h"
+#include "ui/dialoghi/installa_dialoghi.h"
+#include "ui/dialoghi/installa_livelli.h"
+#include "ui/finestre.h"
+#include "ui/impostazioni_generali.h"
+#include "ui/frm_base.h"
+#include "ui/frm_menu_colonna.h"
+#include "ui/frm_menu_dati.h"
+#include "ui/installa_dati_locali.h"
+#include "ui/installa_filtri.h"
+#include "ui/installa_grafico.h"
+#include "ui/installa_motore.h"
+#include "ui/installa_stampa.h"
+#include "ui/installa_viste.h"
+#include "views/griglia.h"
+#include "views/stato_griglia.h"
+#include "tools/dataserver/generator.h"
+#include "tools/dataserver/server.h"
+
+namespace {
+
+using namespace kyx;
+namespace ds = kyx::dataserver;
+namespace fs = std::filesystem;
+
+struct Options {
+  std::string server;
+  ds::SampleSize size = ds::SampleSize::kHuge;
+  int repeat = 5;
+  std::vector<std::string> steps;
+  bool keep = false;
+};
+
+[[noreturn]] void Usage() {
+  std::fprintf(stderr,
+               "usage: bench_grande --server FILE [--size huge|large|medium|small] [--repeat N] [--steps LIST] "
+               "[--keep]\n");
+  std::exit(2);
+}
+
+Options Parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--server" && i + 1 < argc) o.server = argv[++i];
+    else if (a == "--size" && i + 1 < argc) {
+      if (!ds::ParseSize(argv[++i], &o.size)) Usage();
+    } else if (a == "--repeat" && i + 1 < argc) o.repeat = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--steps" && i + 1 < argc) {
+      std::string list = argv[++i];
+      for (size_t p = 0; p <= list.size();) {
+        const size_t c = std::min(list.find(',', p), list.size());
+        if (c > p) o.steps.push_back(list.substr(p, c - p));
+        p = c + 1;
+      }
+    } else if (a == "--keep") o.keep = true;
+    else Usage();
+  }
+  if (o.server.empty()) Usage();
+  return o;
+}
+
+// The event-loop probe: a 5 ms timer whose every firing is kept, so that the longest gap of any
+// stretch of the run can be read afterwards.
+class Sonda {
+ public:
+  Sonda() {
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { ticks_.push_back(bench::Now()); });
+    timer_.start();
+  }
+  // The longest stretch between `da` and `a` without a firing, in seconds.
+  double Gap(double da, double a) const {
+    double prima = da, massimo = 0;
+    const auto inizio = std::upper_bound(ticks_.begin(), ticks_.end(), da);
+    for (auto it = inizio; it != ticks_.end() && *it <= a; ++it) {
+      massimo = std::max(massimo, *it - prima);
+      prima = *it;
+    }
+    return std::max(massimo, a - prima);
+  }
+  // Stretches over `soglia` seconds between `da` and `a`.
+  int Gaps_Over(double da, double a, double soglia) const {
+    double prima = da;
+    int n = 0;
+    const auto inizio = std::upper_bound(ticks_.begin(), ticks_.end(), da);
+    for (auto it = inizio; it != ticks_.end() && *it <= a; ++it) {
+      n += *it - prima > soglia;
+      prima = *it;
+    }
+    return n + (a - prima > soglia);
+  }
+
+ private:
+  QTimer timer_;
+  std::vector<double> ticks_;
+};
+
+// The program's host with its message boxes answered by their default button (and printed), and
+// the texts of the status panel "Stato" timed, so that the steps of a login can be told apart.
+class Host_Bench : public ui::QtHost {
+ public:
+  int MsgBox(std::string_view text, int style, std::string_view) override {
+    ++boxes;
+    std::fprintf(stderr, "message box: %s\n", text::to_utf8(text).c_str());
+    return host::default_answer(style);
+  }
+  void SetPanel(std::string_view key, std::string_view value) override {
+    if (key == "Stato") steps.emplace_back(std::string(value), bench::Now());
+    ui::QtHost::SetPanel(key, value);
+  }
+  // When the panel first showed `text` after `da`, and when it next changed (-1 when never).
+  std::pair<double, double> Step(const std::string& text, double da) const {
+    for (size_t i = 0; i < steps.size(); ++i) {
+      if (steps[i].second < da || steps[i].first != text) continue;
+      for (size_t j = i + 1; j < steps.size(); ++j)
+        if (steps[j].first != text) return {steps[i].second, steps[j].second};
+      return {steps[i].second, -1};
+    }
+    return {-1, -1};
+  }
+
+  int boxes = 0;
+  std::vector<std::pair<std::string, double>> steps;
+};
+
+// One run of a step: seconds and the longest gap of the event loop.
+struct Misura {
+  double secondi = 0;
+  double gap = 0;
+  int gap_lunghi = 0;  // gaps over 0.25 s
+};
+
+struct Contesto {
+  Options o;
+  Sonda* sonda = nullptr;
+  Host_Bench* host = nullptr;
+  host::ScriptedDialogs* dialoghi = nullptr;
+  std::string cartella;  // the program folder
+  std::unique_ptr<ds::DataServer> server;
+};
+
+Misura Misura_Tra(const Contesto& c, double da, double a) {
+  return Misura{a - da, c.sonda->Gap(da, a), c.sonda->Gaps_Over(da, a, 0.25)};
+}
+
+// Runs `f` and measures it, with the event loop idle for a moment before, so that the probe
+// starts from a firing of its own.
+Misura Misura_Passo(const Contesto& c, const std::function<void()>& f) {
+  for (int i = 0; i < 3; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  const double da = bench::Now();
+  f();
+  const double a = bench::Now();
+  return Misura_Tra(c, da, a);
+}
+
+void Stampa(const char* nome, std::vector<Misura> m, const std::string& nota = "") {
+  if (m.empty()) return;
+  auto mediana = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  };
+  std::vector<double> s, g;
+  int lunghi = 0;
+  for (const Misura& x : m) {
+    s.push_back(x.secondi);
+    g.push_back(x.gap * 1000);
+    lunghi = std::max(lunghi, x.gap_lunghi);
+  }
+  const auto [smin, smax] = std::minmax_element(s.begin(), s.end());
+  const auto [gmin, gmax] = std::minmax_element(g.begin(), g.end());
+  if (m.size() == 1) {
+    std::printf("  %-34s %9.3f s          longest gap %8.1f ms            gaps>0.25s %4d  %s\n", nome, s[0], g[0],
+                lunghi, nota.c_str());
+  } else {
+    std::printf("  %-34s %9.3f s [%.3f-%.3f]  longest gap %8.1f ms [%.1f-%.1f]  gaps>0.25s %4d  n=%zu %s\n", nome,
+                mediana(s), *smin, *smax, mediana(g), *gmin, *gmax, lunghi, m.size(), nota.c_str());
+  }
+  std::fflush(stdout);
+}
+
+// Peak resident memory of the process (VmHWM), in MB.
+double Picco_Rss() {
+  std::ifstream f("/proc/self/status");
+  std::string riga;
+  while (std::getline(f, riga))
+    if (riga.rfind("VmHWM:", 0) == 0) return std::atof(riga.c_str() + 6) / 1024.0;
+  return -1;
+}
+
+bool Scegli(const Options& o, const char* passo) {
+  return o.steps.empty() || std::find(o.steps.begin(), o.steps.end(), passo) != o.steps.end();
+}
+
+FrmBase& Base() { return *frmBase; }
+
+void Premi(const char* chiave) { Base().Esegui_Pulsante(Base().Toolbar1->Buttons(chiave), ui::vbLeftButton); }
+
+std::string Descrizioni_Db() { return files::native_path(File_MDB1); }
+
+// ---- The program folder and the server ----
+
+void Prepara_Cartella(Contesto& c) {
+  c.cartella = fs::temp_directory_path().string() + "/kyx_grande_" + std::to_string(::getpid());
+  fs::remove_all(c.cartella);
+  fs::create_directories(c.cartella + "/Dati");
+  const std::string tabella = c.cartella + "/KYX.Tbl";
+  const std::string comando = std::string(KYX_PYTHON) + " '" + KYX_MAKE_TBL + "' '" + tabella + "'";
+  if (std::system(comando.c_str()) != 0) {
+    std::fprintf(stderr, "cannot make the code table\n");
+    std::exit(1);
+  }
+  if (!fs::exists(c.o.server)) {
+    std::fprintf(stderr, "generating the sample into %s ...\n", c.o.server.c_str());
+    const double t = bench::Now();
+    if (ds::Status s = ds::GenerateSample(c.o.server, ds::SizeOptions(c.o.size, 1)); !s) {
+      std::fprintf(stderr, "generator: %s\n", s.ToString().c_str());
+      std::exit(1);
+    }
+    std::fprintf(stderr, "generated in %.1f s\n", bench::Now() - t);
+  }
+  ds::ServerOptions so;
+  so.database = c.o.server;
+  so.code_table = tabella;
+  c.server = std::make_unique<ds::DataServer>(so);
+  std::string errore;
+  if (!c.server->Start(&errore)) {
+    std::fprintf(stderr, "data server: %s\n", errore.c_str());
+    std::exit(1);
+  }
+  // Profile 1 for the sample's first user, its password stored, as the options dialog saves it;
+  // every other setting at its default ("Compattare" on).
+  Cartella_Programma = c.cartella + "/";
+  File_Ini = Cartella_Programma + "KYX.INI";
+  bool ok = Scrivi_Parametri_Profilo(1, "127.0.0.1", std::to_string(c.server->port()), ds::sample::kUser,
+                                     ds::sample::kPassword);
+  ok = ok && Scrivi_Ini("001", "Nome", ds::sample::kSales);
+  ok = ok && Scrivi_Ini("001", "Descrizione", "Vendite");
+  ok = ok && Scrivi_Ini("001", "Elenco", "S");
+  ok = ok && Scrivi_Ini("001", "Cartella Dati", "\\Dati\\");
+  ok = ok && Scrivi_Ini("001", "Cartella Storico", "\\Dati\\STORICO\\");
+  ok = ok && Scrivi_Ini("001", "Cartella Esportazione", "\\Dati\\EXPORT\\");
+  ok = ok && Scrivi_Ini("001", "Cartella Preferiti", "\\Dati\\PREFERITI\\");
+  ok = ok && Scrivi_Ini("Generale", "Principale", "001");
+  if (!ok) {
+    std::fprintf(stderr, "cannot write %s\n", File_Ini.c_str());
+    std::exit(1);
+  }
+  for (const char* sotto : {"STORICO", "EXPORT", "PREFERITI"}) fs::create_directories(c.cartella + "/Dati/" + sotto);
+  ::setenv("KYX_HOME", c.cartella.c_str(), 1);
+}
+
+// ---- Steps ----
+
+// The sqlite3 shell storing the description rows our update stored, into a table of the same
+// schema and index, in one transaction, with the same storage settings.
+double Shell_Descrizioni(const Contesto& c) {
+  const std::string origine = Descrizioni_Db();
+  const std::string destinazione = c.cartella + "/shell_descrizioni.db";
+  fs::remove(destinazione);
+  std::string script = ".output /dev/null\n" + bench::StorageSettings(*Cn_MDB1) + ".output stdout\n";
+  for (const std::string& sql : bench::SchemaForShell(origine, {"KYX_DS_20F"})) script += sql + ";\n";
+  script += "ATTACH '" + origine + "' AS kyx;\nBEGIN;\nINSERT INTO main.KYX_DS_20F SELECT * FROM kyx.KYX_DS_20F;\nCOMMIT;\n";
+  return bench::RunShell(destinazione, script, c.cartella + "/shell_descrizioni.sql");
+}
+
+// The first login as the program makes it at start with "/AUTO": the definitions, then every
+// description into an empty descriptions database. Run again: disconnected, the descriptions
+// database deleted and made anew empty, "Data" reset, and "Server" pressed.
+void Passo_Accesso(Contesto& c, int volte) {
+  std::vector<Misura> accesso, descrizioni;
+  std::vector<double> shell;
+  int64_t righe = 0;
+  for (int i = 0; i < volte; ++i) {
+    const double da = bench::Now();
+    if (i == 0) {
+      Main("/AUTO");
+    } else {
+      Premi("Server");  // disconnects
+      Chiudi_MDB1();
+      data::DeleteDatabaseFile(Descrizioni_Db());
+      Apri_MDB1(false, false);
+      Scrivi_Ini("001", "Data", "00000000000000");
+      Premi("Server");
+    }
+    const double a = bench::Now();
+    if (!frmBase.Loaded() || !Connesso) {
+      std::fprintf(stderr, "the login failed\n");
+      std::exit(1);
+    }
+    accesso.push_back(Misura_Tra(c, da, a));
+    auto [d0, d1] = c.host->Step("Aggiornamento Descrizioni", da);
+    if (d0 > 0) descrizioni.push_back(Misura_Tra(c, d0, d1 > 0 ? d1 : a));
+    righe = bench::CountRows(Descrizioni_Db(), "KYX_DS_20F");
+    shell.push_back(Shell_Descrizioni(c));
+  }
+  Stampa("first login (\"/AUTO\", defaults)", accesso, bench::Grouped(righe) + " code rows");
+  Stampa("  of which the description update", descrizioni);
+  std::vector<Misura> s;
+  for (double x : shell) s.push_back(Misura{x, 0, 0});
+  Stampa("sqlite3 shell, same rows", s, "(no window: its gap is not measured)");
+  std::vector<double> a, b;
+  for (const Misura& m : accesso) a.push_back(m.secondi);
+  std::sort(a.begin(), a.end());
+  std::sort(shell.begin(), shell.end());
+  if (!shell.empty() && shell[shell.size() / 2] > 0)
+    std::printf("  %-34s %9.2f x\n", "first login / shell (medians)", a[a.size() / 2] / shell[shell.size() / 2]);
+}
+
+// A new data set from the local data-sets menu: "DatiLocali", "Nuovo", "Esegui", as the user does
+// it, with the compaction the menu makes at the end.
+void Passo_Scarico(Contesto& c) {
+  const Misura m = Misura_Passo(c, [] {
+    Premi("DatiLocali");
+    FrmMenuDati& menu = *frmMenuDati;
+    menu.Item_Click(2);
+    menu.cmdEsegui_Click();
+  });
+  Stampa("data-set download (new set)", {m},
+         bench::Grouped(bench::CountRows(files::native_path(File_MDB2), std::string("KYX_D0_00F_") + ds::sample::kSales)) +
+             " sales rows");
+}
+
+// The layout with one row per product sold ("Prodotti per linea", an outline of product lines and
+// products) from the structure tree.
+bool Esegui_Layout_Prodotti() {
+  FrmBase& base = Base();
+  for (int i = 1; i <= base.twL->Count(); ++i) {
+    ui::TreeNode& n = base.twL->Nodes(i);
+    const std::string& k = n.Key();
+    if (k.size() >= 12 && k.compare(k.size() - 4, 4, "L003") == 0) {
+      base.twL_NodeClick(n);
+      return Layout_Corrente == 3;
+    }
+  }
+  return false;
+}
+
+void Passo_Elaborazione(Contesto& c) {
+  for (const bool server : {true, false}) {
+    if (Connesso != server) Premi("Server");
+    if (Connesso != server) continue;
+    bool ok = false;
+    const Misura m = Misura_Passo(c, [&] { ok = Esegui_Layout_Prodotti(); });
+    if (!ok) {
+      std::fprintf(stderr, "the layout \"Prodotti per linea\" did not run\n");
+      continue;
+    }
+    Stampa(server ? "elaboration, server" : "elaboration, local data set", {m},
+           bench::Grouped(Numero_Record) + " result rows");
+  }
+}
+
+// A press on the header of "Importo" (the column the header's press puts in Colonna_Corrente).
+void Passo_Ordina(Contesto& c) {
+  int colonna = -1;
+  for (int i = 1; i <= Numero_Colonne; ++i)
+    if (vb::Trim(Col_Intestazione[static_cast<size_t>(i)]) == "Importo") colonna = i;
+  if (colonna < 0 || Modo_Griglia != 3) {
+    std::fprintf(stderr, "no result with an \"Importo\" column to sort\n");
+    return;
+  }
+  std::vector<Misura> m;
+  FrmBase& base = Base();
+  for (int i = 0; i < c.o.repeat; ++i) {
+    m.push_back(Misura_Passo(c, [&] {
+      const double x = (base.Grid1->ColPos(colonna) + base.Grid1->ColWidth(colonna) / 2.0) / Twips_Pixel_X;
+      base.KyHead_MouseDown(ui::vbLeftButton, 0, static_cast<float>(x), 5);
+      base.KyHead_MouseUp(ui::vbLeftButton, 0, static_cast<float>(x), 5);
+    }));
+  }
+  std::string stato;
+  for (const char* chiave : {"Salva", "Stampa", "Precedente"})
+    stato += std::string(" ") + chiave + (base.Toolbar1->Buttons(chiave).Enabled() ? "+" : "-");
+  Stampa("sort by a value (header press)", m, bench::Grouped(Numero_Record) + " rows," + stato);
+}
+
+// "Salva" with the save dialog answered, as XLSX (filter 4) and XLS (filter 3).
+void Passo_Esporta(Contesto& c) {
+  for (const auto& [formato, nome] : {std::pair{4, "export to XLSX"}, std::pair{3, "export to XLS"}}) {
+    const std::string file = c.cartella + "/Dati/EXPORT/grande" + (formato == 4 ? ".xlsx" : ".xls");
+    std::vector<Misura> m;
+    for (int i = 0; i < c.o.repeat; ++i) {
+      fs::remove(file);
+      c.dialoghi->expect_save(file, formato);
+      m.push_back(Misura_Passo(c, [] { Premi("Salva"); }));
+      if (c.dialoghi->pending() != 0 || !fs::exists(file)) {
+        // An XLS sheet holds at most 65,536 rows: the writer says so and writes nothing.
+        std::printf("  %-34s not written (%s rows; see the message on stderr)\n", nome,
+                    bench::Grouped(Numero_Record).c_str());
+        break;
+      }
+      // A run over a minute is not repeated.
+      if (m.back().secondi > 60) break;
+    }
+    if (fs::exists(file)) Stampa(nome, m, std::to_string(fs::file_size(file) / 1024 / 1024) + " MB");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options o = Parse(argc, argv);
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  ui::prepare_application(app);
+  Host_Bench host;
+  host.install();
+  host::ScriptedDialogs dialoghi;
+
+  Contesto c;
+  c.o = o;
+  c.host = &host;
+  c.dialoghi = &dialoghi;
+  Prepara_Cartella(c);
+  Sonda sonda;
+  c.sonda = &sonda;
+
+  agganci::XPStyle_Inizializza = [] { return XPStyle_Inizializza(); };
+  Installa_Dialoghi();
+  Installa_Motore();
+  Installa_Dati_Locali();
+  Installa_Layout();
+  Installa_Livelli();
+  Installa_Viste();
+  Installa_Grafico();
+  Installa_Popup();
+  Installa_Filtri();
+  Installa_Esporta();
+  Installa_Stampa();
+
+  std::printf("Kyx on the %s sample (%s), medians of %d where repeated [lowest-highest]\n",
+              o.size == ds::SampleSize::kHuge ? "huge" : "given", o.server.c_str(), o.repeat);
+  // The program starts here: every later step needs the window.
+  Passo_Accesso(c, Scegli(o, "accesso") ? o.repeat : 1);
+  // The user's filters would keep the data sets and results to a few customers: cleared, as the
+  // toolbar's "FiltroPulizia" clears them (what is blocked for the user stays).
+  Premi("FiltroPulizia");
+  if (Scegli(o, "scarico")) Passo_Scarico(c);
+  if (Scegli(o, "elaborazione") || Scegli(o, "ordina") || Scegli(o, "esporta")) Passo_Elaborazione(c);
+  if (Scegli(o, "ordina")) Passo_Ordina(c);
+  if (Scegli(o, "esporta")) Passo_Esporta(c);
+  std::printf("  %-34s %9.0f MB\n", "peak resident memory", Picco_Rss());
+  if (host.boxes) std::printf("  (%d message boxes, printed on stderr)\n", host.boxes);
+
+  if (frmBase.Loaded()) Fine_Programma();
+  c.server->Stop();
+  if (!o.keep) fs::remove_all(c.cartella);
+  return 0;
+}
