@@ -8,7 +8,8 @@
 // payload. Kind % 11: 0-8 an image in the order of immagini::Immagine (the socket path: the bytes
 // of the server file from the image's offset, served block by block as the data server slices
 // them; the master path: the local records of the work file), 9 the system whose keys and values
-// follow (payload: its code), 10 a new login (payload: the code of the system logged in to).
+// follow (payload: its code), 10 a new login (payload: the code of the system logged in to, kept
+// in the master seeds the harness writes).
 // As the login does, each image is downloaded once per login (keys and values once per system),
 // and the first download refused ends the input.
 //
@@ -236,7 +237,7 @@ class Login {
   // False when the login stops here.
   bool Segmento(int Tipo, std::string_view Dati) {
     if (Tipo == kNuovo_Login) {
-      Nuovo(std::string(Dati.substr(0, 10)));
+      Nuovo(Dati.substr(0, 10));
       return true;
     }
     if (Tipo == kSistema_In_Corso) {
@@ -254,9 +255,9 @@ class Login {
   }
 
  private:
-  void Nuovo(const std::string& Corrente) {
-    V_ = kyx::verifica::Definizioni(Corrente);
-    W_ = kyx::verifica::Definizioni(Corrente);
+  void Nuovo(std::string_view Corrente) {
+    V_ = kyx::verifica::Definizioni();
+    W_ = kyx::verifica::Definizioni();
     In_Corso_.clear();
     Fatti_.clear();
     Registra(kNuovo_Login, Corrente);
@@ -290,8 +291,8 @@ class Login {
   }
 
   bool Master_;
-  kyx::verifica::Definizioni V_{""};  // the login's checks
-  kyx::verifica::Definizioni W_{""};  // the master path's checks of what the socket path stored
+  kyx::verifica::Definizioni V_;  // the login's checks
+  kyx::verifica::Definizioni W_;  // the master path's checks of what the socket path stored
   std::string In_Corso_;
   std::set<std::pair<int, std::string>> Fatti_;
 };
