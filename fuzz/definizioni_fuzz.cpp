@@ -37,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -192,8 +193,13 @@ void Registra(int Tipo, std::string_view Dati) {
 }
 
 [[noreturn]] void Guasto(const std::string& Testo) {
+#ifdef KYX_FUZZ_RIPETI
+  // The corpus test (tests/server/corpus_definizioni) reports it as the input's failure.
+  throw std::runtime_error(Testo);
+#else
   std::fprintf(stderr, "definizioni_fuzz: %s\n", Testo.c_str());
   std::abort();
+#endif
 }
 
 // What a download that is not refused stores of the wire records `Dati` (the server file from the
@@ -228,6 +234,33 @@ std::string Verifica_Locale(kyx::verifica::Definizioni& V, Immagine I, std::stri
   }
   return {};
 }
+
+// Socket 1 of the program joined to this program's server by a socket pair, for one input.
+class Collegamento {
+ public:
+  explicit Collegamento(bool Aperto) {
+    if (!Aperto) return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, Lati_) != 0) Guasto("no socket pair");
+    kyx::Socket_Aperti[1] = Lati_[0];
+    kyx::Byte_In_Buffer = 0;
+    kyx::Buffer_Record.fill(0);
+    Dati_Server = Server{};
+    Dati_Server.Lato = Lati_[1];
+  }
+  ~Collegamento() {
+    // The download may have closed the link itself (a lost link closes socket 1).
+    if (Lati_[0] >= 0 && kyx::Socket_Aperti[1] == Lati_[0]) {
+      kyx::Socket_Aperti[1] = -1;
+      ::close(Lati_[0]);
+    }
+    if (Lati_[1] >= 0) ::close(Lati_[1]);
+  }
+  Collegamento(const Collegamento&) = delete;
+  Collegamento& operator=(const Collegamento&) = delete;
+
+ private:
+  int Lati_[2] = {-1, -1};
+};
 
 // One login.
 class Login {
@@ -306,16 +339,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool master = (data[0] & 1) != 0;
   std::string_view resto(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-  int lati[2] = {-1, -1};
-  if (!master) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, lati) != 0) Guasto("no socket pair");
-    kyx::Socket_Aperti[1] = lati[0];
-    kyx::Byte_In_Buffer = 0;
-    kyx::Buffer_Record.fill(0);
-    Dati_Server = Server{};
-    Dati_Server.Lato = lati[1];
-  }
-
+  Collegamento link(!master);
   Registro.clear();
   Login login(master);
   while (resto.size() >= 4) {
@@ -328,14 +352,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!login.Segmento(tipo, dati)) break;
   }
 
-  if (!master) {
-    // The download may have closed the link itself (a lost link closes socket 1).
-    if (kyx::Socket_Aperti[1] == lati[0]) {
-      kyx::Socket_Aperti[1] = -1;
-      ::close(lati[0]);
-    }
-    ::close(lati[1]);
-  }
   if (const char* master_seme = std::getenv("KYX_FUZZ_MASTER")) {
     if (FILE* f = std::fopen(master_seme, "wb")) {
       std::fputc(1, f);

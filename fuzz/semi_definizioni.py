@@ -8,8 +8,8 @@ the path (0 = socket), then segments of a kind byte, three bytes of length and t
 
   <name>_login         the whole login: every image in the login's order
   <name>_<kind>        one image with the login segment before it (keys and values of the first
-                       system of the list with its code, elements and drill rows of the first
-                       and of the last layout)
+                       system of the list, or of each with --all-systems, with its code; elements
+                       and drill rows of the first and of the last layout)
 
 Each image is cut at --max-bytes (whole records): a longer one adds little but slows the fuzzer.
 With --harness, each seed is run once through the harness, which writes the same login as the
@@ -17,7 +17,7 @@ master path reads it (the work files the socket path stored): <seed>_master.
 
 Usage: semi_definizioni.py --server BIN --db FILE --tbl FILE --system CODE --user NAME
                            --password PW --out DIR --name NAME [--max-bytes N] [--no-login]
-                           [--harness BIN]
+                           [--all-systems] [--harness BIN]
 """
 import argparse
 import os
@@ -121,6 +121,7 @@ def main():
         p.add_argument("--" + nome, required=True)
     p.add_argument("--max-bytes", type=int, default=40000)
     p.add_argument("--no-login", action="store_true", help="no whole-login seed")
+    p.add_argument("--all-systems", action="store_true", help="keys and values seeds of every system")
     p.add_argument("--harness")
     a = p.parse_args()
 
@@ -175,7 +176,7 @@ def main():
         lunghezza = FORMATI[tipo][3]
         dati = dati[:max(1, a.max_bytes // lunghezza) * lunghezza]
         if tipo in (CHIAVI, VALORI):
-            if chi != primo:
+            if chi != primo and not a.all_systems:
                 continue
             nome = "%s_%s_%s" % (a.name, NOMI[tipo], chi)
             seme = inizio + segmento(IN_CORSO, chi.encode("cp1252")) + segmento(tipo, dati)
