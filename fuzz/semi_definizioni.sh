@@ -28,7 +28,7 @@ semi() {  # name, database, system, extra arguments
 semi campione "$scratch/campione.db" VENDITE
 "$server" --generate "$scratch/peggiore.db" --size worst --descriptions 0
 semi peggiore "$scratch/peggiore.db" SIS01 --no-login --max-bytes 20000
-if "$server" --generate "$scratch/limiti.db" --size edge --descriptions 0 2>/dev/null; then
+if "$server" --generate "$scratch/limiti.db" --size edge 2>/dev/null; then
   semi limiti "$scratch/limiti.db" VENDITE --all-systems
 else
   echo "semi_definizioni: this data server has no edge sample (--size edge); its seeds are left out"
