@@ -18,8 +18,12 @@ if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q clang libclang-rt-14-dev
 fi
 
-# The harnesses need no help file, so no help compiler either.
-CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKYX_FUZZ=ON -DKYX_HELP=OFF
+# The harnesses need no help file, so no help compiler either. Besides the address and
+# undefined-behaviour checks: a float converted to an integer it does not fit, and an index past
+# a string's or vector's size (the record code indexes its buffers directly).
+extra="-fsanitize=float-cast-overflow -D_GLIBCXX_ASSERTIONS"
+CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKYX_FUZZ=ON -DKYX_HELP=OFF \
+  -DKYX_TESTS=OFF "-DCMAKE_CXX_FLAGS=$extra" "-DCMAKE_C_FLAGS=-fsanitize=float-cast-overflow"
 cmake --build "$BUILD_DIR" -j "$JOBS" --target kyx_fuzz
 
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
