@@ -144,6 +144,8 @@ const Caso kCasi[] = {
     {"UserFilterKeyBeyondAByte", kFiltro, 64, "", kFuori_Byte, "un numero non sta nel suo campo"},
     {"ControlByteInTheStructureRelease", kStruttura, 4 + 12, "", kControllo, "rilascio"},
     {"StructureAreaBeyondAByte", kStruttura, 36, "", kFuori_Byte, "un numero non sta nel suo campo"},
+    {"StructureFirstRecordKeyBeyondAByte", kStruttura, 0, "", std::string("\x00\x01\x01\x00", 4),
+     "un numero non sta nel suo campo"},
 };
 
 class RecordGuasto : public DefinizioniTest, public ::testing::WithParamInterface<Caso> {};
