@@ -192,7 +192,7 @@ bool Scarica_Definizioni() {
     return false;
   }
 
-  verifica::Definizioni Verifica(Sistema_Informativo);
+  verifica::Definizioni Verifica;
   Stato("Aggiornamento Chiavi esterne");
   Scarica_Sistemi(&Verifica);
   if (Interrotto()) return false;

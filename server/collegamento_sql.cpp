@@ -107,7 +107,7 @@ bool Collegamento_SQL() {
     Chiudi_DB_SQL();
     return false;
   }
-  verifica::Definizioni V(Sistema_Informativo);
+  verifica::Definizioni V;
   Stato("Aggiornamento Chiavi esterne");
   if (!Estrai_File(Sistema_Informativo, "E ", " ", File_Sistemi, Immagine::kSistemi, V, "delle Chiavi esterne"))
     return false;

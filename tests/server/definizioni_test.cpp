@@ -114,34 +114,36 @@ std::ostream& operator<<(std::ostream& o, const Caso& c) { return o << c.nome; }
 
 const std::string kControllo(1, '\x05');  // a wire byte the code table reads as a control character
 
+const std::string kFuori_Byte = std::string{'\x01', '\0'};  // 256 in a two-byte number read into a byte
+
 const Caso kCasi[] = {
-    // Systems list: slot 2 (in use) with a marker neither blank nor "A"; a key map beyond the 128
-    // keys; a control byte in a code.
-    {"UsedSystemSlotTurnedToGarbage", kSistemi, 384 + 383, "X", "", "segno del posto"},
-    {"KeyMapBeyondTheKeys", kSistemi, 72, "", Numero(200), "KEY_E della chiave 1"},
+    // Systems list: a key map entry and a code that cannot be stored.
+    {"KeyMapEntryBeyondAByte", kSistemi, 72, "", kFuori_Byte, "un numero non sta nel suo campo"},
     {"ControlByteInASystemCode", kSistemi, 384 + 2, "", kControllo, "SINF"},
-    // Keys and values of the current system.
-    {"UnknownKeyKind", kChiavi, 349, "Q", "", "KINDB"},
+    {"ControlByteMarksASystemsSlot", kSistemi, 384 + 383, "", kControllo, "segno del posto"},
+    {"ControlByteWhereAKeyCouldEndTheDownload", kChiavi, 383, "", kControllo, "byte di fine record"},
+    // Keys of the current system: a number beyond the 128 keys, a code longer than a code can be.
     {"KeyNumberBeyond128", kChiavi, 384, "", Numero(200), "IDX"},
+    {"DataKeyCodeLongerThan30", kChiavi, 2, "", Numero(40), "LUN"},
     {"ControlByteInAKeyTitle", kChiavi, 8, "", kControllo, "TESTO"},
-    {"ValueNumberZero", kValori, 0, "", Numero(0), "IDX"},
+    {"ControlByteInAKeyFlag", kChiavi, 95, "", kControllo, "TOT_3"},
+    {"ValueElementsBeyondAByte", kValori, 2, "", kFuori_Byte, "un numero non sta nel suo campo"},
     {"ControlByteInAnAreaCode", kAree, 64 + 2, "", kControllo, "AREA"},
-    // Layouts: a parameter key the system lacks, a flag out of its set.
-    {"LayoutParameterKeyUnknown", kLayout, 520, "", Numero(99), "PKEY_1"},
-    {"LayoutWorkbookFlagOutOfItsSet", kLayout, 576 + 159, "Q", "", "XLSSTD"},
-    // Elements: a system not in the list, an operator, a filter key the system lacks.
-    {"ElementOfAnUnknownSystem", kElementi, 150, "NESSUNO   ", "", "SINF"},
-    {"ElementFilterOperatorOutOfItsSet", kElementi, 323, "X", "", "OPER del filtro 1"},
-    {"ElementFilterKeyUnknown", kElementi_3, 2 * 2320 + 320, "", Numero(99), "KEY del filtro 1"},
-    // Drill rows: a layout and a key that do not exist.
-    {"DrillToAnUnknownLayout", kDrill, 4, "", Numero(99), "LAY"},
-    {"DrillLevelKeyUnknown", kDrill, 6, "", Numero(99), "KEYV1"},
-    // User filter and structure (whose release garbled would drop it all).
-    {"UserFilterOperatorOutOfItsSet", kFiltro, 2, "X", "", "OPER"},
-    {"UserFilterKeyUnknown", kFiltro, 64, "", Numero(99), "KEY"},
-    {"StructureReleaseGarbled", kStruttura, 4 + 12, "X", "", "rilascio"},
-    {"StructureAreaUnknown", kStruttura, 36, "", Numero(99), "AREA"},
-    {"UsedStructureSlotWithoutAreaAndKey", kStruttura, 36, "", std::string(4, '\0'), "senza area"},
+    // Layouts: a number beyond the list, a flag holding a control code.
+    {"LayoutNumberBeyond256", kLayout, 576, "", std::string{'\x01', '\x01'}, "numero del layout"},
+    {"ControlByteInALayoutFlag", kLayout, 576 + 159, "", kControllo, "XLSSTD"},
+    // Elements: a heading, and the value and key of a filter part that makes rows.
+    {"ControlByteInAnElementHeading", kElementi, 10, "", kControllo, "INTE"},
+    {"ControlByteInAnElementFilterValue", kElementi_3, 2 * 2320 + 324, "", kControllo, "VALO del filtro 1"},
+    {"ElementFilterKeyBeyondAByte", kElementi_3, 2 * 2320 + 320, "", kFuori_Byte, "un numero non sta nel suo campo"},
+    // Drill rows: a layout that no byte can hold, a description holding a control code.
+    {"DrillLayoutBeyondAByte", kDrill, 4, "", kFuori_Byte, "un numero non sta nel suo campo"},
+    {"ControlByteInADrillDescription", kDrill, 42, "", kControllo, "DESC"},
+    // User filter and structure.
+    {"ControlByteInAUserFilterValue", kFiltro, 3, "", kControllo, "VALO"},
+    {"UserFilterKeyBeyondAByte", kFiltro, 64, "", kFuori_Byte, "un numero non sta nel suo campo"},
+    {"ControlByteInTheStructureRelease", kStruttura, 4 + 12, "", kControllo, "rilascio"},
+    {"StructureAreaBeyondAByte", kStruttura, 36, "", kFuori_Byte, "un numero non sta nel suo campo"},
 };
 
 class RecordGuasto : public DefinizioniTest, public ::testing::WithParamInterface<Caso> {};
@@ -172,6 +174,80 @@ TEST_P(RecordGuasto, RefusesTheLoginWithOneMessageAndKeepsTheStoredDefinitions) 
 INSTANTIATE_TEST_SUITE_P(Definizioni, RecordGuasto, ::testing::ValuesIn(kCasi),
                          [](const ::testing::TestParamInfo<Caso>& i) { return std::string(i.param.nome); });
 
+// One field of a good reply changed to another value a server may send: a flag, kind or operator
+// the program reads with a meaning of its own for letters it does not know, a NUL where the
+// server left a field unfilled (on the wire it reads as "\xD8"), letters in an order, a number
+// that fits its field, a reference to something the definitions lack (looked up where it is
+// used).
+struct Legale {
+  const char* nome;
+  std::string richiesta;
+  std::size_t da;
+  std::string testo;  // written through the code table
+  std::string byte;   // or as they are
+  const char* sql;    // what the definitions then hold
+  const char* atteso;
+};
+
+std::ostream& operator<<(std::ostream& o, const Legale& c) { return o << c.nome; }
+
+const std::string kNul(1, '\0');
+
+const Legale kLegali[] = {
+    {"KeyMapEntry255", kSistemi, 72, "", std::string{'\0', '\xFF'}, "SELECT KEY_E FROM CHIAVI_EXT WHERE SINF='VENDITE' AND KEY_I=1", "255"},
+    {"SystemsSlotMarkedOtherwise", kSistemi, 384 + 383, "X", "", "SELECT COUNT(*) FROM SINF", "1"},
+    {"KeyKindLowerCaseA", kChiavi, 349, "a", "", "SELECT KINDB FROM CHIAVI WHERE SINF='VENDITE' AND IDX=1", "a"},
+    {"KeyKindLowerCaseK", kChiavi, 349, "k", "", "SELECT KINDB FROM CHIAVI WHERE SINF='VENDITE' AND IDX=1", "k"},
+    {"KeyCodeOfAKindWithoutColumn", kChiavi, 12 * 384 + 2, "", Numero(64), "SELECT LUN FROM CHIAVI WHERE SINF='VENDITE' AND IDX=13",
+     "64"},
+    {"KeyTotalFlagUnfilled", kChiavi, 95, "", kNul, "SELECT TOT_3 FROM CHIAVI WHERE SINF='VENDITE' AND IDX=1", "\xC3\x98"},
+    {"KeyVisibilityUnfilled", kChiavi, 348, "", kNul, "SELECT VIS FROM CHIAVI WHERE SINF='VENDITE' AND IDX=1", "\xC3\x98"},
+    {"KeyAttributeUnfilled", kChiavi, 362, "", kNul, "SELECT ATTR FROM CHIAVI WHERE SINF='VENDITE' AND IDX=1", "\xC3\x98"},
+    {"KeyOrderWithLetters", kChiavi, 341, "AB1", "", "SELECT ORDINA FROM CHIAVI WHERE SINF='VENDITE' AND IDX=1", "AB110"},
+    {"KeyDescriptionKey200", kChiavi, 346, "", Numero(200), "SELECT KEY_D FROM CHIAVI WHERE SINF='VENDITE' AND IDX=1", "200"},
+    {"KeyNumberTwice", kChiavi, 384, "", Numero(1), "SELECT LUN FROM CHIAVI WHERE SINF='VENDITE' AND IDX=1", "4"},
+    {"ValueNumberZero", kValori, 0, "", Numero(0), "SELECT COUNT(*) FROM VALORI WHERE SINF='VENDITE' AND IDX=0", "1"},
+    {"LayoutWorkbookFlagUnfilled", kLayout, 159, "", kNul, "SELECT XLSSTD FROM LAYOUT WHERE IDX=1", "\xC3\x98"},
+    {"LayoutServerModeUnfilled", kLayout, 538, "", kNul, "SELECT MODEST FROM LAYOUT WHERE IDX=1", "\xC3\x98"},
+    {"LayoutOrderWithLetters", kLayout, 86, "ZZ", "", "SELECT ORDINA FROM LAYOUT WHERE IDX=1", "ZZ010"},
+    {"LayoutParameterKeyUnknown", kLayout, 520, "", Numero(99), "SELECT PKEY_1 FROM LAYOUT WHERE IDX=1", "99"},
+    {"ElementHiddenButShowable", kElementi, 8, "P", "", "SELECT VIS FROM LAY_ELEM WHERE LAY=1 AND IDX=1", "P"},
+    {"ElementTotalU", kElementi, 9, "U", "", "SELECT TOT FROM LAY_ELEM WHERE LAY=1 AND IDX=1", "U"},
+    {"ElementSubtotalFlagsUnfilled", kElementi, 160, "", std::string(2, '\0'),
+     "SELECT SNINT || SNTOT FROM LAY_ELEM WHERE LAY=1 AND IDX=1", "\xC3\x98\xC3\x98"},
+    {"ElementOfAnUnlistedSystem", kElementi, 150, "NESSUNO   ", "", "SELECT SINF FROM LAY_ELEM WHERE LAY=1 AND IDX=1",
+     "NESSUNO"},
+    {"ElementFilterOperatorD", kElementi_3, 2 * 2320 + 323, "D", "",
+     "SELECT COUNT(*) FROM LAY_FILTRO WHERE LAY=1 AND IDX=9 AND VALO_1='GD'", "0"},
+    {"ElementFilterBlockK", kElementi_3, 2 * 2320 + 322, "K", "",
+     "SELECT BLOCCO FROM LAY_FILTRO WHERE LAY=1 AND IDX=9 AND VALO_1='GD'", "K"},
+    {"ElementFilterRelationUnfilled", kElementi_3, 2 * 2320 + 384, "", kNul,
+     "SELECT RELAZ FROM LAY_FILTRO WHERE LAY=1 AND IDX=9 AND VALO_1='GD'", "\xC3\x98"},
+    {"ElementFilterAllNul", kElementi_3, 2 * 2320 + 320, "", std::string(80, '\0'),
+     "SELECT COUNT(*) FROM LAY_FILTRO WHERE LAY=1 AND IDX=9 AND VALO_1='GD'", "0"},
+    {"DrillToAMissingLayout", kDrill, 4, "", Numero(99), "SELECT LAY FROM LAY_DRILL WHERE K_LAY=1 AND K_KEY=7", "99"},
+    {"UserFilterOperatorD", kFiltro, 2, "D", "", "SELECT COUNT(*) FROM FILTRO WHERE KEY=1", "0"},
+    {"UserFilterOnAMissingKey", kFiltro, 0, "", Numero(99), "SELECT VALO_1 FROM FILTRO WHERE KEY=99", "2024"},
+    {"StructureOfAnotherRelease", kStruttura, 4 + 12, "X", "", "SELECT COUNT(*) FROM STRUTTURA", "0"},
+    {"StructureOnAMissingArea", kStruttura, 36, "", Numero(99), "SELECT COUNT(*) > 0 FROM STRUTTURA WHERE AREA=99", "1"},
+};
+
+class Legali : public DefinizioniTest, public ::testing::WithParamInterface<Legale> {};
+
+// The login stores the record as the loaders store any other, without a word, and moves "Data".
+TEST_P(Legali, LoadWithoutAWordAsTheLoadersStoreThem) {
+  const Legale& c = GetParam();
+  EXPECT_TRUE(Accedi(Proxy_Guasto::Modifica{c.richiesta, c.da, c.testo.empty() ? c.byte : Wire(c.testo), false}));
+  EXPECT_TRUE(host.shown().empty()) << host.shown().front().text;
+  const auto righe = test::Sql(Mdb(0), c.sql);
+  ASSERT_EQ(righe.size(), 1u);
+  EXPECT_EQ(righe[0][0], c.atteso);
+  EXPECT_EQ(Leggi_Ini("001", "Data", ""), "20240701120000");
+}
+
+INSTANTIATE_TEST_SUITE_P(Definizioni, Legali, ::testing::ValuesIn(kLegali),
+                         [](const ::testing::TestParamInfo<Legale>& i) { return std::string(i.param.nome); });
+
 // The records as the server sends them pass every check: through the proxy, changing nothing, the
 // login stores exactly what it stored before and moves "Data".
 TEST_F(DefinizioniTest, TheServersOwnRecordsStillLoadExactlyAsBefore) {
@@ -183,7 +259,9 @@ TEST_F(DefinizioniTest, TheServersOwnRecordsStillLoadExactlyAsBefore) {
   EXPECT_EQ(Leggi_Ini("001", "Data", ""), "20240701120000");
 }
 
-// Where 256 bytes of noise start: a reply and a payload byte of it.
+// Where 256 bytes of noise start: a reply and a payload byte of it. A slot of the systems list
+// whose last byte is not a blank is free, whatever that byte holds: noise there can only drop the
+// slot, which no check can tell from a free one, so the noise stays inside the slots.
 struct Punto {
   const char* nome;
   std::string richiesta;
@@ -193,7 +271,7 @@ struct Punto {
 std::ostream& operator<<(std::ostream& o, const Punto& p) { return o << p.nome; }
 
 const Punto kPunti[] = {
-    {"SystemsListSlot1", kSistemi, 100}, {"SystemsListSlots2And3", kSistemi, 600}, {"Keys", kChiavi, 1900},
+    {"SystemsListSlot1", kSistemi, 100}, {"SystemsListSlot2", kSistemi, 400}, {"Keys", kChiavi, 1900},
     {"Values", kValori, 0},             {"Areas", kAree, 40},                     {"Layouts", kLayout, 1000},
     {"Elements", kElementi, 2500},      {"Drill", kDrill, 100},                   {"UserFilter", kFiltro, 500},
     {"UserStructure", kStruttura, 30},

@@ -127,15 +127,15 @@ TEST_F(CollegamentoSql, EachFailureSaysWhatFailedAndKeepsTheEarlierDefinitions) 
       // Rows whose records the server could never have sent: refused as the socket login refuses
       // them, nothing stored.
       {"garbled element", "KYXMASTER", "ALFA",
-       "UPDATE kyx_master SET dati = overlay(dati placing '\\x51'::bytea from 5 for 1) "
+       "UPDATE kyx_master SET dati = overlay(dati placing '\\x05'::bytea from 5 for 1) "
        "WHERE chiave = 'VENDITE   L_001'",
        "Errore nell'aggiornamento\rdel Layout 001\ril record 1 di KYX_L_001.DAT non \xE8 valido: "
-       "il campo VIS vale \"Q\""},
-      {"user filter on an unknown key", "KYXMASTER", "ALFA",
-       "UPDATE kyx_master SET dati = overlay(dati placing '\\x63'::bytea from 1 for 1) "
+       "il campo VIS contiene il byte 5"},
+      {"user filter value with a control code", "KYXMASTER", "ALFA",
+       "UPDATE kyx_master SET dati = overlay(dati placing '\\x05'::bytea from 4 for 1) "
        "WHERE chiave LIKE 'VENDITE   UF%'",
        "Errore nell'aggiornamento\rdel FIltro\ril record 1 di KYX_UF.DAT non \xE8 valido: "
-       "il campo KEY nomina la chiave 99"},
+       "il testo VALO contiene il byte 5"},
   };
   for (const Caso& c : casi) {
     SCOPED_TRACE(c.nome);
@@ -160,6 +160,25 @@ TEST_F(CollegamentoSql, EachFailureSaysWhatFailedAndKeepsTheEarlierDefinitions) 
   bool motivo = false;
   for (const auto& m : host.shown()) motivo = motivo || m.text.find("password") != std::string::npos;
   EXPECT_TRUE(motivo);
+}
+
+// Records as a server may send them load through the master database as through the socket: a
+// flag letter the program gives a meaning of its own, an unfilled (NUL) flag, a filter on a key the
+// system no longer has.
+TEST_F(CollegamentoSql, RecordsAServerMaySendLoadAsTheSocketLoginLoadsThem) {
+  Profilo_Sql();
+  ASSERT_TRUE(Accedi());
+  ASSERT_EQ(pg_.Query("KYXMASTER",
+                      "UPDATE kyx_master SET dati = overlay(dati placing '\\x5000'::bytea from 5 for 2) "
+                      "WHERE chiave = 'VENDITE   L_001'; "
+                      "UPDATE kyx_master SET dati = overlay(dati placing '\\x63'::bytea from 1 for 1) "
+                      "WHERE chiave LIKE 'VENDITE   UF%'"),
+            "");
+  EXPECT_TRUE(Accedi());
+  EXPECT_TRUE(host.shown().empty()) << host.shown().front().text;
+  EXPECT_EQ(test::Sql(Mdb(0), "SELECT VIS, hex(TOT) FROM LAY_ELEM WHERE LAY=1 AND IDX=1"),
+            (std::vector<std::vector<std::string>>{{"P", "00"}}));
+  EXPECT_EQ(test::Sql(Mdb(0), "SELECT VALO_1 FROM FILTRO WHERE KEY=99"), (std::vector<std::vector<std::string>>{{"2024"}}));
 }
 
 }  // namespace
