@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/descrizioni_memoria.h"
 #include "common/modello.h"
 #include "common/stato.h"
 #include "common/stato_db.h"
@@ -104,17 +105,14 @@ std::string Periodo(const std::string& attr, const std::string& formato, const s
   }
 }
 
+// Description `modo` (1..16) of a code; remembered while a long pass holds a memory of them.
 std::string Descrizione(int32_t kde, const std::string& codice, int32_t modo) {
-  if (!Rs_Descrizioni || !Rs_Descrizioni->IsOpen()) return codice;
-  if (!Rs_Descrizioni->Seek({data::Value(int64_t{kde}), data::Value(codice)}).ok()) return codice;
-  if (Rs_Descrizioni->AfterLast()) return modo == 1 ? "*** non codificato ***" : " ";
-  // The fields are status, key, code, then descriptions 1 to 16: description n is field n + 2.
-  const data::Value& stato = Rs_Descrizioni->Field(0);
-  if (stato.kind() == data::Value::Kind::Text && stato.text() == "A") return "*** annullato ***";
-  if (modo + 2 >= Rs_Descrizioni->FieldCount()) return codice;
-  const data::Value& testo = Rs_Descrizioni->Field(modo + 2);
-  if (testo.is_null()) return codice;
-  return testo.kind() == data::Value::Kind::Text ? testo.text() : testo.AsText();
+  descrizioni_memoria::Voce v;
+  if (!descrizioni_memoria::Cerca(kde, codice, modo, &v)) return codice;
+  if (!v.trovata) return modo == 1 ? "*** non codificato ***" : " ";
+  if (v.annullata) return "*** annullato ***";
+  if (v.nulla) return codice;
+  return v.testo;
 }
 
 }  // namespace

@@ -1,18 +1,22 @@
 #include "engine/fine_elaborazione.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "common/descrizioni_memoria.h"
 #include "common/modello.h"
 #include "common/stato.h"
 #include "common/stato_db.h"
 #include "common/utilita.h"
 #include "engine/agganci_motore.h"
 #include "engine/modi_esecuzione.h"
+#include "engine/pompa_righe.h"
 #include "engine/precedenze.h"
 #include "engine/ricalcola_colonne.h"
 #include "engine/ricalcolo_subtotali.h"
 #include "engine/stato_motore.h"
+#include "platform/data/release_memory.h"
 #include "platform/data/static_recordset.h"
 #include "platform/host/host.h"
 
@@ -25,14 +29,18 @@ void Chiama(const std::function<void()>& servizio) {
 
 // The display recordset: every row of DATI copied to the client, then cut loose from the
 // connection, so that sorts, filters and the derived columns work on the copy alone.
-bool Apri_Griglia() {
+bool Apri_Griglia(Pompa_Righe& pompa) {
   if (Rs_Griglia) (void)Rs_Griglia->Close();
   Rs_Griglia.reset();
   Numero_Record = 0;
   Filtro_Griglia.clear();
   if (!Cn_MDB3 || !Cn_MDB3->IsOpen()) return false;
+  // The result before may have been far longer: its memory goes back before the new one is read.
+  data::ReleaseMemory({Cn_MDB3.get()});
   auto rs = std::make_unique<data::StaticRecordset>();
-  if (!rs->Open(*Cn_MDB3, "SELECT * FROM DATI", data::LockMode::kOptimistic).ok()) return false;
+  if (!rs->Open(*Cn_MDB3, "SELECT * FROM DATI", data::LockMode::kOptimistic, [&](int64_t n) { pompa.Righe(n); })
+           .ok())
+    return false;
   Numero_Record = static_cast<int32_t>(rs->RecordCount());
   Filtro_Griglia = rs->Filter();  // no filter of an earlier result survives
   rs->Disconnect();
@@ -57,8 +65,12 @@ void Colonne_Ricordate() {
 }  // namespace
 
 bool Termina_Elaborazione() {
+  // Every description the passes below look up is read once (or with its whole key) and then
+  // served from memory, inside one read transaction.
+  Pompa_Righe pompa;
+  std::optional<descrizioni_memoria::Ambito> memoria(std::in_place, [&](int64_t n) { pompa.Righe(n); });
   Ricalcola_Subtotali();
-  const bool aperta = Apri_Griglia();
+  const bool aperta = Apri_Griglia(pompa);
   Espandi_Intestazioni();
   Calcola_Precedenze();
   Colonne_Ricordate();
@@ -88,6 +100,9 @@ bool Termina_Elaborazione() {
   host::DoEvents();
   if (Adatta_Dopo_Elaborazione > 0 && agganci_motore::Visualizza_Larghezza_Colonne)
     agganci_motore::Visualizza_Larghezza_Colonne(65535, Adatta_Dopo_Elaborazione == 2 ? -1 : 0, 0);
+  memoria.reset();
+  // The fitting and the save each take a while on a long result: the window's events run between.
+  pompa.Righe(Numero_Record);
   if (agganci_motore::Salva_Layout) agganci_motore::Salva_Layout("ADD", 0);
   if (Numero_Livelli != 1) {
     // The chart shows only elaborations with exactly one row level.

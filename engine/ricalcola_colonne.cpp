@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "common/descrizioni_memoria.h"
 #include "common/modello.h"
 #include "common/stato_db.h"
 #include "engine/campi.h"
 #include "engine/ordinamento.h"
+#include "engine/pompa_righe.h"
 #include "engine/stato_motore.h"
 #include "engine/valore_cella.h"
 #include "platform/data/static_recordset.h"
@@ -47,35 +49,35 @@ bool Progressivo(const std::string& t) { return Progressivo_Livello(t) || vb::Li
 // the outline column. That twelfth character of the row key tells the views (row colours, print)
 // at which level the row is shown; a blank leaves the row's own. The outline cell keeps its code:
 // the grid shows it in the level's format and the description column describes it.
-void Colonne_Livello(data::StaticRecordset& rs, int N) {
+void Colonne_Livello(data::StaticRecordset& rs, int N, Pompa_Righe& pompa) {
   std::vector<int> colonne;
   for (int i = 1; i <= N; ++i)
     if (vb::Like(vb::Left(Col_Calcolo[C(i)], 4), "[#]R1(")) colonne.push_back(i);
   if (colonne.empty()) return;
-  const int campo_testo = Rs_Descrizioni && Rs_Descrizioni->IsOpen() ? Rs_Descrizioni->FieldIndex("S_DS_D_14") : -1;
+  const bool descrizioni = Rs_Descrizioni && Rs_Descrizioni->IsOpen() && Rs_Descrizioni->FieldIndex("S_DS_D_14") >= 0;
+  descrizioni_memoria::Voce voce;
   for ((void)rs.MoveFirst(); !rs.AfterLast(); (void)rs.MoveNext()) {
     const std::string c000 = Chiave_Riga(rs);
     const int k = static_cast<int>(vb::Val(Tipo(c000)));
     // A row key without a level key (the 7-character keys of details below no outline level)
     // has no twelfth character to give.
     if (k < 1 || k > 3 || c000.size() < 11) continue;
-    const data::Value chiave(static_cast<int64_t>(vb::Val(vb::Mid(c000, 9, 3))));
+    const auto chiave = static_cast<int64_t>(vb::Val(vb::Mid(c000, 9, 3)));
     for (int i : colonne) {
       std::string testo = "   ";
-      if (campo_testo >= 0 && motore::Cerca(Rs_Descrizioni.get(), {chiave, data::Value(rs.Field(i).AsText())})) {
-        const data::Value& d = Rs_Descrizioni->Field(campo_testo);
-        testo = d.is_null() ? "" : d.AsText();
-      }
+      if (descrizioni && descrizioni_memoria::Cerca(chiave, rs.Field(i).AsText(), 14, &voce) && voce.trovata)
+        testo = voce.nulla ? "" : voce.testo;
       // A blank gives no twelfth character: the key stays as it was.
       const std::string chiave_nuova = vb::Left(c000, 11) + vb::RTrim(vb::Mid(testo, k, 1));
       if (chiave_nuova != c000) (void)rs.Set(0, data::Value(chiave_nuova));
     }
     Aggiorna(rs);
+    pompa.Riga(&rs);
   }
 }
 
 // Dense ranking over every row, the largest value first: equal values share a rank.
-void Calcola_Rango(data::StaticRecordset& rs, int i, int N) {
+void Calcola_Rango(data::StaticRecordset& rs, int i, int N, Pompa_Righe& pompa) {
   const int r = static_cast<int>(vb::Val(vb::Mid(Col_Calcolo[C(i)], 4, 3)));
   // A rank of a column the result does not have has nothing to rank: its cells stay as they are.
   if (r < 1 || r > N || r >= rs.FieldCount()) return;
@@ -90,12 +92,13 @@ void Calcola_Rango(data::StaticRecordset& rs, int i, int N) {
     }
     (void)rs.Set(i, data::Value(rango));
     Aggiorna(rs);
+    pompa.Riga(&rs);
   }
 }
 
 // Running sums in display order over the detail rows; a level running sum starts again at every
 // head row of its level or of an outer one. Head, subtotal and total rows show the sum so far.
-void Calcola_Progressivi(data::StaticRecordset& rs, const std::vector<int>& colonne) {
+void Calcola_Progressivi(data::StaticRecordset& rs, const std::vector<int>& colonne, Pompa_Righe& pompa) {
   struct Progressivo_ {
     int colonna, livello, sommata;
     double somma = 0;
@@ -121,12 +124,13 @@ void Calcola_Progressivi(data::StaticRecordset& rs, const std::vector<int>& colo
       (void)rs.Set(x.colonna, data::Value(x.somma));
     }
     Aggiorna(rs);
+    pompa.Riga(&rs);
   }
 }
 
 // Formula columns of one level, walking backwards so that every row meets the subtotal rows that
 // close its groups before itself: their values are in Totali when its s references read them.
-void Calcola_Formule(data::StaticRecordset& rs, const std::vector<int>& colonne, int N) {
+void Calcola_Formule(data::StaticRecordset& rs, const std::vector<int>& colonne, int N, Pompa_Righe& pompa) {
   for ((void)rs.MoveLast(); !rs.BeforeFirst(); (void)rs.MovePrevious()) {
     const std::string c000 = Chiave_Riga(rs);
     const int d = Cifra(c000);
@@ -141,13 +145,14 @@ void Calcola_Formule(data::StaticRecordset& rs, const std::vector<int>& colonne,
       Valore_Cella(colonna, formula, rs);
     }
     Aggiorna(rs);
+    pompa.Riga(&rs);
   }
 }
 
 // The subtotal and grand-total cells of formula columns with total kind "S" (every level) or "U"
 // (only the outermost level, or the grand total when there are no levels) are the sums of their
 // detail rows, not the formula applied to the sums. Returns whether the key order was set.
-bool Somma_Totali(data::StaticRecordset& rs, const std::vector<int>& colonne) {
+bool Somma_Totali(data::StaticRecordset& rs, const std::vector<int>& colonne, Pompa_Righe& pompa) {
   std::vector<int> s;
   for (int i : colonne)
     if (Col_Totale[C(i)] >= 3 && Col_Tipo[C(i)] == 0) s.push_back(i);
@@ -174,6 +179,7 @@ bool Somma_Totali(data::StaticRecordset& rs, const std::vector<int>& colonne) {
       }
     }
     Aggiorna(rs);
+    pompa.Riga(&rs);
   }
   return true;
 }
@@ -192,7 +198,10 @@ void Ricalcola_Colonne(int16_t& Modo) {
   // Columns the recordset does not have cannot be computed.
   const int N = std::clamp<int>(Numero_Colonne, 0, std::min(255, rs.FieldCount() - 1));
 
-  if (!tutto) Colonne_Livello(rs, N);
+  // The lookups of the pass come from memory, and the window keeps its events.
+  Pompa_Righe pompa;
+  descrizioni_memoria::Ambito memoria([&](int64_t n) { pompa.Righe(n); });
+  if (!tutto) Colonne_Livello(rs, N, pompa);
 
   // Mode 0 stops below the first running sum, whose values depend on the display order; mode -1
   // computes from there on. Without running sums everything is done in mode 0, and mode -1 only
@@ -231,7 +240,7 @@ void Ricalcola_Colonne(int16_t& Modo) {
         riordina = true;
         Col_Ordine[C(i)] = 1;
       }
-      Calcola_Rango(rs, i, N);
+      Calcola_Rango(rs, i, N, pompa);
       lavoro[C(i)] = kFatto_Rango;
     }
 
@@ -239,7 +248,7 @@ void Ricalcola_Colonne(int16_t& Modo) {
       for (int i : progressivi) Col_Ordine[C(i)] = 1;
       Imposta_Ordinamento();
       if (tutto) riordina = false;
-      Calcola_Progressivi(rs, progressivi);
+      Calcola_Progressivi(rs, progressivi, pompa);
       for (int i : progressivi) lavoro[C(i)] = kFatto_Progressivo;
     }
 
@@ -250,8 +259,8 @@ void Ricalcola_Colonne(int16_t& Modo) {
     }
     Imposta_Ordinamento();
     if (tutto) riordina = false;
-    Calcola_Formule(rs, formule, N);
-    if (Somma_Totali(rs, formule) && tutto) riordina = true;
+    Calcola_Formule(rs, formule, N, pompa);
+    if (Somma_Totali(rs, formule, pompa) && tutto) riordina = true;
     for (int i : formule) lavoro[C(i)] = kFatto_Formula;
   }
   if (riordina) Imposta_Ordinamento();

@@ -1,6 +1,7 @@
 #include "engine/valore_cella.h"
 
 #include <string_view>
+#include <unordered_map>
 
 #include "common/formatta_valore.h"
 #include "common/modello.h"
@@ -63,6 +64,28 @@ void Formula(int colonna, const std::string& formula, const std::string& c000, d
   if (!Rs.Set(colonna, data::Value(Evaluate(Sostituisci_Variabili(formula)))).ok()) (void)Rs.Set(colonna, data::Value(0.0));
 }
 
+// What a column's token or formula is, by its beginning (the first that matches, in this order).
+enum class Classe { Chiave, Etichetta_L, Etichetta_R, Nome_Livello, Descrizione_Colonna, Dati, Formula };
+
+Classe Classifica(const std::string& t) {
+  if (Inizia(t, 8, "[#]D[RDE](###)") || Inizia(t, 4, "[#][LR][1-9](")) return Classe::Chiave;
+  if (Inizia(t, 7, "[#]L[1-9]<##>")) return Classe::Etichetta_L;
+  if (Inizia(t, 7, "[#]R1<##>")) return Classe::Etichetta_R;
+  if (Inizia(t, 4, "[#]R1L")) return Classe::Nome_Livello;
+  if (Inizia(t, 10, "[#]DC###<##>")) return Classe::Descrizione_Colonna;
+  if (Colonna_Dati(t)) return Classe::Dati;
+  return Classe::Formula;
+}
+
+// The class of each token seen, so that a pass over many rows matches the patterns once per
+// column, not once per cell.
+Classe Classe_Di(const std::string& t) {
+  static std::unordered_map<std::string, Classe> classi;
+  if (auto it = classi.find(t); it != classi.end()) return it->second;
+  if (classi.size() > 4096) classi.clear();
+  return classi.emplace(t, Classifica(t)).first->second;
+}
+
 }  // namespace
 
 void Valore_Cella(int16_t& Colonna, std::string& Formula_, data::Recordset& Rs) {
@@ -73,9 +96,10 @@ void Valore_Cella(int16_t& Colonna, std::string& Formula_, data::Recordset& Rs) 
   const std::string tipo = vb::Mid(c000, 7, 1);
   const bool visibile = Col_Visibile[C(colonna)] != 0;
 
-  if (Inizia(t, 8, "[#]D[RDE](###)") || Inizia(t, 4, "[#][LR][1-9](")) return;
+  const Classe classe = Classe_Di(t);
+  if (classe == Classe::Chiave) return;
 
-  if (Inizia(t, 7, "[#]L[1-9]<##>")) {
+  if (classe == Classe::Etichetta_L) {
     if (!visibile) return;
     const int n = Numero(t, 3, 1), modo = Numero(t, 5, 2);
     if (tipo == "4") {
@@ -89,7 +113,7 @@ void Valore_Cella(int16_t& Colonna, std::string& Formula_, data::Recordset& Rs) 
     return;
   }
 
-  if (Inizia(t, 7, "[#]R1<##>")) {
+  if (classe == Classe::Etichetta_R) {
     if (!visibile) return;
     const int modo = Numero(t, 5, 2);
     if (tipo == "4") {
@@ -117,7 +141,7 @@ void Valore_Cella(int16_t& Colonna, std::string& Formula_, data::Recordset& Rs) 
     return;
   }
 
-  if (Inizia(t, 4, "[#]R1L")) {
+  if (classe == Classe::Nome_Livello) {
     if (tipo == "4") return;
     int d = Numero(c000, 8, 1);
     if (tipo == "3") d = 10 - d;
@@ -128,7 +152,7 @@ void Valore_Cella(int16_t& Colonna, std::string& Formula_, data::Recordset& Rs) 
     return;
   }
 
-  if (Inizia(t, 10, "[#]DC###<##>")) {
+  if (classe == Classe::Descrizione_Colonna) {
     if (!visibile || tipo != "2") return;
     const int r = Numero(t, 4, 3);
     if (r > 255 || !Inizia(Col_Calcolo[C(r)], 8, "[#]D[RDE](###)")) return;
@@ -137,7 +161,7 @@ void Valore_Cella(int16_t& Colonna, std::string& Formula_, data::Recordset& Rs) 
     return;
   }
 
-  if (Colonna_Dati(t)) return;
+  if (classe == Classe::Dati) return;
   Formula(colonna, t, c000, Rs);
 }
 

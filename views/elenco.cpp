@@ -2,6 +2,7 @@
 #include "views/elenco.h"
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <utility>
 
@@ -12,9 +13,13 @@
 #include "common/utilita.h"
 #include "db/mdb3.h"
 #include "engine/stato_motore.h"
+#include "platform/data/copy_rows.h"
+#include "platform/data/release_memory.h"
 #include "platform/data/static_recordset.h"
+#include "platform/host/host.h"
 #include "platform/text/cp1252.h"
 #include "platform/vb/vb.h"
+#include "views/agganci_viste.h"
 #include "views/griglia.h"
 
 namespace kyx {
@@ -91,6 +96,51 @@ void Stato_Elenco(int16_t Modo) {
   Verso_Ordinamento = " ASC";
   Colonne_Bloccate = 0;
   Filtro_Griglia = "";
+}
+
+// The wait while a long list loads: the main window takes no input and shows the hourglass, and
+// every few hundredths of a second the count of rows read so far goes into the panel "Numero"
+// and the window's events run, so that it repaints and answers.
+class Attesa_Elenco {
+ public:
+  Attesa_Elenco() : ultima_(std::chrono::steady_clock::now()) {
+    if (agganci_viste::Abilita_Base) agganci_viste::Abilita_Base(false);
+    if (agganci_viste::Imposta_Puntatore) agganci_viste::Imposta_Puntatore(host::vbHourglass);
+  }
+  ~Attesa_Elenco() {
+    if (agganci_viste::Imposta_Puntatore) agganci_viste::Imposta_Puntatore(host::vbDefault);
+    if (agganci_viste::Abilita_Base) agganci_viste::Abilita_Base(true);
+  }
+  Attesa_Elenco(const Attesa_Elenco&) = delete;
+  Attesa_Elenco& operator=(const Attesa_Elenco&) = delete;
+
+  void Righe(int64_t n) {
+    const auto ora = std::chrono::steady_clock::now();
+    if (ora - ultima_ < std::chrono::milliseconds(40)) return;
+    ultima_ = ora;
+    host::host().SetPanel("Numero", vb::Format(n, "\\ ###,###,###,##0\\ "));
+    host::DoEvents();
+  }
+
+ private:
+  std::chrono::steady_clock::time_point ultima_;
+};
+
+// The codes of description key Chiave_D (those not cancelled) with their descriptions, copied
+// into DATI by one INSERT ... SELECT in code order. With the additional descriptions, a hidden
+// column (no heading) gets "" and a shown one its description without trailing blanks.
+void Copia_Codici(int64_t Chiave_D, Attesa_Elenco& attesa) {
+  std::string Sql = "SELECT S_DS_CODI, S_DS_D_01";
+  std::vector<std::string> Colonne = {"c000", "c001"};
+  if (Numero_Colonne == 13) {
+    for (int n = 2; n <= 13; ++n) {
+      const std::string Numero = vb::Format(int64_t{n}, "00");
+      Sql += Col_Visibile[static_cast<std::size_t>(n)] != 0 ? ", COALESCE(RTRIM(S_DS_D_" + Numero + "), '')" : ", ''";
+      Colonne.push_back("c0" + Numero);
+    }
+  }
+  Sql += " FROM KYX_DS_20F WHERE S_DS_STAT<>'A' AND S_DS_KEY=" + std::to_string(Chiave_D) + " ORDER BY 1";
+  (void)data::CopyRows(*Cn_MDB1, Sql, *Cn_MDB3, "DATI", Colonne, nullptr, [&](int64_t n) { attesa.Righe(n); });
 }
 
 }  // namespace
@@ -172,6 +222,8 @@ void Carica_Elenco_Caricati() {
   }
   Conta_Righe_Intestazione();
   Chiama(agganci_elenco::Imposta_Bar);
+  // The list or result before may have been far longer: its memory goes back to the system.
+  data::ReleaseMemory({Cn_MDB2.get()});
 }
 
 void Carica_Codici_Chiave(int16_t Modo, int16_t Chiave) {
@@ -216,28 +268,13 @@ void Carica_Codici_Chiave(int16_t Modo, int16_t Chiave) {
   Rs_Griglia.reset();
   Numero_Record = 0;
   if (Apri_MDB3() && Cn_MDB1 && Rs_Dati) {
-    std::string Sql = "SELECT  S_DS_CODI as c000, S_DS_D_01 as c001";
-    if (Numero_Colonne == 13) {
-      for (int n = 2; n <= 13; ++n) Sql += ", S_DS_D_" + vb::Format(int64_t{n}, "00") + " as c0" + vb::Format(int64_t{n}, "00");
-    }
-    Sql += " FROM KYX_DS_20F WHERE S_DS_STAT<>'A' AND S_DS_KEY=" + std::to_string(Chiave_D) + " ORDER BY 1";
-    data::StaticRecordset Descrizioni;
-    if (Descrizioni.Open(*Cn_MDB1, Sql).ok() && Cn_MDB3->BeginTransaction().ok()) {
-      for (Descrizioni.MoveFirst(); !Descrizioni.AfterLast(); Descrizioni.MoveNext()) {
-        Rs_Dati->AddNew();
-        Rs_Dati->Set("c000", Descrizioni.Field(0));
-        Rs_Dati->Set("c001", Descrizioni.Field(1));
-        for (int n = 2; n <= 13 && Numero_Colonne == 13; ++n) {
-          const std::string Campo = "c0" + vb::Format(int64_t{n}, "00");
-          Rs_Dati->Set(Campo, data::Value(""));
-          if (Col_Visibile[static_cast<std::size_t>(n)] != 0) Rs_Dati->Set(Campo, data::Value(Rtrim(Descrizioni.Field(n).AsText())));
-        }
-        Rs_Dati->Update();
-      }
-      Cn_MDB3->Commit();
-    }
+    // The window takes no input while the list loads; it repaints and shows the count meanwhile.
+    Attesa_Elenco attesa;
+    Copia_Codici(Chiave_D, attesa);
     auto Rs = std::make_unique<data::StaticRecordset>();
-    if (Rs->Open(*Cn_MDB3, "SELECT * FROM DATI ORDER BY c000").ok()) {
+    if (Rs->Open(*Cn_MDB3, "SELECT * FROM DATI ORDER BY c000", data::LockMode::kReadOnly,
+                 [&](int64_t n) { attesa.Righe(n); })
+            .ok()) {
       Numero_Record = static_cast<int32_t>(Rs->RecordCount());
       Filtro_Griglia = Rs->Filter();
       Rs->Disconnect();
@@ -253,6 +290,8 @@ void Carica_Codici_Chiave(int16_t Modo, int16_t Chiave) {
   Tipo_Data_Chiave = Attributo_Filtro == "1" ? 0 : (Attributo_Filtro == "A" || Attributo_Filtro == "B") ? 1 : 2;
   Chiama(agganci_elenco::Ridimensiona);
   Chiama(agganci_elenco::Imposta_Bar);
+  // The list before may have been far longer: its memory goes back to the system.
+  data::ReleaseMemory({Cn_MDB1.get(), Cn_MDB3.get()});
 }
 
 }  // namespace kyx

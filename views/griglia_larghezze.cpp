@@ -1,5 +1,8 @@
-// Visualizza_Larghezza_Colonne: columns fitted to the widest text of every record and, on request,
-// of their headings; the widths are remembered per view.
+// Visualizza_Larghezza_Colonne: columns fitted to the widest text of their records and, on
+// request, of their headings; the widths are remembered per view. A list or result of up to
+// kRighe_Misurate records is measured whole; a longer one by a bounded sample (the first pages,
+// the page on show and rows spread evenly down to the last), so that fitting the columns of
+// half a million rows costs what fitting a few thousand does.
 #include <algorithm>
 #include <string>
 #include <unordered_map>
@@ -9,17 +12,24 @@
 #include "common/modello.h"
 #include "common/stato.h"
 #include "engine/stato_motore.h"
+#include "platform/data/static_recordset.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/flex_grid_misura.h"
 #include "platform/vb/vb.h"
 #include "views/agganci_viste.h"
 #include "views/griglia.h"
+#include "views/stato_griglia.h"
 
 namespace kyx {
 namespace {
 
 constexpr int16_t kLarghezza_Minima = 180;  // twips, the width of a column with nothing to show
+// Records measured at most: every one up to this count; above it the first kRighe_Iniziali (the
+// pages a list opens on), the page on show and the rest spread evenly over the remainder, the
+// last record included.
+constexpr int64_t kRighe_Misurate = 4000;
+constexpr int64_t kRighe_Iniziali = 2000;
 
 double Twips_X() { return Twips_Pixel_X > 0 ? Twips_Pixel_X : 15.0; }
 double Twips_Y() { return Twips_Pixel_Y > 0 ? Twips_Pixel_Y : 15.0; }
@@ -48,6 +58,22 @@ class Misura {
   std::unordered_map<std::string, int> visti_;
 };
 
+// The 1-based positions to measure in a recordset of n records (n > kRighe_Misurate), in
+// ascending order without repeats.
+std::vector<int64_t> Campione(int64_t n) {
+  std::vector<int64_t> p;
+  p.reserve(static_cast<size_t>(kRighe_Misurate + Righe_Visibili + 2));
+  for (int64_t i = 1; i <= kRighe_Iniziali; ++i) p.push_back(i);
+  const int64_t sparse = kRighe_Misurate - kRighe_Iniziali;
+  for (int64_t k = 1; k <= sparse; ++k) p.push_back(kRighe_Iniziali + (n - kRighe_Iniziali) * k / sparse);
+  if (Prima_Riga >= 1) {
+    for (int64_t i = Prima_Riga; i <= std::min<int64_t>(n, int64_t{Prima_Riga} + Righe_Visibili); ++i) p.push_back(i);
+  }
+  std::sort(p.begin(), p.end());
+  p.erase(std::unique(p.begin(), p.end()), p.end());
+  return p;
+}
+
 }  // namespace
 
 void Visualizza_Larghezza_Colonne(int32_t Colonna, int16_t Intestazioni, int16_t Applica) {
@@ -71,8 +97,20 @@ void Visualizza_Larghezza_Colonne(int32_t Colonna, int16_t Intestazioni, int16_t
     l = std::max(l, w);
   };
 
-  for (rs->MoveFirst(); !rs->AfterLast(); rs->MoveNext()) {
+  const auto misura_riga = [&] {
     for (int i = da; i <= a; ++i) allarga(i, misura.Twips(Testo_Cella(*rs, i, true)));
+  };
+  auto* statico = dynamic_cast<data::StaticRecordset*>(rs);
+  const int64_t n = statico ? statico->RecordCount() : -1;
+  if (statico && n > kRighe_Misurate) {
+    for (int64_t p : Campione(n)) {
+      if (statico->SetAbsolutePosition(p).ok() && !statico->AfterLast()) misura_riga();
+    }
+    // Left past the last record, as after a walk over all of them.
+    (void)statico->MoveLast();
+    (void)statico->MoveNext();
+  } else {
+    for (rs->MoveFirst(); !rs->AfterLast(); rs->MoveNext()) misura_riga();
   }
   if (Intestazioni != 0) {
     for (int i = da; i <= a; ++i) {

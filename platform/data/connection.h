@@ -100,6 +100,11 @@ class Connection {
   // A number that grows whenever this connection inserts, updates or deletes rows; recordsets use
   // it to notice that the rows they hold may be stale.
   virtual uint64_t ChangeCounter() const = 0;
+  // How many statement runs this connection has started (each statement of an Execute, each
+  // first Step of a prepared statement after a Reset): what a caller pays per round trip, for
+  // tests and benchmarks that check a piece of work is done in a few statements, not one per
+  // row. 0 on a backend that does not count.
+  virtual uint64_t StatementRuns() const { return 0; }
   // The name of the hidden row identity column ("rowid"), or "" when the backend has none (then
   // table-direct recordsets are not available on it).
   virtual std::string RowIdName() const = 0;

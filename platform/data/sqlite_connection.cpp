@@ -18,6 +18,7 @@ struct SqliteConnection::Handle {
   bool open = false;
   // The journal mode and synchronous setting in force before Durability::kRebuilt ("" = full).
   std::string full_journal, full_synchronous;
+  uint64_t runs = 0;  // statement runs started (StatementRuns)
   ~Handle() {
     if (db) sqlite3_close_v2(db);
   }
@@ -121,6 +122,7 @@ class SqliteStatement final : public Statement {
   Status Step(bool* row) override {
     *row = false;
     if (!h_->open) return Closed();
+    if (!sqlite3_stmt_busy(st_)) ++h_->runs;
     int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) {
       *row = true;
@@ -295,6 +297,7 @@ Status SqliteConnection::Execute(std::string_view sql, int64_t* rows_affected) {
     if (rc != SQLITE_OK) return SqliteError(handle_->db, rc);
     p = tail;
     if (!st) continue;  // blanks or a comment
+    ++handle_->runs;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
@@ -384,6 +387,8 @@ bool SqliteConnection::InTransaction() const { return IsOpen() && !sqlite3_get_a
 int64_t SqliteConnection::LastInsertRowId() const {
   return IsOpen() ? static_cast<int64_t>(sqlite3_last_insert_rowid(handle_->db)) : 0;
 }
+
+uint64_t SqliteConnection::StatementRuns() const { return IsOpen() ? handle_->runs : 0; }
 
 uint64_t SqliteConnection::ChangeCounter() const {
   return IsOpen() ? static_cast<uint64_t>(sqlite3_total_changes64(handle_->db)) : 0;

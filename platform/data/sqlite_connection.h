@@ -42,6 +42,7 @@ class SqliteConnection final : public Connection {
   bool InTransaction() const override;
   Status SetDurability(Durability durability) override;
   uint64_t ChangeCounter() const override;
+  uint64_t StatementRuns() const override;
   std::string RowIdName() const override { return "rowid"; }
   int64_t LastInsertRowId() const override;
   Status ListTables(std::vector<std::string>* tables) override;

@@ -21,7 +21,8 @@ FieldLookup StaticRecordset::Lookup() const {
   return [this](std::string_view name) { return FieldIndex(name); };
 }
 
-Status StaticRecordset::Open(Connection& cn, std::string_view sql, LockMode lock) {
+Status StaticRecordset::Open(Connection& cn, std::string_view sql, LockMode lock,
+                             const std::function<void(int64_t)>& progress) {
   Close();
   std::unique_ptr<Statement> st;
   Status s = cn.Prepare(sql, &st);
@@ -46,6 +47,7 @@ Status StaticRecordset::Open(Connection& cn, std::string_view sql, LockMode lock
   while ((s = st->Step(&have)).ok() && have) {
     for (int i = 0; i < n; ++i) st->Read(i, &row[static_cast<size_t>(i)]);
     store.Append(row);
+    if (progress && (store.rows() & 4095) == 0) progress(static_cast<int64_t>(store.rows()));
   }
   st->Reset();
   if (!s.ok()) return s;

@@ -24,6 +24,7 @@
 //   ten.
 // - Field(i) returns a reference to this recordset's copy of the current row's cell i: it holds
 //   the value until field i is read again or the recordset changes.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,8 +45,11 @@ class StaticRecordset final : public Recordset {
   StaticRecordset() = default;
   ~StaticRecordset() override = default;
 
-  // Runs `sql` and copies all its rows.
-  Status Open(Connection& cn, std::string_view sql, LockMode lock = LockMode::kReadOnly);
+  // Runs `sql` and copies all its rows. `progress`, when given, is called after every 4,096
+  // rows with the number read so far (so that a long read can let window events run; it must
+  // not use the connection).
+  Status Open(Connection& cn, std::string_view sql, LockMode lock = LockMode::kReadOnly,
+              const std::function<void(int64_t)>& progress = {});
   // Fields.Append before a fabricated Open; refused while open.
   Status AppendField(const FieldInfo& field);
   // Opens the appended fields as an empty recordset with no connection.

@@ -13,6 +13,7 @@
 #include "db/mdb2.h"
 #include "engine/stato_motore.h"
 #include "tests/db/ambiente_db.h"
+#include "views/agganci_viste.h"
 #include "views/elenco.h"
 
 namespace kyx {
@@ -156,6 +157,36 @@ TEST_F(ElencoTest, KeyCodesListWithItsDescriptionsAndTheKeyType) {
   Carica_Codici_Chiave(0, 9);
   EXPECT_EQ(Numero_Record, 0);
   EXPECT_EQ(Attributo_Filtro, "");
+}
+
+// The codes go into DATI in one statement, not one insert per code: a key of thousands of codes
+// runs a handful of statements on the work database. The window takes no input meanwhile and gets
+// it back at the end; the additional descriptions lose their trailing blanks, hidden ones stay "".
+TEST_F(ElencoTest, AKeysCodesAreCopiedInOneStatementWithTheWindowGatedMeanwhile) {
+  std::string sql = "INSERT INTO KYX_DS_20F (S_DS_STAT, S_DS_KEY, S_DS_CODI, S_DS_D_01, S_DS_D_02, S_DS_D_03) VALUES ";
+  constexpr int kCodici = 3000;
+  for (int i = kCodici; i >= 1; --i) {
+    const std::string n = std::to_string(100000 + i);
+    sql += std::string(i == kCodici ? "" : ",") + "(' ', 5, 'P" + n + "', 'Articolo " + n + "', 'Gruppo  ', 'x')";
+  }
+  Esegui(*Cn_MDB1, sql + ", ('A', 5, 'P000000', 'Cancellato', '', '')");
+  std::vector<std::string> porta;
+  agganci_viste::Abilita_Base = [&](bool a) { porta.push_back(a ? "on" : "off"); };
+  Descrizioni_Aggiuntive = true;
+  Carica_Codici_Chiave(0, 1);
+  agganci_viste::reset();
+  ASSERT_TRUE(Cn_MDB3);
+  // The work database is new: every statement it ran was for this list (its table and indexes
+  // included).
+  EXPECT_LT(Cn_MDB3->StatementRuns(), 30u);
+  EXPECT_EQ(porta, (std::vector<std::string>{"off", "on"}));
+  EXPECT_EQ(Numero_Record, kCodici);
+  const auto righe = Righe(4);
+  ASSERT_EQ(righe.size(), static_cast<size_t>(kCodici));
+  EXPECT_EQ(righe.front(), "P100001|Articolo 100001|Gruppo|");
+  EXPECT_EQ(righe.back(), "P103000|Articolo 103000|Gruppo|");
+  EXPECT_EQ(test::Sql(Mdb(3), "SELECT count(*), min(c000), max(c000) FROM DATI"),
+            (std::vector<std::vector<std::string>>{{"3000", "P100001", "P103000"}}));
 }
 
 }  // namespace

@@ -63,6 +63,35 @@ TEST_F(Larghezze, AWidthBeyondSixteenBitsIsStoredAsTheWidestThatFits) {
   EXPECT_EQ(Dim(1), "032767");
 }
 
+// A long result is fitted on a bounded sample: its first 2,000 rows, the page on show and rows
+// spread evenly down to the last; a wide text elsewhere does not widen the column.
+TEST_F(Larghezze, ALongResultIsFittedOnItsFirstRowsThePageOnShowAndAnEvenSample) {
+  Dettagli(10000);
+  auto* rs = static_cast<data::StaticRecordset*>(Rs_Griglia.get());
+  const auto testo = [&](int64_t riga, const std::string& t) {
+    ASSERT_TRUE(rs->SetAbsolutePosition(riga).ok());
+    rs->SetText(1, t);
+    ASSERT_TRUE(rs->Update().ok());
+  };
+  testo(2001, std::string(300, 'W'));  // between two sampled rows
+  testo(10000, std::string(60, 'W'));  // the last row is always measured
+  Visualizza_Griglia();
+  Visualizza_Larghezza_Colonne(1, 0, 0);
+  const int16_t campione = Col_Larghezza[1];
+  EXPECT_TRUE(rs->AfterLast()) << "left past the last record, as after a walk over all";
+  testo(1999, std::string(60, 'W'));
+  Visualizza_Larghezza_Colonne(1, 0, 0);
+  EXPECT_EQ(Col_Larghezza[1], campione) << "the last row's text set the width, the unsampled one did not";
+  testo(9999, std::string(61, 'W'));
+  Visualizza_Larghezza_Colonne(1, 0, 0);
+  EXPECT_EQ(Col_Larghezza[1], campione) << "row 9,999 lies between two sampled rows";
+
+  // The page on show is measured wherever it is.
+  Prima_Riga = 2001;
+  Visualizza_Larghezza_Colonne(1, 0, 0);
+  EXPECT_GT(Col_Larghezza[1], 2 * campione);
+}
+
 TEST_F(Larghezze, ListsKeepTheirWidthsInTheirOwnTables) {
   Risultato({"0000012"});
   for (int16_t modo : {1, 2}) {

@@ -1,0 +1,43 @@
+#pragma once
+// Descriptions of codes (table KYX_DS_20F, through Rs_Descrizioni) for passes that look up one or
+// more codes on every row of a long result: the level keys and labels of an elaboration's
+// finishing, the column fitting.
+//
+// While an Ambito lives, every answer is remembered, and a description key asked for often has
+// all its rows read at once, in one range read, into a compact table in memory; from then on its
+// codes are answered without reading the database. All reads of the Ambito share one read
+// transaction of the descriptions connection (instead of one per lookup). The memory goes when
+// the outermost Ambito ends. Without an Ambito a lookup is one seek, as before.
+//
+// Answers are those of a seek of Rs_Descrizioni on (key, code): codes compare as the JET
+// collation compares (no case, no trailing blanks), and the first row in index order wins.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kyx::descrizioni_memoria {
+
+// Description n (1..16) of a code.
+struct Voce {
+  bool trovata = false;    // the code has a row of the key
+  bool annullata = false;  // its S_DS_STAT is "A"
+  bool nulla = true;       // the description is Null
+  std::string testo;       // the description (Windows-1252) when not Null
+};
+
+class Ambito {
+ public:
+  // `attesa`, when given, is called every few thousand rows of a key read whole, with the rows
+  // read so far (so that the window's events can run during a long read).
+  explicit Ambito(std::function<void(int64_t)> attesa = {});
+  ~Ambito();
+  Ambito(const Ambito&) = delete;
+  Ambito& operator=(const Ambito&) = delete;
+};
+
+// Looks up description n (1..16) of `codice` under description key `chiave`. False when
+// Rs_Descrizioni is not open, n is out of range or the database refuses the read (the caller then
+// answers as it does without descriptions).
+bool Cerca(int64_t chiave, const std::string& codice, int n, Voce* voce);
+
+}  // namespace kyx::descrizioni_memoria

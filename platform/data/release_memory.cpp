@@ -1,0 +1,20 @@
+#include "platform/data/release_memory.h"
+
+#include <malloc.h>
+#include <sqlite3.h>
+
+#include "platform/data/sqlite_connection.h"
+
+namespace kyx::data {
+
+void ReleaseMemory(std::initializer_list<Connection*> connections) {
+  for (Connection* cn : connections) {
+    auto* s = dynamic_cast<SqliteConnection*>(cn);
+    if (s && s->IsOpen()) sqlite3_db_release_memory(s->handle());
+  }
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+}  // namespace kyx::data

@@ -1,0 +1,15 @@
+#pragma once
+// Gives memory back to the system after a large piece of work (a long list or result replaced by
+// a smaller one): the page caches of the given SQLite connections are emptied of pages nobody
+// holds, and the allocator returns the free memory at the top of its heaps and whole free pages
+// inside them. Without it a process keeps the high-water mark of its largest list for good.
+#include <initializer_list>
+
+#include "platform/data/connection.h"
+
+namespace kyx::data {
+
+// Null entries and connections of other backends are passed over.
+void ReleaseMemory(std::initializer_list<Connection*> connections);
+
+}  // namespace kyx::data
