@@ -6,7 +6,8 @@
 # generates the sample of SIZE into WORK/sample.db, fills HOME_DIR with the code table KYX.Tbl and
 # a KYX.INI holding one profile (the sample's first user, password stored) for our data server,
 # which it starts on a free loopback port (SERVER_PID, PORT; its output in WORK/server.out).
-# ferma_servizio stops the server; callers put it in their EXIT trap.
+# avvia_server_dati (below) starts the server alone; ferma_servizio stops it; callers put it in
+# their EXIT trap.
 
 ferma_servizio() {
   if [ -n "${SERVER_PID:-}" ] && kill -0 "$SERVER_PID" 2>/dev/null; then
@@ -15,14 +16,11 @@ ferma_servizio() {
   fi
 }
 
-prepara_servizio() {
-  local server_bin=$1 profile_bin=$2 work=$3 home_dir=$4 size=$5 seed=$6 description=$7
-  mkdir -p "$home_dir/Dati/STORICO" "$home_dir/Dati/EXPORT" "$home_dir/Dati/PREFERITI"
-  python3 tools/dataserver/make_tbl.py "$home_dir/KYX.Tbl"
-  echo "servizio: generating the $size sample (seed $seed)"
-  "$server_bin" --generate "$work/sample.db" --seed "$seed" --size "$size"
-
-  "$server_bin" --db "$work/sample.db" --tbl "$home_dir/KYX.Tbl" --port 0 >"$work/server.out" 2>&1 &
+# avvia_server_dati SERVER_BIN DATABASE TABLE WORK: the data server on DATABASE, on a free
+# loopback port (SERVER_PID, PORT; its output in WORK/server.out).
+avvia_server_dati() {
+  local server_bin=$1 database=$2 table=$3 work=$4
+  "$server_bin" --db "$database" --tbl "$table" --port 0 >"$work/server.out" 2>&1 &
   SERVER_PID=$!
   PORT=""
   for _ in $(seq 1 100); do
@@ -33,6 +31,15 @@ prepara_servizio() {
   done
   [ -n "$PORT" ] || { echo "servizio: the data server did not start" >&2; return 1; }
   echo "servizio: data server on 127.0.0.1:$PORT"
+}
+
+prepara_servizio() {
+  local server_bin=$1 profile_bin=$2 work=$3 home_dir=$4 size=$5 seed=$6 description=$7
+  mkdir -p "$home_dir/Dati/STORICO" "$home_dir/Dati/EXPORT" "$home_dir/Dati/PREFERITI"
+  python3 tools/dataserver/make_tbl.py "$home_dir/KYX.Tbl"
+  echo "servizio: generating the $size sample (seed $seed)"
+  "$server_bin" --generate "$work/sample.db" --seed "$seed" --size "$size"
+  avvia_server_dati "$server_bin" "$work/sample.db" "$home_dir/KYX.Tbl" "$work" || return 1
 
   local user password system
   user=$(sed -n 's/.*kUser\[\] = "\(.*\)";.*/\1/p' tools/dataserver/generator.h)

@@ -14,14 +14,10 @@
 
 namespace kyx::test {
 
-// Generates the sample into `dir` (the small one unless told), starts the server on it and points
-// the profile at it.
-inline std::unique_ptr<dataserver::DataServer> Avvia_Server_Dati(
-    const TempDir& dir,
-    const dataserver::GeneratorOptions& campione = dataserver::SizeOptions(dataserver::SampleSize::kSmall, 1)) {
+// Starts the server on the sample already written at server.db in `dir` and points the profile
+// at it.
+inline std::unique_ptr<dataserver::DataServer> Servi_Campione(const TempDir& dir) {
   namespace ds = dataserver;
-  const auto esito = ds::GenerateSample(dir.file("server.db"), campione);
-  EXPECT_TRUE(esito.ok());
   ds::ServerOptions o;
   o.database = dir.file("server.db");
   o.code_table = dir.file("KYX.Tbl");
@@ -34,6 +30,16 @@ inline std::unique_ptr<dataserver::DataServer> Avvia_Server_Dati(
   Password_Utente = text::fixed(ds::sample::kPassword, 10, '^');
   Sistema_Informativo = ds::sample::kSales;
   return server;
+}
+
+// Generates the sample into `dir` (the small one unless told), starts the server on it and points
+// the profile at it.
+inline std::unique_ptr<dataserver::DataServer> Avvia_Server_Dati(
+    const TempDir& dir,
+    const dataserver::GeneratorOptions& campione = dataserver::SizeOptions(dataserver::SampleSize::kSmall, 1)) {
+  const auto esito = dataserver::GenerateSample(dir.file("server.db"), campione);
+  EXPECT_TRUE(esito.ok());
+  return Servi_Campione(dir);
 }
 
 }  // namespace kyx::test

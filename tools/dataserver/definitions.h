@@ -15,6 +15,7 @@ struct SystemDef {
   std::string library;       // library holding the system's definitions, at most 10
   std::string sql_database;  // SQL Server database of the system, at most 50
   std::string separator;     // separator of the values in filter records (login reply)
+  std::string mark = " ";    // byte 384 of its record in the systems list: blank = a system
 };
 
 // One pair of the key map of a listed system: key `key_i` of the system whose library is read is

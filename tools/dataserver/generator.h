@@ -70,4 +70,13 @@ struct WorstCaseOptions {
 inline constexpr char kWorstCaseSystem[] = "SIS01";
 Status GenerateWorstCase(const std::string& path, const WorstCaseOptions& options);
 
+// The sample of every legal value ("edge"): the small sample, whose sales system is still the one
+// to log in to (as kUser) and elaborate on, with every value its definitions may carry around it
+// (generator_edge.cpp says where each one sits).
+namespace edge {
+inline constexpr char kValues[] = "LIMITI";  // a listed system with keys and values of every kind
+inline constexpr char kEmpty[] = "VUOTO";    // a system with nothing: every download ends at once
+}  // namespace edge
+Status GenerateEdgeSample(const std::string& path, uint64_t seed);
+
 }  // namespace kyx::dataserver

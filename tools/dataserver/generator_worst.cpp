@@ -1,6 +1,7 @@
 // The widest structure the download can meet: every file of the definitions as full as its
 // records allow (64 systems sharing all their 128 keys, 256 layouts of 128 elements), and as many
 // descriptions as asked for. For the download benchmark.
+#include <algorithm>
 #include <cstdio>
 
 #include "tools/dataserver/generator.h"
@@ -88,7 +89,9 @@ Status WriteLayouts(Store& store, const WorstCaseOptions& o, detail::Random& ran
       DrillDef d;
       d.key = 1 + r;
       d.index = r;
-      d.layout = 1 + l % o.layouts;
+      // The next layout, round the list; a drill row's target is a Byte, so the list is taken as
+      // at most 255 layouts long (layout 255 drills to layout 1).
+      d.layout = 1 + l % std::min(o.layouts, 255);
       d.key_values[0] = 1 + r;
       d.description = "Dettaglio " + Digits(r, 2);
       d.cancelled = " ";

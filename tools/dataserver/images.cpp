@@ -64,7 +64,7 @@ std::string SystemRecord(const CodeTable& table, const SystemDef& s, const std::
   for (const auto& e : map) {
     if (e.listed == s.code && e.key_i >= 1 && e.key_i <= 128) r.Binary(71 + 2 * e.key_i, 2, e.key_e);
   }
-  r.Text(384, 1, " ");
+  r.Text(384, 1, s.mark);
   return r.bytes();
 }
 

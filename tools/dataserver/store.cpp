@@ -15,7 +15,7 @@ using data::Value;
 namespace {
 
 const char kSchema[] =
-    "CREATE TABLE SISTEMI (IDX INTEGER, SINF TEXT, LIBS1 TEXT, DBSQL TEXT, SEPARATORE TEXT);"
+    "CREATE TABLE SISTEMI (IDX INTEGER, SINF TEXT, LIBS1 TEXT, DBSQL TEXT, SEPARATORE TEXT, SEGNO TEXT);"
     "CREATE TABLE MAPPA_CHIAVI (SISTEMA TEXT, ELENCATO TEXT, KEY_I INTEGER, KEY_E INTEGER);"
     "CREATE TABLE AREE (SISTEMA TEXT, IDX INTEGER, AREA TEXT, DESCR TEXT, ORDINA TEXT);"
     "CREATE TABLE CHIAVI (SISTEMA TEXT, IDX INTEGER, LUN INTEGER, TESTO TEXT,"
@@ -154,13 +154,14 @@ SystemDef ReadSystem(const Statement& st) {
   s.library = r.Text();
   s.sql_database = r.Text();
   s.separator = r.Text();
+  s.mark = r.Text();
   return s;
 }
 
 }  // namespace
 
 Status Store::AddSystem(const SystemDef& s) {
-  return Insert("SISTEMI", {s.idx, s.code, s.library, s.sql_database, s.separator});
+  return Insert("SISTEMI", {s.idx, s.code, s.library, s.sql_database, s.separator, s.mark});
 }
 
 Status Store::AddKeyMap(const std::string& system, const KeyMapEntry& e) {
@@ -243,7 +244,7 @@ Status Store::PutDescription(const DescriptionRow& d) {
 
 Status Store::Systems(std::vector<SystemDef>* out) {
   out->clear();
-  return Query(cn_, "SELECT IDX, SINF, LIBS1, DBSQL, SEPARATORE FROM SISTEMI ORDER BY IDX", {},
+  return Query(cn_, "SELECT IDX, SINF, LIBS1, DBSQL, SEPARATORE, SEGNO FROM SISTEMI ORDER BY IDX", {},
                [&](const Statement& st) { out->push_back(ReadSystem(st)); });
 }
 

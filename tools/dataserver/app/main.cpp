@@ -2,10 +2,11 @@
 //
 //   kyx-dataserver --db FILE --tbl FILE [--port N]
 //       serves FILE on 127.0.0.1, printing "port N" once it listens; stops on SIGINT or SIGTERM.
-//   kyx-dataserver --generate FILE [--seed N] [--size small|medium|large|huge|worst] [--descriptions N]
+//   kyx-dataserver --generate FILE [--seed N] [--size small|medium|large|huge|worst|edge] [--descriptions N]
 //                  [--data-set-rows N]
 //       writes the sample information systems into FILE and exits; "worst" writes the widest
 //       structure the download can meet instead, with N descriptions (default one million);
+//       "edge" the small sample with every legal value of the definitions around it;
 //       --data-set-rows sets the rows of the sales data set the elaborations read (the orders
 //       get a quarter), whatever the size.
 #include <csignal>
@@ -26,7 +27,7 @@ void OnSignal(int) { g_stop = 1; }
 int Usage() {
   std::fprintf(stderr,
                "usage: kyx-dataserver --db FILE --tbl FILE [--port N]\n"
-               "       kyx-dataserver --generate FILE [--seed N] [--size small|medium|large|huge|worst]"
+               "       kyx-dataserver --generate FILE [--seed N] [--size small|medium|large|huge|worst|edge]"
                " [--descriptions N] [--data-set-rows N]\n");
   return 2;
 }
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
       o.seed = seed;
       if (descriptions >= 0) o.descriptions = descriptions;
       s = GenerateWorstCase(generate, o);
+    } else if (size_text == "edge") {
+      s = GenerateEdgeSample(generate, seed);
     } else {
       SampleSize size;
       if (!ParseSize(size_text, &size)) return Usage();
