@@ -36,6 +36,10 @@ struct GeneratorOptions {
   // Rows of the data set that the elaboration queries read ("LIBVEN/KYX_D0_00F", data_sets.h);
   // the orders get a quarter of it.
   int64_t data_set_rows = 500;
+  // Each system names its SQL Server database ("KYXVEN", "KYXORD"), so that a client reads the
+  // data sets of a system other than its own from there. False names none: every system's data
+  // sets come from the data server (the demo, which has no SQL Server).
+  bool sql_databases = true;
 };
 
 // The preset of a size: small for tests, medium for the demo, large for benchmarks.
