@@ -3,16 +3,19 @@
 databases of the data folder filled by the download and, with --result, the elaboration the
 headless demo ran ("Vendite per zona e agente": zones with their agents, a subtotal per zone and
 the grand total): every subtotal must equal the sum of its zone's agents and the grand total the
-sum of the subtotals, column by column, read from the work database; and the picture must show the
-result's first data row whole, not covered by the header strip above it.
+sum of the subtotals, column by column, read from the work database; the picture must show the
+result's first data row whole, not covered by the header strip above it; and the data sets of the
+headless demo's first "Nuovo ( da Filtro )" must be stored whole for every system the definitions
+list.
 
 Usage: controlla.py DATA_FOLDER PICTURE [--result]
        controlla.py --check DATA_FOLDER downloaded|elaborated   (exit status only, for waiting)
-       controlla.py --check DATA_FOLDER filtro=KEY:CODE|prodotto=CODE|descritti
+       controlla.py --check DATA_FOLDER filtro=KEY:CODE|prodotto=CODE|descritti|scaricati
          filtro: the user filter holds, for KEY, only the value "=" CODE (the raw code);
          prodotto: the result of "Prodotti per linea" is complete and its product rows are all CODE;
          descritti: the result of "Zone e agenti" is complete and every zone and agent on it has a
-         description in the descriptions database (the grid would show "*** non codificato ***").
+         description in the descriptions database (the grid would show "*** non codificato ***");
+         scaricati: data set 1 is stored whole for every system of the definitions (below).
 """
 import collections
 import sqlite3
@@ -130,19 +133,44 @@ def first_row_whole(picture):
         return False
     strip_end = bands[heads - 1][1] + bands[heads - 1][2]
 
+    # Text is what stands out from the row's own background, taken column by column on the row's
+    # top line (a highlighted part of the row, light text on the selection colour, included).
     def ink(band):
-        return sum(1 for yy in range(band[1], band[1] + band[2]) for x in range(PROBE_X, width - 30)
-                   if sum(at(x, yy)) < 3 * 96)
+        return sum(1 for x in range(PROBE_X, width - 30) for yy in range(band[1] + 1, band[1] + band[2])
+                   if max(abs(a - b) for a, b in zip(at(x, yy), at(x, band[1]))) > 96)
 
     (_, y1, h1), (_, _, h2) = rows
     strip = bands[heads - 1][2]
     # The demo's layout has one line of headings: a strip taller than a row and a half hides a row.
     ok = h1 == h2 and 2 * strip <= 3 * h1 and y1 - strip_end <= 2 and ink(rows[0]) * 3 >= ink(rows[1]) > 0
     print("controlla: header strip %d pixels high, ending at y %d; first row at y %d, %d pixels high (the next %d), "
-          "%d dark pixels (the next %d)" % (strip, strip_end, y1, h1, h2, ink(rows[0]), ink(rows[1])))
+          "%d text pixels (the next %d)" % (strip, strip_end, y1, h1, h2, ink(rows[0]), ink(rows[1])))
     if not ok:
         print("controlla: the picture's first result row is not whole under the header strip", file=sys.stderr)
     return ok
+
+
+def data_sets(data):
+    """Data set 1 of every system the definitions list (SINF of KYX_0.MDB), as the local data-sets
+    list KYX_CARICATI of KYX_2.MDB registers it: (system, records registered, state, rows stored
+    in the system's value table), None for a system without it."""
+    out = {}
+    for (system,) in rows("%s/KYX_0.MDB" % data, "SELECT SINF FROM SINF ORDER BY SINF"):
+        system = system.strip()
+        found = rows("%s/KYX_2.MDB" % data, "SELECT NUM_REC, STATO FROM KYX_CARICATI WHERE IDX = 1 AND SINF = '%s'"
+                     % system.replace("'", "''"))
+        if not found:
+            out[system] = None
+            continue
+        stored = rows("%s/KYX_2.MDB" % data, "SELECT COUNT(*) FROM KYX_D0_00F_%s WHERE IDX = 1" % system)[0][0]
+        out[system] = (found[0][0], found[0][1], stored)
+    return out
+
+
+def stored_whole(sets):
+    """Every system has its data set, complete (state blank), with rows, as many as registered."""
+    return bool(sets) and all(s is not None and s[1].strip() == "" and s[0] > 0 and s[0] == s[2]
+                              for s in sets.values())
 
 
 def ready(data, what):
@@ -164,6 +192,8 @@ def ready(data, what):
             return ("4", " ") in table and products == {what[len("prodotto="):]}
         if what == "descritti":
             return described(data)
+        if what == "scaricati":
+            return stored_whole(data_sets(data))
     except sqlite3.Error:
         return False
     return False
@@ -194,6 +224,13 @@ def main():
     ok = True
     if len(sys.argv) == 4:
         ok = check_result(data)
+        sets = data_sets(data)
+        for system, s in sorted(sets.items()):
+            print("controlla: data set 1 of %s: %s" % (
+                system, "missing" if s is None else "%d records registered, state \"%s\", %d stored" % s))
+        if not stored_whole(sets):
+            print("controlla: the first download of data sets did not store every system whole", file=sys.stderr)
+            ok = False
     with open(picture, "rb") as f:
         if f.read(8) != b"\x89PNG\r\n\x1a\n":
             print("controlla: %s is not a PNG picture" % picture, file=sys.stderr)

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Drives Kyx under Xvfb with real X input events, as a user would, through one elaboration:
-# log in with "/AUTO", open the area "Rete commerciale" and its key "Agente" in the structure
-# tree, click the layout "Vendite per zona e agente", type the reference year in the levels
-# dialog, press its "Elabora" button, save a picture of the main window with the result grid,
-# and leave through the toolbar's exit button. Nothing inside the program helps: the steps wait
+# log in with "/AUTO", download the data sets of the user's filter as a newcomer first does
+# (toolbar "Dati locali", "Nuovo ( da Filtro )", "Esegui": both systems of the sample, with no
+# message box), open the area "Rete commerciale" and its key "Agente" in the structure tree,
+# click the layout "Vendite per zona e agente", type the reference year in the levels dialog,
+# press its "Elabora" button, save a picture of the main window with the result grid, and leave
+# through the toolbar's exit button. Nothing inside the program helps: the steps wait
 # on what any user sees (windows appearing) or what the program writes (its databases, the
 # history file of the run).
 #
@@ -60,10 +62,49 @@ help_viewer() {
   sleep 0.5
 }
 
+# Fails when a message box (a window titled with the program's title alone) is up, with its
+# text when the clipboard can be read.
+no_box() {
+  local box
+  box=$(xdotool search --onlyvisible --name "^Q-KRE\$" 2>/dev/null | head -n1 || true)
+  [ -z "$box" ] && return 0
+  local text="(text not read: xclip is not installed)"
+  if command -v xclip >/dev/null 2>&1; then
+    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    xdotool key --clearmodifiers ctrl+c
+    sleep 0.5
+    text=$(timeout 10 xclip -o -selection clipboard 2>/dev/null || echo "(text not read)")
+  fi
+  fail "$1: a message box came up: $text"
+}
+
 MAIN=$(window 60 "Q-KRE")
 echo "guida_x: main window up; waiting for the download"
 until_data 240 downloaded
 sleep 1
+
+# The toolbar starts 4 pixels in; "Dati locali" is its fourth button, after "Uscita", a separator,
+# "SInf" and "Server" (23-pixel buttons, an 8-pixel separator). Its menu shows the three items
+# 20 pixels apart from y 4, then "Annulla" and "Esegui" side by side.
+echo "guida_x: downloading the data sets of the filter (\"Nuovo ( da Filtro )\")"
+click "$MAIN" 92 17
+MENU=$(window 15 "^ Dati locali\$")
+click "$MENU" 60 52    # "Nuovo  ( da Filtro )"
+click "$MENU" 185 55   # "Esegui"
+for _ in $(seq 1 1200); do
+  no_box "the first download of data sets"
+  xdotool search --onlyvisible --name "^ Dati locali\$" >/dev/null 2>&1 || break
+  kill -0 "$KYX_PID" 2>/dev/null || fail "Kyx ended while downloading the data sets"
+  sleep 0.2
+done
+if xdotool search --onlyvisible --name "^ Dati locali\$" >/dev/null 2>&1; then
+  fail "the download of data sets did not end in 240 s"
+fi
+sleep 1.5
+no_box "after the first download of data sets"
+python3 demo/controlla.py --check "$DATI" scaricati ||
+  fail "the first download did not store the data sets of every system whole"
+echo "guida_x: the data sets of every system downloaded, no message box"
 
 echo "guida_x: opening the layout in the structure tree"
 click "$MAIN" 13 101   # expand the area "Rete commerciale"

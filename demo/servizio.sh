@@ -6,6 +6,9 @@
 # generates the sample of SIZE into WORK/sample.db, fills HOME_DIR with the code table KYX.Tbl and
 # a KYX.INI holding one profile (the sample's first user, password stored) for our data server,
 # which it starts on a free loopback port (SERVER_PID, PORT; its output in WORK/server.out).
+# The sample's systems name no SQL Server database: there is none here, so our data server serves
+# the data sets of both systems it lists, VENDITE and ORDINI (the tests that read ORDINI from an
+# SQL database generate their own sample).
 # avvia_server_dati (below) starts the server alone; ferma_servizio stops it; callers put it in
 # their EXIT trap.
 
@@ -38,7 +41,7 @@ prepara_servizio() {
   mkdir -p "$home_dir/Dati/STORICO" "$home_dir/Dati/EXPORT" "$home_dir/Dati/PREFERITI"
   python3 tools/dataserver/make_tbl.py "$home_dir/KYX.Tbl"
   echo "servizio: generating the $size sample (seed $seed)"
-  "$server_bin" --generate "$work/sample.db" --seed "$seed" --size "$size"
+  "$server_bin" --generate "$work/sample.db" --seed "$seed" --size "$size" --sql-databases no
   avvia_server_dati "$server_bin" "$work/sample.db" "$home_dir/KYX.Tbl" "$work" || return 1
 
   local user password system

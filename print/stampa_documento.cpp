@@ -1,6 +1,7 @@
 // Stampa_Documento: the run's entry, its preparation (context, printer set-up, fonts, pen, line
 // height, document) and its end. The column geometry is in stampa_colonne.cpp, the filter table
-// in stampa_filtro.cpp, rows and pages in stampa_righe.cpp, the chart in stampa_grafico.cpp.
+// in stampa_filtro.cpp, rows and pages in stampa_righe.cpp, the column header in
+// stampa_intestazione.cpp, the chart in stampa_grafico.cpp.
 #include "print/stampa_documento.h"
 
 #include <cmath>
@@ -57,9 +58,28 @@ void Elimina_Risorse(bool Risultato_Mode) {
 
 namespace stampa {
 
+namespace {
+// Face and height (device units) of the data font last created.
+std::string Nome_Font_Dati;
+int32_t Altezza_Font_Dati = 0;
+
+void Font_Dati(const std::string& Font, int32_t Altezza) {
+  Nome_Font_Dati = Font;
+  Altezza_Font_Dati = Altezza;
+  Stampa_Font_Dati = Stampanti_Crea_Font(Font, Altezza, 0, 400, 0, 0);
+}
+}  // namespace
+
 void Crea_Font_Dati(const std::string& Font, double Dimensione, bool Grassetto) {
-  Stampa_Font_Dati = Stampanti_Crea_Font(Font, Altezza_Font(-15.0 * Dimensione), 0, 400, 0, 0);
+  Font_Dati(Font, Altezza_Font(-15.0 * Dimensione));
   if (Grassetto) Stampa_Font_Grassetto = Stampanti_Crea_Font(Font, Altezza_Font(-15.0 * Dimensione), 0, 800, 0, 0);
+}
+
+int32_t Crea_Font_Dati_Ridotto(double Scala) {
+  const double h = vb::RoundHalfEven(Altezza_Font_Dati * Scala);
+  const int32_t Altezza =
+      std::isfinite(h) && std::fabs(h) >= 1 ? static_cast<int32_t>(h) : (Altezza_Font_Dati < 0 ? -1 : 1);
+  return Stampanti_Crea_Font(Nome_Font_Dati, Altezza, 0, 400, 0, 0);
 }
 
 void Calcola_Altezza_Riga() {
@@ -122,7 +142,7 @@ bool Stampa_Documento() {
     stampa::Crea_Font_Dati(Font, Dimensione, true);
   } else {
     Stampa_Font_Titolo = Stampanti_Crea_Font("Arial", Altezza_Font(-190.0), 0, 800, 0, 0);
-    Stampa_Font_Dati = Stampanti_Crea_Font("Arial", Altezza_Font(-150.0), 0, 400, 0, 0);
+    stampa::Font_Dati("Arial", Altezza_Font(-150.0));
   }
   Stampa_Penna = Stampanti_Crea_Penna(gdi::PS_SOLID, Stampanti_Punto_Y(5), 0);
   stampa::Calcola_Altezza_Riga();

@@ -19,6 +19,9 @@ void Calcola_Bordi(const std::array<int32_t, 257>& Larghezza_Misurata);
 void Adatta_Font(const std::array<int32_t, 257>& Larghezza_Misurata, const std::string& Font, double Dimensione);
 // Creates the cell fonts of the given face and size (and the bold one when Grassetto).
 void Crea_Font_Dati(const std::string& Font, double Dimensione, bool Grassetto);
+// A font of the data font's face at Scala times its height (at least one dot), for a heading
+// whose longest word is wider than its column. The caller deletes it.
+int32_t Crea_Font_Dati_Ridotto(double Scala);
 // Selects the data font and computes the three line heights from its metrics.
 void Calcola_Altezza_Riga();
 

@@ -1,6 +1,7 @@
-// Pages, the column header and the rows of the grid: page breaks (also at each first-level group
-// with "Livello 1"), the page header with date, page number and title, the "..." mark at the foot
-// of a continued page, colours by row kind and level, and the page range.
+// Pages and the rows of the grid: page breaks (also at each first-level group with "Livello 1"),
+// the page header with date, page number and title, the "..." mark at the foot of a continued
+// page, colours by row kind and level, and the page range. The column header is in
+// stampa_intestazione.cpp.
 #include <string>
 
 #include "common/modello.h"
@@ -89,26 +90,6 @@ bool Stampa_Nuova_Pagina() {
   }
   Stampanti_Seleziona(Stampa_DC, Stampa_Font_Dati);
   Stampa_Y = Alto + Stampa_Inizio_Corpo;
-  return true;
-}
-
-bool Stampa_Intestazione() {
-  const int32_t Altezza = Stampa_Altezza_Riga * Righe_Intestazione;
-  if (Stampa_Pagina_Attiva) {
-    for (int i = 0; i <= Numero_Colonne; ++i) {
-      const size_t k = static_cast<size_t>(i);
-      if (Col_Visibile[k] != 2) continue;
-      if (i == Colonna_Ordinamento) Stampanti_Freccia(Stampa_DC, X_Colonna[k], Stampa_Y, Verso_Ordinamento);
-      // Each "|" piece on a line of its own, as the header strip shows it: a piece wider than
-      // its column is cut at the column's edge, not wrapped onto lines that belong to the next
-      // pieces (the header is only as many lines high as the heading has pieces).
-      const std::string Testo = vb::Replace(vb::Trim(Col_Intestazione[k]), "|", "\r\n");
-      const int32_t Formato = Col_Allineamento[k] == 7 ? 2 : Col_Allineamento[k] == 4 ? 1 : 0;
-      Stampanti_Cella(Stampa_DC, Testo, X_Colonna[k], Stampa_Y, X_Colonna[k + 1], Stampa_Y + Altezza, Formato,
-                      Stampa_Margine_Cella, true, true, true, true, Colore(8, 0), Colore(8, 1), true);
-    }
-  }
-  Stampa_Y += Altezza;
   return true;
 }
 

@@ -4,7 +4,10 @@
 #include <QPixmap>
 #include <QPolygon>
 #include <algorithm>
+#include <iterator>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "common/modello.h"
 #include "common/stato.h"
@@ -26,6 +29,7 @@
 #include "ui/frm_menu_filtro.h"
 #include "ui/frm_menu_riga.h"
 #include "ui/stato_finestra.h"
+#include "ui/voci_intere.h"
 
 namespace kyx {
 namespace {
@@ -261,16 +265,21 @@ void Colloca_Sottomenu(ui::KyForm& Sottomenu, int Index, double Larghezza, doubl
 FrmMenuColonna3::FrmMenuColonna3() : MenuVoci("frmMenuColonna3", 4, 45) {
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
   for (int i = 0; i < 4; ++i) ItemX[i]->SetCaption(kVoci3[i]);
+  // 3480 twips, or wider when the captions need it in the menu's font.
+  Larghezza = Adatta_Voci(std::span(Item.data(), 4), std::span(ItemX.data(), 4),
+                          std::vector<std::string>(std::begin(kVoci3), std::end(kVoci3)),
+                          ui::twips_to_px_x(3480)) * ui::Twips_Pixel_X();
+  Larghezza = std::max(Larghezza, 3480.0);
 }
 
 void FrmMenuColonna3::Carica() {
   In_Caricamento = true;
   Azzera_Colori();
-  Colloca_Sottomenu(*this, 6, 3480, 1320);
+  Colloca_Sottomenu(*this, 6, Larghezza, 1320);
   Voce_Evidenziata = -1;
   Voce_Tastiera = -1;
   Show(ui::vbModeless);
-  Colloca_Sottomenu(*this, 6, 3480, 1320);
+  Colloca_Sottomenu(*this, 6, Larghezza, 1320);
   In_Caricamento = false;
 }
 

@@ -60,6 +60,9 @@ class FrmMenuColonna3 : public MenuVoci {
 
  protected:
   void Altro_Tasto(int& KeyCode, int Shift) override;
+
+ private:
+  double Larghezza = 3480;  // twips: the design width, or what the captions need
 };
 
 inline ui::FormInstance<FrmMenuColonna3> frmMenuColonna3;

@@ -252,26 +252,56 @@ TEST_F(Stampa, ColumnsFillThePrintableWidthAndRowsTakeTheirColours) {
   EXPECT_EQ(img(x, static_cast<int>(y_subtotale)), (std::array<int, 3>{0, 0, 255})) << "subtotal of level 1";
 }
 
-TEST_F(Stampa, EveryHeadingLinePrintsOnItsOwnLineInsideTheHeader) {
+TEST_F(Stampa, HeadingsKeepTheirWordsWholeInsideTheirColumns) {
   Dati(3, 1);
-  // Columns as wide as their data: the amount's is narrower than its heading's first line, which
-  // would wrap at its blanks. The agent's column is left out, so nothing stands right of it.
+  // Columns as wide as their data, all narrower than their headings: a left, a centred and a
+  // right-aligned heading. The agent's column ("001") is narrower than "distribuzione" alone.
   Stampa_Adatta = false;
-  Col_Visibile[2] = 1;
-  Col_Intestazione[3] = "% sul totale|anno";
+  struct Caso {
+    int colonna;
+    const char* intestazione;
+    int16_t allineamento;
+    std::vector<std::string> parole;  // in reading order
+    std::string a_capo;               // the word after the "|": it starts a line of its own
+  };
+  const Caso casi[] = {
+      {1, "Descrizione zona", 0, {"Descrizione", "zona"}, ""},
+      {2, "Importo grande distribuzione", 4, {"Importo", "grande", "distribuzione"}, ""},
+      {3, "% sul totale|anno", 7, {"%", "sul", "totale", "anno"}, "anno"},
+  };
+  for (const Caso& c : casi) {
+    Col_Intestazione[static_cast<size_t>(c.colonna)] = c.intestazione;
+    Col_Allineamento[static_cast<size_t>(c.colonna)] = c.allineamento;
+  }
   ASSERT_TRUE(Stampa_Documento());
   std::map<std::string, Parola> p;
   for (const Parola& w : Parole(pdf))
     if (w.pagina == 1 && !p.count(w.testo)) p[w.testo] = w;
-  for (const char* parola : {"Area", "%", "sul", "anno", "NORD"}) ASSERT_TRUE(p.count(parola)) << parola;
-  // Line 1 at the header's top, cut at the column's edge rather than wrapped; line 2 one text
-  // line below it, inside the header, above the first row.
-  const double riga = Stampa_Altezza_Riga / 20.0;
-  EXPECT_NEAR(p["%"].y1, p["Area"].y1, 1.0);
-  EXPECT_NEAR(p["sul"].y1, p["Area"].y1, 1.0);
-  EXPECT_GT(p["anno"].y1, p["Area"].y2 - 1.0);
-  EXPECT_LT(p["anno"].y1 - p["Area"].y1, riga);
-  EXPECT_LT(p["anno"].y2, p["NORD"].y1);
+  ASSERT_TRUE(p.count("NORD"));
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.intestazione);
+    const size_t k = static_cast<size_t>(c.colonna);
+    const double sinistra = X_Colonna[k] / 20.0, destra = X_Colonna[k + 1] / 20.0;
+    const Parola* prima = nullptr;
+    for (const std::string& parola : c.parole) {
+      SCOPED_TRACE(parola);
+      ASSERT_TRUE(p.count(parola)) << "the word whole on the page";
+      const Parola& w = p[parola];
+      EXPECT_GE(w.x1, sinistra - 0.5) << "inside its column";
+      EXPECT_LE(w.x2, destra + 0.5) << "inside its column";
+      EXPECT_LT(w.y2, p["NORD"].y1) << "inside the header, above the first row";
+      if (prima) {
+        const bool stessa_riga = std::abs(w.y1 - prima->y1) < 1.0;
+        EXPECT_TRUE(stessa_riga ? w.x1 > prima->x2 : w.y1 > prima->y2 - 1.0) << "after the word before it";
+        if (parola == c.a_capo) {
+          EXPECT_FALSE(stessa_riga) << "a piece after \"|\" starts a line";
+        }
+      }
+      prima = &w;
+    }
+  }
+  // The column too narrow for "Descrizione zona" on one line breaks it between its words.
+  EXPECT_GT(p["zona"].y1, p["Descrizione"].y2 - 1.0);
 }
 
 TEST_F(Stampa, TheFontShrinksToTheColumnsButNotTheHeader) {

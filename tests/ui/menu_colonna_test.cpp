@@ -11,6 +11,7 @@
 #include "platform/ui/pointer.h"
 #include "platform/ui/vb_events.h"
 #include "tests/ui/ambiente_ui.h"
+#include "tests/ui/didascalie.h"
 #include "ui/frm_menu_colonna.h"
 
 namespace kyx::test {
@@ -248,12 +249,22 @@ TEST_F(MenuColonna, HoverAndKeysMoveThroughTheItemsAndOpenTheFitSubMenu) {
   EXPECT_EQ(Colonna_Corrente, 0);
 }
 
+TEST_F(MenuColonna, TheFitSubMenuShowsEveryCaptionWhole) {
+  FrmMenuColonna& m = Apri(2, {f.x() + 200, f.y() + 100});
+  Sopra(m, 6);
+  ASSERT_TRUE(frmMenuColonna3.Loaded());
+  FrmMenuColonna3& s = *frmMenuColonna3;
+  EXPECT_EQ(Didascalie_Tagliate(s), std::vector<std::string>{});
+  // Its bars still reach its right border, so that a lit item is lit across the menu.
+  for (int i = 0; i < s.Voci(); ++i) EXPECT_GE(s.Item[i]->x() + s.Item[i]->width(), s.width()) << i;
+}
+
 TEST_F(MenuColonna, APressOnTheMainWindowClosesMenuAndSubMenu) {
   // Near the main window's right edge the sub-menu opens on the menu's left.
   FrmMenuColonna& m = Apri(2, {f.x() + f.width() - 5, f.y() + 100});
   Sopra(m, 6);
   ASSERT_TRUE(frmMenuColonna3.Loaded());
-  EXPECT_DOUBLE_EQ(frmMenuColonna3->Left(), m.Left() - 3480 + 60);
+  EXPECT_DOUBLE_EQ(frmMenuColonna3->Left(), m.Left() - frmMenuColonna3->Width() + 60);
   QTest::mousePress(f.Grid1, Qt::LeftButton, {}, QPoint(30, 30));
   EXPECT_FALSE(frmMenuColonna.Loaded());
   EXPECT_FALSE(frmMenuColonna3.Loaded());

@@ -310,10 +310,11 @@ Status AddUsers(Store& store) {
 
 }  // namespace
 
-Status WriteDefinitions(Store& store, const GeneratorOptions&) {
+Status WriteDefinitions(Store& store, const GeneratorOptions& options) {
   const std::string sales = sample::kSales, orders = sample::kOrders;
-  Status s = store.AddSystem(SystemDef{1, sales, sample::kSalesLibrary, "KYXVEN", ";"});
-  s = s ? store.AddSystem(SystemDef{2, orders, sample::kOrdersLibrary, "KYXORD", " "}) : s;
+  const bool sql = options.sql_databases;
+  Status s = store.AddSystem(SystemDef{1, sales, sample::kSalesLibrary, sql ? "KYXVEN" : "", ";"});
+  s = s ? store.AddSystem(SystemDef{2, orders, sample::kOrdersLibrary, sql ? "KYXORD" : "", " "}) : s;
   // Each system lists itself with the identity map and the other one through the shared keys.
   for (const auto& k : kSalesKeys) s = s ? store.AddKeyMap(sales, KeyMapEntry{sales, k.idx, k.idx}) : s;
   for (const auto& k : kOrderKeys) s = s ? store.AddKeyMap(orders, KeyMapEntry{orders, k.idx, k.idx}) : s;

@@ -39,6 +39,10 @@ struct GeneratorOptions {
   // The huge size (generator_huge.cpp): two or three descriptions per code instead of the full
   // set, and a first user who sees every customer.
   bool huge = false;
+  // Each system names its SQL Server database ("KYXVEN", "KYXORD"), so that a client reads the
+  // data sets of a system other than its own from there. False names none: every system's data
+  // sets come from the data server (the demo, which has no SQL Server).
+  bool sql_databases = true;
 };
 
 // The preset of a size: small for tests, medium for the demo, large and huge for benchmarks.

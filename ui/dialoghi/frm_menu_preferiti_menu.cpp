@@ -2,7 +2,10 @@
 
 #include <QEvent>
 #include <cmath>
+#include <iterator>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "common/modello.h"
 #include "common/stato.h"
@@ -18,6 +21,7 @@
 #include "ui/agganci_base.h"
 #include "ui/finestre.h"
 #include "ui/frm_base.h"
+#include "ui/voci_intere.h"
 
 namespace kyx {
 namespace {
@@ -50,6 +54,12 @@ FrmMenuPreferitiMenu::FrmMenuPreferitiMenu() : ui::KyForm("frmMenuPreferitiMenu"
       l->Click = [this, i] { Item_Click(i); };
     }
   }
+  // Wide enough for every caption an item can take in the window's font.
+  std::vector<std::string> Testi(std::begin(kVoci), std::end(kVoci));
+  for (const char* t : {"Modifica cartella", "Modifica elaborazione", "Elimina cartella", "Elimina elaborazione"}) {
+    Testi.push_back(t);
+  }
+  setFixedSize(Adatta_Voci(Item, ItemX, Testi, width()), height());
   Timer1.SetInterval(120);
   Timer1.Timer = [this] { Timer1_Timer(); };
 }

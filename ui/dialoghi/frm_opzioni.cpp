@@ -17,13 +17,20 @@
 //  33 the block of colours and level texts
 //  34 cmdAnnoRiferimento  35 cmdDescrizioni  36 cmdStorico  37 cmdDettaglio  38 cmdPreferiti
 //  39 cmdAggiorna  40 cmdEsci  41 the rest of the window below the title bar
+// Labels are as wide as their texts in the dialog's font, and the boxes and lists follow them.
+// Where a caption needs more room than its rectangle gives (a list's longest entry with the
+// style's arrow, "Mem. visualiz. colonne"), the control reaches into the free margin or the
+// free part of the neighbouring rectangle rather than cut its caption.
 #include "ui/dialoghi/frm_opzioni.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPixmap>
 #include <QEvent>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <algorithm>
 #include <functional>
 
 #include "ui/dialoghi/agganci_dialoghi.h"
@@ -66,6 +73,30 @@ QRect Dentro(int riga) {
 // A control centred in the height of its cell.
 int Y_Casella(const QRect& cella, int altezza = kAltezza_Casella) {
   return cella.top() + (cella.height() - altezza) / 2;
+}
+
+// Room kept between a label's text and the control after it, and between a control and the
+// window's edge.
+constexpr int kStacco = 3;
+
+// The width of a text in a widget's font.
+int Larghezza_Testo(const QWidget& w, const char* testo) {
+  return QFontMetrics(w.font()).horizontalAdvance(QString::fromLatin1(testo));
+}
+
+// The width a list needs to show each of its entries whole beside the style's arrow (the style
+// draws an entry one pixel inside its field at each side).
+int Larghezza_Elenco(const QComboBox& c, const char* const* voci, size_t n) {
+  QStyleOptionComboBox o;
+  o.initFrom(&c);
+  o.editable = c.isEditable();
+  o.frame = c.hasFrame();
+  o.subControls = QStyle::SC_All;
+  o.rect = QRect(0, 0, 400, c.height());
+  const QRect campo = c.style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, &c);
+  int testo = 0;
+  for (size_t i = 0; i < n; ++i) testo = std::max(testo, Larghezza_Testo(c, voci[i]));
+  return testo + 2 + (o.rect.width() - campo.width());
 }
 
 // The folder picture beside a folder box (the picture a click on opens the folder browser).
@@ -140,7 +171,7 @@ void FrmOpzioni::Crea_Controlli() {
     Release->setFont(piccolo);
     Release->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const QRect c = Dentro(1);
-    Release->Move(c.left(), c.top(), c.width() - 2, c.height());
+    Release->Move(c.left(), c.top(), c.width() - kStacco, c.height());
   }
   {
     const QRect c = Dentro(2);
@@ -203,11 +234,18 @@ void FrmOpzioni::Crea_Controlli() {
   txtPrecisioneColore->SetToolTipText(
       "Precisione del colore nella esportazione in Excel (0=Massima, 255=usa i colori di Excel)");
 
-  // Right column: the folders, each with its picture, the two lists and the data font.
+  // Right column: the folders, each with its picture, the two lists and the data font. The
+  // labels take the width of the longest.
+  int etichette = 0;
+  for (const char* t : {"Cartella dati", "Cartella storico", "Cartella preferiti", "Cart.salvataggi", "Estensione",
+                        "Dopo Elaborazione", "Colore/Font video"}) {
+    etichette = std::max(etichette, Larghezza_Testo(*this, t));
+  }
+  const int x_destra = Dentro(6).left() + 2 + etichette + kStacco;
   auto cartella = [&](int riga, const char* testo, ui::Label*& immagine, const char* tip) {
     const QRect c = Dentro(riga);
-    etichetta(c, 92, testo);
-    auto* box = casella(c.left() + 94, c, c.width() - 94 - 22);
+    etichetta(c, etichette, testo);
+    auto* box = casella(x_destra, c, c.right() - 21 - x_destra);
     box->SetToolTipText(tip);
     immagine = new ui::Label(this, "");
     immagine->setPixmap(Immagine_Cartella());
@@ -220,25 +258,29 @@ void FrmOpzioni::Crea_Controlli() {
   txtDirStorico = cartella(8, "Cartella storico", imgDirStorico, "Cartella dei dati storici");
   txtDirPref = cartella(10, "Cartella preferiti", imgDirPref, "Cartella dei preferiti");
   txtDirSalva = cartella(12, "Cart.salvataggi", imgDirSalva, "Cartella per l'esportazione");
-  auto elenco = [&](int riga, const char* testo) {
+  // A list fills its cell; when its longest entry needs more, it reaches into the margin at the
+  // window's right edge.
+  auto elenco = [&](int riga, const char* testo, const char* const* voci, size_t n) {
     const QRect c = Dentro(riga);
-    etichetta(c, 92, testo);
+    etichetta(c, etichette, testo);
     auto* cmb = new ui::ComboBox(this, true);
-    cmb->Move(c.left() + 94, Y_Casella(c), c.width() - 96, kAltezza_Casella);
+    cmb->Move(x_destra, Y_Casella(c), c.right() - 1 - x_destra, kAltezza_Casella);
+    const int serve = std::min(Larghezza_Elenco(*cmb, voci, n), kLarghezza_Interna - kStacco - x_destra);
+    if (serve > cmb->width()) cmb->Move(x_destra, Y_Casella(c), serve, kAltezza_Casella);
     return cmb;
   };
-  cmbExtSalva = elenco(14, "Estensione");
-  cmbAdatta = elenco(16, "Dopo Elaborazione");
+  cmbExtSalva = elenco(14, "Estensione", kVoci_Estensione.data(), kVoci_Estensione.size());
+  cmbAdatta = elenco(16, "Dopo Elaborazione", kVoci_Adatta.data(), kVoci_Adatta.size());
   cmbAdatta->SetToolTipText(
       "Impostazione del tipo di adattamento delle colonne dopo una elaborazione");
   {
     const QRect c = Dentro(18);
-    etichetta(c, 92, "Colore/Font video");
+    etichetta(c, etichette, "Colore/Font video");
     lblFontDati = new ui::Label(this, "Font");
     lblFontDati->setFrameShape(QFrame::StyledPanel);
     lblFontDati->setAlignment(Qt::AlignCenter);
     lblFontDati->SetBackColor(0xFFFFFF);
-    lblFontDati->Move(c.left() + 94, c.top() + 1, c.width() - 96, c.height() - 2);
+    lblFontDati->Move(x_destra, c.top() + 1, c.right() - 1 - x_destra, c.height() - 2);
     lblFontDati->SetToolTipText("click per cambiare il font dei dati numerici");
   }
 
@@ -263,11 +305,25 @@ void FrmOpzioni::Crea_Controlli() {
       {&chk09, 29, "Excel visibile", "Visualizza il documento Excel"},
       {&chk10, 30, "Descr.aggiuntive", "Visualizza le descrizioni aggiuntive"},
   };
-  for (const Spunta& s : spunte) {
-    const QRect c = Dentro(s.riga);
-    *s.c = new ui::CheckBox(this, s.testo);
-    (*s.c)->Move(c.left() + 2, Y_Casella(c), c.width() - 4, kAltezza_Casella);
-    (*s.c)->SetToolTipText(s.tip);
+  // Line by line from the left: a check box whose caption is longer than its half cell reaches
+  // into the next one, and the check box there moves right to make room.
+  std::vector<const Spunta*> ordine;
+  for (const Spunta& s : spunte) ordine.push_back(&s);
+  std::sort(ordine.begin(), ordine.end(), [](const Spunta* a, const Spunta* b) {
+    const QRect ca = Dentro(a->riga), cb = Dentro(b->riga);
+    return std::pair(ca.top(), ca.left()) < std::pair(cb.top(), cb.left());
+  });
+  int riga_corrente = -1, fine = 0;
+  for (const Spunta* s : ordine) {
+    const QRect c = Dentro(s->riga);
+    *s->c = new ui::CheckBox(this, s->testo);
+    int x = c.left() + 2;
+    if (c.top() == riga_corrente) x = std::max(x, fine + 1 + 2 * kStacco);
+    const int w = std::max(c.right() - 1 - x, (*s->c)->sizeHint().width());
+    (*s->c)->Move(x, Y_Casella(c), w, kAltezza_Casella);
+    (*s->c)->SetToolTipText(s->tip);
+    riga_corrente = c.top();
+    fine = x + w - 1;
   }
 
   // Maintenance, apply and cancel.
@@ -290,6 +346,14 @@ void FrmOpzioni::Crea_Controlli() {
     *c.p = new ui::CommandButton(this, c.testo);
     (*c.p)->setGeometry(Dentro(c.riga).adjusted(1, 1, -1, -1));
     if (*c.tip) (*c.p)->SetToolTipText(c.tip);
+  }
+  // The two buttons at the foot reach the window's right and bottom edges in their cells: they
+  // keep the margin of the rest, the same width both.
+  for (ui::CommandButton* b : {cmdAggiorna, cmdEsci}) {
+    QRect r = b->geometry();
+    r.setWidth(r.width() - 2 * kStacco);
+    r.setBottom(std::min(r.bottom(), kAltezza_Interna - 1 - kStacco));
+    b->setGeometry(r);
   }
 
   // Frame lines: 0 .. 3 around the block of colours, 4 .. 7 two engraved rules, one under the

@@ -155,6 +155,12 @@ class FrmOpzioni : public ui::KyForm {
   // which the controls are laid out; the context help finds its topics by them.
   static QRect Area_Aiuto(int Riga);
 
+  // The entries of the two lists (list index 0 first).
+  static constexpr std::array<const char*, 4> kVoci_Estensione = {"Testo", "Pagina Web", "Microsoft Excel",
+                                                                  "Microsoft Excel 2007"};
+  static constexpr std::array<const char*, 3> kVoci_Adatta = {"Nessun adattamento", "Adatta colonne",
+                                                              "Adatta colonne (con intestaz.)"};
+
  private:
   void Crea_Controlli();
   void Crea_Colori_E_Livelli();

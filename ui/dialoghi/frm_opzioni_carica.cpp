@@ -33,13 +33,9 @@ void FrmOpzioni::Carica(int32_t& Modo_Apertura, const std::string& Password) {
   // 6., 7.
   Release->SetCaption(Testo_Versione());
   cmbExtSalva->Clear();
-  for (const char* t : {"Testo", "Pagina Web", "Microsoft Excel", "Microsoft Excel 2007"}) {
-    cmbExtSalva->AddItem(t);
-  }
+  for (const char* t : kVoci_Estensione) cmbExtSalva->AddItem(t);
   cmbAdatta->Clear();
-  for (const char* t : {"Nessun adattamento", "Adatta colonne", "Adatta colonne (con intestaz.)"}) {
-    cmbAdatta->AddItem(t);
-  }
+  for (const char* t : kVoci_Adatta) cmbAdatta->AddItem(t);
 
   // 8. - 10. A valid profile is applied at once in modes 1 and 2, without showing the dialog.
   if (Modo == 3) Profilo_Salvato = Profilo_Corrente;

@@ -3,6 +3,7 @@
 #include <QPixmap>
 
 #include "tests/ui/dialoghi/ambiente_dialoghi.h"
+#include "tests/ui/didascalie.h"
 
 namespace kyx::test {
 namespace {
@@ -34,6 +35,18 @@ TEST_F(Immagini, TheTwoDialogsAreDrawnAndSaved) {
   EXPECT_TRUE(opzioni.save(KYX_UI_SHOT_DIR "/frmOpzioni.png"));
 }
 
+TEST_F(Immagini, EveryCaptionOfTheOptionsIsWhole) {
+  Scrivi_Profilo(1, Profilo{});
+  int32_t m = 1;
+  frmPassword->Carica(m);
+  ASSERT_TRUE(frmBase.Loaded());
+  FrmBase& b = *frmBase;
+  b.Esegui_Pulsante(b.Toolbar1->Buttons("Opzioni"), ui::vbLeftButton);
+  ASSERT_TRUE(frmOpzioni->isVisible());
+  // Labels, check boxes, buttons and every entry of the two lists, in the dialog's font.
+  EXPECT_EQ(Didascalie_Tagliate(*frmOpzioni), std::vector<std::string>{});
+}
+
 TEST_F(Immagini, EveryFieldLiesInsideItsHelpArea) {
   FrmOpzioni& d = *frmOpzioni;
   // Outer-frame coordinates of a control: the map counts from the window's outer corner.
@@ -48,7 +61,7 @@ TEST_F(Immagini, EveryFieldLiesInsideItsHelpArea) {
       {d.Release, 1},          {d.lblNumSi, 2},       {d.cmdAggiunta, 3},
       {d.cmdElimina, 4},       {d.txtPorta, 5},       {d.txtCartellaSi, 6},
       {d.txtUtente, 7},        {d.txtPassword, 9},    {d.txtNomeSi, 13},
-      {d.cmbAdatta, 16},       {d.txtOraDesc, 17},    {d.lblFontDati, 18},
+      {d.cmbExtSalva, 14},     {d.txtOraDesc, 17},    {d.lblFontDati, 18},
       {d.chk01, 20},           {d.chk02, 21},         {d.chk10, 30},
       {d.txtLiv[9], 33},       {d.lblColoreLiv[36], 33}, {d.cmdAnnoRiferimento, 34},
       {d.cmdPreferiti, 38},    {d.cmdAggiorna, 39},   {d.cmdEsci, 40},
@@ -56,6 +69,15 @@ TEST_F(Immagini, EveryFieldLiesInsideItsHelpArea) {
   for (const Caso& c : casi) {
     SCOPED_TRACE(c.riga);
     EXPECT_TRUE(FrmOpzioni::Area_Aiuto(c.riga).contains(area(c.controllo)));
+  }
+  // "Dopo Elaborazione" needs for its longest entry the margin right of its row, which no other
+  // row covers: it starts in its row and stays within the row's height.
+  const QRect adatta = area(d.cmbAdatta), riga = FrmOpzioni::Area_Aiuto(16);
+  EXPECT_TRUE(riga.contains(adatta.topLeft()));
+  EXPECT_TRUE(riga.contains(QPoint(riga.right(), adatta.bottom())));
+  for (int r = 1; r <= 40; ++r) {
+    if (r == 16) continue;
+    EXPECT_FALSE(FrmOpzioni::Area_Aiuto(r).intersects(adatta)) << r;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/keyed_tree.h"
 #include "platform/ui/simple_controls.h"
 #include "tests/ui/dialoghi/ambiente_dialoghi.h"
+#include "tests/ui/didascalie.h"
 #include "ui/dialoghi/frm_menu_preferiti.h"
 #include "ui/dialoghi/frm_menu_preferiti_menu.h"
 #include "ui/dialoghi/frm_menu_preferiti_modifica.h"
@@ -214,6 +215,23 @@ TEST_F(Preferiti, TheMenuOffersWhatTheNodeAllows) {
     EXPECT_FALSE(frmMenuPreferitiMenu.Loaded());
     EXPECT_TRUE(f.Enabled());
     QApplication::processEvents();
+  }
+}
+
+TEST_F(Preferiti, TheMenuShowsEveryCaptionWhole) {
+  // The captions of a folder's menu and of a favourite's, in the menu's own font.
+  FrmMenuPreferiti& f = Apri();
+  Elaborazione_Corrente = 1;
+  for (const std::string& chiave : {radice, Chiave("Vendite\\Nord\\KYX_E_000017_2.DATLNK")}) {
+    SCOPED_TRACE(chiave);
+    ui::SetCursorPos(20, 20);
+    Premi(f, chiave, ui::vbRightButton);
+    ASSERT_TRUE(frmMenuPreferitiMenu.Loaded());
+    FrmMenuPreferitiMenu& m = *frmMenuPreferitiMenu;
+    QApplication::processEvents();
+    EXPECT_EQ(Didascalie_Tagliate(m), std::vector<std::string>{});
+    frmMenuPreferitiMenu->Unload();
+    f.SetEnabled(true);
   }
 }
 

@@ -3,12 +3,13 @@
 //   kyx-dataserver --db FILE --tbl FILE [--port N]
 //       serves FILE on 127.0.0.1, printing "port N" once it listens; stops on SIGINT or SIGTERM.
 //   kyx-dataserver --generate FILE [--seed N] [--size small|medium|large|huge|worst|edge] [--descriptions N]
-//                  [--data-set-rows N]
+//                  [--data-set-rows N] [--sql-databases yes|no]
 //       writes the sample information systems into FILE and exits; "worst" writes the widest
 //       structure the download can meet instead, with N descriptions (default one million);
 //       "edge" the small sample with every legal value of the definitions around it;
 //       --data-set-rows sets the rows of the sales data set the elaborations read (the orders
-//       get a quarter), whatever the size.
+//       get a quarter), whatever the size; --sql-databases no names no SQL Server database
+//       for the systems, so that every system's data sets come from this server (the demo).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +29,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: kyx-dataserver --db FILE --tbl FILE [--port N]\n"
                "       kyx-dataserver --generate FILE [--seed N] [--size small|medium|large|huge|worst|edge]"
-               " [--descriptions N] [--data-set-rows N]\n");
+               " [--descriptions N] [--data-set-rows N] [--sql-databases yes|no]\n");
   return 2;
 }
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   unsigned long long seed = 1;
   long long descriptions = -1;
   long long data_set_rows = -1;
+  std::string sql_databases = "yes";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return Usage();
@@ -53,6 +55,8 @@ int main(int argc, char** argv) {
     else if (arg == "--size") size_text = value;
     else if (arg == "--descriptions") descriptions = std::strtoll(value, nullptr, 10);
     else if (arg == "--data-set-rows") data_set_rows = std::strtoll(value, nullptr, 10);
+    else if (arg == "--sql-databases" && (!std::strcmp(value, "yes") || !std::strcmp(value, "no")))
+      sql_databases = value;
     else return Usage();
   }
 
@@ -70,6 +74,7 @@ int main(int argc, char** argv) {
       if (!ParseSize(size_text, &size)) return Usage();
       GeneratorOptions o = SizeOptions(size, seed);
       if (data_set_rows >= 0) o.data_set_rows = data_set_rows;
+      o.sql_databases = sql_databases == "yes";
       s = GenerateSample(generate, o);
     }
     if (!s) {
