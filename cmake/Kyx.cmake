@@ -22,6 +22,11 @@ function(kyx_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 60)
   endif()
+  if(KYX_SANITIZE)
+    # The checked build (cmake/Sanitize.cmake) runs several times slower: its time-outs are
+    # tripled, so that one still means a hang and not the cost of the checks.
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()

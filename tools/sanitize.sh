@@ -2,7 +2,12 @@
 # On demand (not part of CI): builds everything with AddressSanitizer and
 # UndefinedBehaviorSanitizer in its own build folder and runs the whole test suite under them.
 # Any report fails its test: undefined behaviour stops the program at once, and leaks are
-# reported when each test program ends.
+# reported when each test program ends. The build adds two checks that the undefined-behaviour
+# group leaves out (cmake/Sanitize.cmake): a floating value converted to an integer that cannot
+# hold it, and the standard library's assertions (an index past a string's or vector's size).
+# The X sessions (tests/sessione_x) run the checked Kyx under Xvfb with real X input; they need
+# Xvfb, xdotool, ImageMagick and xclip, and the run fails when one of them was skipped for want
+# of those tools (leave them out with -E sessione_x).
 #   bash tools/sanitize.sh            (build folder: build-sanitize, or $BUILD_DIR)
 # Extra arguments go to ctest (for example -R Ini to run some tests only).
 set -euo pipefail
@@ -27,7 +32,18 @@ export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after
 # that what the list swallows stays in sight.
 export LSAN_OPTIONS=suppressions="$PWD/tools/lsan.supp":print_suppressions=1
 status=0
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" "$@" || status=$?
+summary="$BUILD_DIR/Testing/sanitize-ctest.txt"
+mkdir -p "$BUILD_DIR/Testing"
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" "$@" 2>&1 | tee "$summary" || status=$?
+
+# A skipped X session would leave the program's own run under the checks unseen: ctest lists it
+# among the tests that did not run.
+skipped_x=$(sed -n 's/^[[:space:]]*[0-9]* - \(sessione_x[^ ]*\) (Skipped)$/\1/p' "$summary")
+if [ -n "$skipped_x" ]; then
+  echo "sanitize: X sessions skipped (their reason is in the output above):" $skipped_x
+  echo "sanitize: install what they name, or leave them out with -E sessione_x"
+  [ "$status" -ne 0 ] || status=1
+fi
 
 # ctest keeps every test's output in its log: add up the "Suppressions used" tables there.
 log="$BUILD_DIR/Testing/Temporary/LastTest.log"
