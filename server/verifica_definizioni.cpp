@@ -254,7 +254,12 @@ std::string Definizioni::Drill(const Record_Locale& Rec) {
   // The key and the layout a drill row names are looked for when it is used: one that is not
   // there gives the drill's own message then.
   Esito E(Rec);
-  E.Numeri().Testo(24, 40, "DESC");
+  // K_IDX travels as a two-byte number into a Long, but its column is a 16-bit integer: a number
+  // above 32767 would lose the whole row.
+  const int64_t Indice = static_cast<int32_t>(static_cast<uint32_t>(E.Byte(1)) | (static_cast<uint32_t>(E.Byte(2)) << 8) |
+                                              (static_cast<uint32_t>(E.Byte(3)) << 16) |
+                                              (static_cast<uint32_t>(E.Byte(4)) << 24));
+  E.Numeri().Intervallo(Indice, 0, 32767, "K_IDX").Testo(24, 40, "DESC");
   for (int k = 0; k < 9; ++k) E.Testo(64 + 24 * static_cast<std::size_t>(k), 24, {"PRM", k + 1});
   return E.Lettera(280, "ANNULL").Motivo;
 }

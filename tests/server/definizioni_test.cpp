@@ -139,6 +139,7 @@ const Caso kCasi[] = {
     // Drill rows: a layout that no byte can hold, a description holding a control code.
     {"DrillLayoutBeyondAByte", kDrill, 4, "", kFuori_Byte, "un numero non sta nel suo campo"},
     {"ControlByteInADrillDescription", kDrill, 42, "", kControllo, "DESC"},
+    {"DrillNumberBeyondItsColumn", kDrill, 2, "", std::string{'\x80', '\0'}, "K_IDX"},
     // User filter and structure.
     {"ControlByteInAUserFilterValue", kFiltro, 3, "", kControllo, "VALO"},
     {"UserFilterKeyBeyondAByte", kFiltro, 64, "", kFuori_Byte, "un numero non sta nel suo campo"},

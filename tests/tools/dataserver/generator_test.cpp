@@ -55,7 +55,9 @@ TEST(Generator, SizesScale) {
   SampleSize size;
   EXPECT_TRUE(ParseSize("medium", &size));
   EXPECT_EQ(size, SampleSize::kMedium);
-  EXPECT_FALSE(ParseSize("huge", &size));
+  EXPECT_TRUE(ParseSize("huge", &size));
+  EXPECT_EQ(size, SampleSize::kHuge);
+  EXPECT_FALSE(ParseSize("enormous", &size));
 }
 
 TEST(Generator, SampleHoldsWhatTheClientFeaturesNeed) {
