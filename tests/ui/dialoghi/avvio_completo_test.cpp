@@ -18,6 +18,7 @@
 #include "tests/server/tabella.h"
 #include "tests/ui/ambiente_struttura.h"
 #include "tests/ui/dialoghi/ambiente_server.h"
+#include "tests/ui/dialoghi/finestre_installate.h"
 #include "tests/ui/dialoghi/copia_registrata.h"
 #include "ui/dialoghi/frm_menu_livelli.h"
 #include "ui/dialoghi/installa_livelli.h"
@@ -122,12 +123,7 @@ class CampioneCompleto : public AvvioCompleto {
   CampioneCompleto() {
     // A first login, as the demo's: every description of the sample comes down.
     ini::IniFile(dir.file("KYX.INI")).Write("001", "Data", "20000101010101");
-    Azzera_Motore_Layout();
-    Installa_Motore();
-    Installa_Layout();
-    Installa_Livelli();
-    Installa_Viste();
-    Installa_Filtri();
+    Installa_Finestre();
   }
   ~CampioneCompleto() override {
     delete frmMenuLivelli.peek();

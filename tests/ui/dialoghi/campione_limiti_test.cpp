@@ -9,6 +9,7 @@
 #include "layouts/installa/installa_layout.h"
 #include "tests/ui/ambiente_struttura.h"
 #include "tests/ui/dialoghi/ambiente_server.h"
+#include "tests/ui/dialoghi/finestre_installate.h"
 #include "ui/dialoghi/frm_menu_livelli.h"
 #include "ui/dialoghi/installa_livelli.h"
 #include "ui/installa_filtri.h"
@@ -25,12 +26,7 @@ class CampioneLimiti : public AmbienteServer {
     EXPECT_TRUE(dataserver::GenerateEdgeSample(dir.file("server.db"), 7).ok());
     Scrivi_Profilo(1, Profilo_Server());
     stato::reset();
-    Azzera_Motore_Layout();
-    Installa_Motore();
-    Installa_Layout();
-    Installa_Livelli();
-    Installa_Viste();
-    Installa_Filtri();
+    Installa_Finestre();
   }
   ~CampioneLimiti() override {
     delete frmMenuLivelli.peek();

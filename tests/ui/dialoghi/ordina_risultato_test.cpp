@@ -8,6 +8,7 @@
 #include "layouts/installa/installa_layout.h"
 #include "tests/ui/ambiente_struttura.h"
 #include "tests/ui/dialoghi/ambiente_server.h"
+#include "tests/ui/dialoghi/finestre_installate.h"
 #include "ui/dialoghi/frm_menu_livelli.h"
 #include "ui/dialoghi/installa_livelli.h"
 #include "ui/installa_filtri.h"
@@ -23,12 +24,7 @@ class OrdinaRisultato : public AmbienteServer {
     Scrivi_Profilo(1, Profilo_Server());
     stato::reset();
     ini::IniFile(dir.file("KYX.INI")).Write("001", "Data", "20000101010101");
-    Azzera_Motore_Layout();
-    Installa_Motore();
-    Installa_Layout();
-    Installa_Livelli();
-    Installa_Viste();
-    Installa_Filtri();
+    Installa_Finestre();
     // The commands the test presses, recorded where the export and the printing would start.
     agganci_base::Azioni["Salva"] = [this] { comandi.push_back("Salva"); };
     agganci_base::Stampa_Documento = [this] { comandi.push_back("Stampa"); };
