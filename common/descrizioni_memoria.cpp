@@ -1,14 +1,19 @@
 #include "common/descrizioni_memoria.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "common/stato_db.h"
 #include "platform/data/collation.h"
+#include "platform/data/columnar_cache.h"
 #include "platform/data/table_recordset.h"
 
 namespace kyx::descrizioni_memoria {
@@ -21,99 +26,162 @@ namespace {
 constexpr uint32_t kSeek_Prima_Di_Leggere = 256;
 constexpr int64_t kQuota_Chiave = 256;
 
-// A code as the collation compares it: trailing blanks gone, letters in upper case.
-std::string Forma(std::string_view codice) {
+// A code as the collation compares it: trailing blanks gone, letters in upper case. Written into
+// `f`, whose buffer is reused from one code to the next.
+void Forma(std::string_view codice, std::string& f) {
   while (!codice.empty() && codice.back() == ' ') codice.remove_suffix(1);
-  std::string f(codice);
+  f.assign(codice);
   for (char& c : f) c = static_cast<char>(data::JetUpper(static_cast<unsigned char>(c)));
-  return f;
 }
 
+// Eight bytes at a time, mixed by multiplication: codes are short, and millions of them are hashed
+// when a key is read whole.
 uint64_t Hash(std::string_view s) {
-  uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
-  return h ^ (h >> 29);
+  constexpr uint64_t kM = 0x9E3779B97F4A7C15ull;
+  uint64_t h = s.size() * kM;
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    h = (h ^ w) * kM;
+    h ^= h >> 32;
+  }
+  if (i < s.size()) {
+    uint64_t w = 0;
+    std::memcpy(&w, s.data() + i, s.size() - i);
+    h = (h ^ w) * kM;
+  }
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  return h ^ (h >> 32);
 }
 
-// The answers known for description n of one key: an open-addressing table over one text arena,
-// a few bytes per code beyond the texts themselves.
-class Tabella {
+// The codes of a key read whole, each once (in its collation form), numbered in the order they
+// were first met: an open-addressing table over one text arena. A slot holds the code's number
+// + 1 in its low half and the high half of its hash in the other, so that a probe rarely reads a
+// code that is not the one sought.
+class Codici {
  public:
-  // The answer for a code in its collation form, or nullptr when unknown (for a fully read key:
-  // a code it does not have).
-  const Voce* Trova(std::string_view forma, Voce* out) const {
-    if (slot_.empty()) return nullptr;
+  static constexpr size_t kNessuno = SIZE_MAX;
+
+  void Riserva(size_t codici) {
+    inizio_.reserve(codici + 1);
+    size_t slot = 64;
+    while (slot * 2 < (codici + 1) * 3) slot *= 2;
+    if (slot > slot_.size()) Allarga(slot);
+  }
+  size_t Trova(std::string_view forma, uint64_t h) const {
+    if (slot_.empty()) return kNessuno;
     const size_t mask = slot_.size() - 1;
-    for (size_t i = Hash(forma) & mask;; i = (i + 1) & mask) {
-      const uint32_t e = slot_[i];
-      if (e == 0) return nullptr;
-      const Riga& r = righe_[e - 1];
-      if (std::string_view(testi_).substr(r.codice, r.lunghezza_codice) != forma) continue;
-      out->trovata = (r.segni & kTrovata) != 0;
-      out->annullata = (r.segni & kAnnullata) != 0;
-      out->nulla = (r.segni & kNulla) != 0;
-      out->testo.assign(testi_, r.testo, r.lunghezza_testo);
-      return out;
+    const uint64_t marca = h & ~uint64_t{0xFFFFFFFF};
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+      const uint64_t s = slot_[i];
+      if (s == 0) return kNessuno;
+      if ((s & ~uint64_t{0xFFFFFFFF}) == marca && Codice(static_cast<uint32_t>(s) - 1) == forma)
+        return static_cast<uint32_t>(s) - 1;
     }
   }
-  // Adds an answer for a code not in the table yet (a later one for the same code is ignored:
-  // the first row in index order wins).
-  void Aggiungi(std::string_view forma, const Voce& v) {
-    if ((righe_.size() + 1) * 2 > slot_.size()) Allarga();
+  // The number of the code, added when new (`nuovo` says so).
+  size_t Aggiungi(std::string_view forma, uint64_t h, bool* nuovo) {
+    if ((numero() + 1) * 3 > slot_.size() * 2) Allarga(std::max<size_t>(64, slot_.size() * 2));
     const size_t mask = slot_.size() - 1;
-    size_t i = Hash(forma) & mask;
+    const uint64_t marca = h & ~uint64_t{0xFFFFFFFF};
+    size_t i = h & mask;
     for (; slot_[i] != 0; i = (i + 1) & mask) {
-      const Riga& r = righe_[slot_[i] - 1];
-      if (std::string_view(testi_).substr(r.codice, r.lunghezza_codice) == forma) return;
+      const uint64_t s = slot_[i];
+      if ((s & ~uint64_t{0xFFFFFFFF}) == marca && Codice(static_cast<uint32_t>(s) - 1) == forma) {
+        *nuovo = false;
+        return static_cast<uint32_t>(s) - 1;
+      }
     }
-    Riga r;
-    r.codice = testi_.size();
-    r.lunghezza_codice = static_cast<uint32_t>(forma.size());
-    testi_.append(forma);
-    r.testo = testi_.size();
-    r.lunghezza_testo = static_cast<uint32_t>(v.testo.size());
-    testi_.append(v.testo);
-    r.segni = static_cast<uint8_t>((v.trovata ? kTrovata : 0) | (v.annullata ? kAnnullata : 0) | (v.nulla ? kNulla : 0));
-    righe_.push_back(r);
-    slot_[i] = static_cast<uint32_t>(righe_.size());
+    if (inizio_.empty()) inizio_.push_back(0);
+    testi_.insert(testi_.end(), forma.begin(), forma.end());
+    inizio_.push_back(testi_.size());
+    const size_t n = numero() - 1;
+    slot_[i] = marca | (n + 1);
+    *nuovo = true;
+    return n;
   }
-  void Svuota() { *this = Tabella(); }
+  size_t numero() const { return inizio_.empty() ? 0 : inizio_.size() - 1; }
 
  private:
-  static constexpr uint8_t kTrovata = 1, kAnnullata = 2, kNulla = 4;
-  struct Riga {
-    size_t codice = 0, testo = 0;
-    uint32_t lunghezza_codice = 0, lunghezza_testo = 0;
-    uint8_t segni = 0;
-  };
-  void Allarga() {
-    std::vector<uint32_t> nuovi(std::max<size_t>(64, slot_.size() * 2), 0);
+  std::string_view Codice(size_t n) const {
+    return std::string_view(testi_.data() + inizio_[n], inizio_[n + 1] - inizio_[n]);
+  }
+  void Allarga(size_t dimensione) {
+    data::BulkVector<uint64_t> nuovi(dimensione, 0);
     const size_t mask = nuovi.size() - 1;
-    for (size_t e = 0; e < righe_.size(); ++e) {
-      const Riga& r = righe_[e];
-      size_t i = Hash(std::string_view(testi_).substr(r.codice, r.lunghezza_codice)) & mask;
+    for (size_t n = 0; n < numero(); ++n) {
+      const uint64_t h = Hash(Codice(n));
+      size_t i = h & mask;
       while (nuovi[i] != 0) i = (i + 1) & mask;
-      nuovi[i] = static_cast<uint32_t>(e + 1);
+      nuovi[i] = (h & ~uint64_t{0xFFFFFFFF}) | (n + 1);
     }
     slot_.swap(nuovi);
   }
 
-  std::string testi_;
-  std::vector<Riga> righe_;
-  std::vector<uint32_t> slot_;
+  // Half a million codes and more: the arrays lie on large pages where the system allows it.
+  data::BulkVector<char> testi_;
+  data::BulkVector<size_t> inizio_;  // code n is testi_[inizio_[n], inizio_[n + 1])
+  data::BulkVector<uint64_t> slot_;
 };
 
-struct Stato_Chiave {
-  Tabella voci;
-  bool letta = false;     // every row of the key is in `voci`
-  uint32_t seek = 0;      // seeks for codes not seen before
-  int64_t righe = -1;     // rows of the key (-1 not counted yet)
+// Description n of every code of a key read whole, by the code's number: per code its place in
+// one text arena and its flags, 0 for a code that has no answer yet.
+class Testi {
+ public:
+  void Riserva(size_t codici) { voce_.reserve(codici); }
+  void Riserva_Testi(size_t byte) { testi_.reserve(byte); }
+  size_t Byte() const { return testi_.size(); }
+  bool Ha(size_t codice) const { return codice < voce_.size() && voce_[codice] != 0; }
+  void Metti(size_t codice, bool annullata, bool nulla, std::string_view testo) {
+    if (voce_.size() <= codice) voce_.resize(codice + 1, 0);
+    const uint64_t segni = kTrovata | (annullata ? kAnnullata : 0) | (nulla ? kNulla : 0);
+    voce_[codice] = (static_cast<uint64_t>(testi_.size()) << 24) | (uint64_t{testo.size()} << 3) | segni;
+    testi_.insert(testi_.end(), testo.begin(), testo.end());
+  }
+  // False for a code the key does not have.
+  bool Leggi(size_t codice, Voce* out) const {
+    if (!Ha(codice)) return false;
+    const uint64_t v = voce_[codice];
+    out->trovata = true;
+    out->annullata = (v & kAnnullata) != 0;
+    out->nulla = (v & kNulla) != 0;
+    out->testo.assign(testi_.data() + (v >> 24), static_cast<size_t>((v >> 3) & kLunghezza));
+    return true;
+  }
+  // Descriptions fit in 21 bits of length, and the arena of one key in 40 bits of place.
+  static bool Entra(size_t lunghezza) { return lunghezza <= kLunghezza; }
+  bool Pieno() const { return testi_.size() >= (uint64_t{1} << 40); }
+
+ private:
+  static constexpr uint64_t kTrovata = 1, kAnnullata = 2, kNulla = 4, kLunghezza = (1u << 21) - 1;
+  data::BulkVector<char> testi_;
+  data::BulkVector<uint64_t> voce_;
+};
+
+// What is known of one key: its row count, the descriptions a pass announced, and once read
+// whole, its codes and the descriptions read with them.
+struct Chiave {
+  int64_t righe = -1;  // rows of the key (-1 not counted yet)
+  std::set<int> previste;
+  std::unique_ptr<Codici> codici;
+  std::map<int, Testi> testi;
+};
+
+// Description n of one key.
+struct Stato {
+  std::unordered_map<std::string, Voce> viste;  // answers of seeks, by code form
+  const Testi* testi = nullptr;                 // the description read whole, when it was
+  uint32_t seek = 0;                            // seeks for codes not seen before
 };
 
 struct Memoria {
-  std::map<std::pair<int64_t, int>, Stato_Chiave> chiavi;  // (key, description number)
+  std::map<std::pair<int64_t, int>, Stato> stati;  // (key, description number)
+  std::map<int64_t, Chiave> chiavi;
   bool transazione = false;  // this Ambito began the read transaction
   std::function<void(int64_t)> attesa;
+  std::string forma;  // working buffer
 };
 
 int profondita = 0;
@@ -149,38 +217,72 @@ int64_t Conta(int64_t chiave) {
   return n;
 }
 
-// Every row of the key, in index order, into s.voci; false (and s left as it was) when the read
-// fails.
-bool Leggi_Chiave(int64_t chiave, int n, Stato_Chiave& s) {
+// Every row of the key, in index order, with description n and those announced for the key that
+// are not read yet; false (and the key left as it was) when the read fails. A code met again
+// (equal for the collation) keeps the answer of its first row.
+bool Leggi_Chiave(int64_t chiave, int n, Chiave& k) {
+    std::vector<int> numeri{n};
+  for (int p : k.previste)
+    if (p != n && !k.testi.count(p)) numeri.push_back(p);
+  std::string sql = "SELECT S_DS_CODI, S_DS_STAT";
+  for (int x : numeri) sql += ", " + Colonna(x);
+  sql += " FROM KYX_DS_20F WHERE S_DS_KEY = ?1 ORDER BY S_DS_CODI";
   std::unique_ptr<data::Statement> st;
-  if (!Cn_MDB1 || !Cn_MDB1->Prepare("SELECT S_DS_CODI, S_DS_STAT, " + Colonna(n) +
-                                        " FROM KYX_DS_20F WHERE S_DS_KEY = ?1 ORDER BY S_DS_CODI",
-                                    &st)
-                       .ok())
-    return false;
+  if (!Cn_MDB1 || !Cn_MDB1->Prepare(sql, &st).ok()) return false;
   if (!st->Bind(1, data::Value(chiave)).ok()) return false;
-  Tabella t;
-  data::Value codice, stato, testo;
-  Voce v;
+
+  auto codici = k.codici ? std::make_unique<Codici>(*k.codici) : std::make_unique<Codici>();
+  const size_t attese = k.righe > 0 && k.righe < INT32_MAX ? static_cast<size_t>(k.righe) : 0;
+  codici->Riserva(attese);
+  std::vector<Testi> testi(numeri.size());
+  for (Testi& t : testi) t.Riserva(attese);
+  data::Value codice, stato;
+  std::vector<data::Value> descrizioni(numeri.size());
+  std::string& forma = memoria->forma;
   bool riga = false;
   int64_t letti = 0;
   data::Status esito;
   while ((esito = st->Step(&riga)).ok() && riga) {
     st->Read(0, &codice);
-    st->Read(1, &stato);
-    st->Read(2, &testo);
-    v.trovata = true;
-    v.annullata = stato.kind() == data::Value::Kind::Text && stato.text() == "A";
-    v.nulla = testo.is_null();
-    v.testo = v.nulla ? std::string() : testo.kind() == data::Value::Kind::Text ? testo.text() : testo.AsText();
-    t.Aggiungi(Forma(codice.is_null() ? std::string() : codice.AsText()), v);
-    if ((++letti & 4095) == 0 && memoria->attesa) memoria->attesa(letti);
+    if (codice.kind() == data::Value::Kind::Text) Forma(codice.text(), forma);
+    else if (codice.is_null()) forma.clear();
+    else Forma(codice.AsText(), forma);
+    bool nuovo = false;
+    const size_t numero = codici->Aggiungi(forma, Hash(forma), &nuovo);
+    if (nuovo || !testi[0].Ha(numero)) {
+      st->Read(1, &stato);
+      const bool annullata = stato.kind() == data::Value::Kind::Text && stato.text() == "A";
+      for (size_t i = 0; i < numeri.size(); ++i) {
+        if (testi[i].Ha(numero)) continue;
+        data::Value& d = descrizioni[i];
+        st->Read(static_cast<int>(2 + i), &d);
+        std::string altro;
+        std::string_view testo;
+        if (d.kind() == data::Value::Kind::Text) testo = d.text();
+        else if (!d.is_null()) testo = altro = d.AsText();
+        if (!Testi::Entra(testo.size()) || testi[i].Pieno()) return false;
+        testi[i].Metti(numero, annullata, d.is_null(), testo);
+      }
+    }
+    // The texts' room for the whole key, from the length of the first ones.
+    if (++letti == 1024 && attese > 2048)
+      for (Testi& t : testi) t.Riserva_Testi(t.Byte() / 1024 * attese * 9 / 8 + 64);
+    if ((letti & 4095) == 0 && memoria->attesa) memoria->attesa(letti);
   }
   st->Reset();
   if (!esito.ok()) return false;
-  s.voci = std::move(t);
-  s.letta = true;
+  k.codici = std::move(codici);
+  for (size_t i = 0; i < numeri.size(); ++i) {
+    k.testi[numeri[i]] = std::move(testi[i]);
+    memoria->stati[{chiave, numeri[i]}].testi = &k.testi[numeri[i]];
+  }
   return true;
+}
+
+// The answer of a key read whole.
+void Da_Chiave(const Chiave& k, const Testi& t, const std::string& forma, Voce* voce) {
+  const size_t numero = k.codici->Trova(forma, Hash(forma));
+  if (numero == Codici::kNessuno || !t.Leggi(numero, voce)) *voce = Voce();
 }
 
 }  // namespace
@@ -200,31 +302,42 @@ Ambito::~Ambito() {
   memoria.reset();
 }
 
+void Prevedi(int64_t chiave, int n) {
+  if (memoria && n >= 1 && n <= 16) memoria->chiavi[chiave].previste.insert(n);
+}
+
 bool Cerca(int64_t chiave, const std::string& codice, int n, Voce* voce) {
   if (!Descrizioni_Aperte() || n < 1 || n > 16) return false;
   if (!memoria) return Seek(chiave, codice, n, voce);
-  Stato_Chiave& s = memoria->chiavi[{chiave, n}];
-  const std::string forma = Forma(codice);
-  if (s.voci.Trova(forma, voce)) return true;
-  if (s.letta) {
-    *voce = Voce();
+  Stato& s = memoria->stati[{chiave, n}];
+  std::string& forma = memoria->forma;
+  Forma(codice, forma);
+  if (s.testi) {
+    Da_Chiave(memoria->chiavi[chiave], *s.testi, forma, voce);
+    return true;
+  }
+  if (auto it = s.viste.find(forma); it != s.viste.end()) {
+    *voce = it->second;
     return true;
   }
   if (++s.seek >= kSeek_Prima_Di_Leggere) {
-    if (s.righe < 0) {
-      s.righe = Conta(chiave);
-      if (s.righe < 0) s.righe = INT64_MAX;  // not counted: seeks go on
+    Chiave& k = memoria->chiavi[chiave];
+    if (k.righe < 0) {
+      k.righe = Conta(chiave);
+      if (k.righe < 0) k.righe = INT64_MAX;  // not counted: seeks go on
     }
-    if (static_cast<int64_t>(s.seek) >= s.righe / kQuota_Chiave) {
-      if (Leggi_Chiave(chiave, n, s)) {
-        if (!s.voci.Trova(forma, voce)) *voce = Voce();
+    if (static_cast<int64_t>(s.seek) >= k.righe / kQuota_Chiave) {
+      if (Leggi_Chiave(chiave, n, k)) {
+        s.viste.clear();
+        Forma(codice, forma);
+        Da_Chiave(k, *s.testi, forma, voce);
         return true;
       }
-      s.righe = INT64_MAX;  // the key cannot be read whole: seeks go on
+      k.righe = INT64_MAX;  // the key cannot be read whole: seeks go on
     }
   }
   if (!Seek(chiave, codice, n, voce)) return false;
-  s.voci.Aggiungi(forma, *voce);
+  s.viste.emplace(forma, *voce);
   return true;
 }
 

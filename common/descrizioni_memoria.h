@@ -35,6 +35,11 @@ class Ambito {
   Ambito& operator=(const Ambito&) = delete;
 };
 
+// Tells the current Ambito (if any) that its pass will ask description n (1..16) of many codes of
+// description key `chiave`: when the key comes to be read whole, description n is read in the same
+// read, instead of in a read of its own when its turn comes.
+void Prevedi(int64_t chiave, int n);
+
 // Looks up description n (1..16) of `codice` under description key `chiave`. False when
 // Rs_Descrizioni is not open, n is out of range or the database refuses the read (the caller then
 // answers as it does without descriptions).

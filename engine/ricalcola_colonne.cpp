@@ -56,23 +56,54 @@ void Colonne_Livello(data::StaticRecordset& rs, int N, Pompa_Righe& pompa) {
   if (colonne.empty()) return;
   const bool descrizioni = Rs_Descrizioni && Rs_Descrizioni->IsOpen() && Rs_Descrizioni->FieldIndex("S_DS_D_14") >= 0;
   descrizioni_memoria::Voce voce;
+  std::string c000, codice;
   for ((void)rs.MoveFirst(); !rs.AfterLast(); (void)rs.MoveNext()) {
-    const std::string c000 = Chiave_Riga(rs);
-    const int k = static_cast<int>(vb::Val(Tipo(c000)));
-    // A row key without a level key (the 7-character keys of details below no outline level)
-    // has no twelfth character to give.
-    if (k < 1 || k > 3 || c000.size() < 11) continue;
-    const auto chiave = static_cast<int64_t>(vb::Val(vb::Mid(c000, 9, 3)));
+    // The row kind: character 7 of the key, "1" to "3" (a key without a level key, the
+    // 7-character keys of details below no outline level, has no twelfth character to give).
+    const data::Value& chiave_riga = rs.Field(0);
+    if (chiave_riga.kind() == data::Value::Kind::Text) c000 = chiave_riga.text();
+    else c000 = chiave_riga.AsText();
+    if (c000.size() < 11 || c000[6] < '1' || c000[6] > '3') {
+      pompa.Riga(&rs);
+      continue;
+    }
+    const auto k = static_cast<size_t>(c000[6] - '0');
+    const auto chiave = static_cast<int64_t>(vb::Val(c000.substr(8, 3)));
     for (int i : colonne) {
-      std::string testo = "   ";
-      if (descrizioni && descrizioni_memoria::Cerca(chiave, rs.Field(i).AsText(), 14, &voce) && voce.trovata)
-        testo = voce.nulla ? "" : voce.testo;
+      const data::Value& cella = rs.Field(i);
+      if (cella.kind() == data::Value::Kind::Text) codice = cella.text();
+      else codice = cella.AsText();
+      // No description (or no row of the code) counts as blanks.
+      char carattere = ' ';
+      if (descrizioni && descrizioni_memoria::Cerca(chiave, codice, 14, &voce) && voce.trovata) {
+        carattere = voce.nulla || voce.testo.size() < k ? ' ' : voce.testo[k - 1];
+      }
       // A blank gives no twelfth character: the key stays as it was.
-      const std::string chiave_nuova = vb::Left(c000, 11) + vb::RTrim(vb::Mid(testo, k, 1));
-      if (chiave_nuova != c000) (void)rs.Set(0, data::Value(chiave_nuova));
+      std::string chiave_nuova = c000.substr(0, 11);
+      if (carattere != ' ') chiave_nuova.push_back(carattere);
+      if (chiave_nuova != c000) (void)rs.Set(0, data::Value(std::move(chiave_nuova)));
     }
     Aggiorna(rs);
     pompa.Riga(&rs);
+  }
+}
+
+// The descriptions the passes of an outline will ask of every row, announced so that each key is
+// read once with all of them: the fourteenth of every level key (the display level) and those the
+// label columns show of the levels' codes.
+void Annuncia_Descrizioni(int N) {
+  bool livello = false;
+  std::vector<int> etichette;
+  for (int i = 1; i <= N; ++i) {
+    const std::string& t = Col_Calcolo[C(i)];
+    if (vb::Like(vb::Left(t, 4), "[#]R1(")) livello = true;
+    else if (vb::Like(vb::Left(t, 7), "[#]R1<##>")) etichette.push_back(static_cast<int>(vb::Val(vb::Mid(t, 5, 2))));
+  }
+  for (size_t l = 0; l < Liv_Riga_Chiave.size(); ++l) {
+    if (Liv_Riga_Chiave[l] < 1) continue;
+    if (livello) descrizioni_memoria::Prevedi(Liv_Riga_Chiave[l], 14);
+    if (Liv_Attributo[l] == "1")
+      for (int modo : etichette) descrizioni_memoria::Prevedi(Liv_Kde[l], modo);
   }
 }
 
@@ -201,7 +232,10 @@ void Ricalcola_Colonne(int16_t& Modo) {
   // The lookups of the pass come from memory, and the window keeps its events.
   Pompa_Righe pompa;
   descrizioni_memoria::Ambito memoria([&](int64_t n) { pompa.Righe(n); });
-  if (!tutto) Colonne_Livello(rs, N, pompa);
+  if (!tutto) {
+    Annuncia_Descrizioni(N);
+    Colonne_Livello(rs, N, pompa);
+  }
 
   // Mode 0 stops below the first running sum, whose values depend on the display order; mode -1
   // computes from there on. Without running sums everything is done in mode 0, and mode -1 only
