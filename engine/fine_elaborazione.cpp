@@ -1,5 +1,6 @@
 #include "engine/fine_elaborazione.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,13 +31,15 @@ void Chiama(const std::function<void()>& servizio) {
 // The display recordset: every row of DATI copied to the client, then cut loose from the
 // connection, so that sorts, filters and the derived columns work on the copy alone.
 bool Apri_Griglia(Pompa_Righe& pompa) {
+  // The cells of the list or result before: its memory is where the new one is built.
+  int64_t celle_prima = 0;
+  if (Rs_Griglia && Rs_Griglia->IsOpen())
+    celle_prima = std::max<int64_t>(0, Rs_Griglia->RecordCount()) * Rs_Griglia->FieldCount();
   if (Rs_Griglia) (void)Rs_Griglia->Close();
   Rs_Griglia.reset();
   Numero_Record = 0;
   Filtro_Griglia.clear();
   if (!Cn_MDB3 || !Cn_MDB3->IsOpen()) return false;
-  // The result before may have been far longer: its memory goes back before the new one is read.
-  data::ReleaseMemory({Cn_MDB3.get()});
   auto rs = std::make_unique<data::StaticRecordset>();
   if (!rs->Open(*Cn_MDB3, "SELECT * FROM DATI", data::LockMode::kOptimistic, [&](int64_t n) { pompa.Righe(n); })
            .ok())
@@ -44,6 +47,12 @@ bool Apri_Griglia(Pompa_Righe& pompa) {
   Numero_Record = static_cast<int32_t>(rs->RecordCount());
   Filtro_Griglia = rs->Filter();  // no filter of an earlier result survives
   rs->Disconnect();
+  // A result before that was far longer leaves memory the new one does not need: it goes back to
+  // the system. Otherwise the new result has taken the old one's place, and what is left is
+  // worth keeping for the next: handing it back and having the system hand it out again page by
+  // page would cost far more than the read itself.
+  if (celle_prima > 2 * Numero_Record * static_cast<int64_t>(rs->FieldCount()))
+    data::ReleaseMemory({Cn_MDB3.get()});
   Rs_Griglia = std::move(rs);
   return true;
 }
