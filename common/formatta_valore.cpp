@@ -1,6 +1,7 @@
 #include "common/formatta_valore.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "common/descrizioni_memoria.h"
@@ -112,7 +113,13 @@ std::string Descrizione(int32_t kde, const std::string& codice, int32_t modo) {
   if (!v.trovata) return modo == 1 ? "*** non codificato ***" : " ";
   if (v.annullata) return "*** annullato ***";
   if (v.nulla) return codice;
-  return v.testo;
+  return std::move(v.testo);
+}
+
+// The format "#KEY#", in any case: a pass over half a million codes asks on every one.
+bool Formato_Chiave(const std::string& f) {
+  const auto lettera = [&](size_t i, char c) { return f[i] == c || f[i] == c - 'a' + 'A'; };
+  return f.size() == 5 && f[0] == '#' && lettera(1, 'k') && lettera(2, 'e') && lettera(3, 'y') && f[4] == '#';
 }
 
 }  // namespace
@@ -168,9 +175,9 @@ std::string Formatta_Valore(int16_t Chiave, const std::string& Codice, int32_t M
     }
   }
 
-  // "#KEY#" borrows the format of the code key's own CHIAVI row.
+  // "#KEY#" (any case) borrows the format of the code key's own CHIAVI row.
   std::string formato = cache.formato;
-  if (vb::Like(formato, "[#][kK][eE][yY][#]") && Cerca_Chiave(Sistema_Informativo, cache.chiave_cod))
+  if (Formato_Chiave(formato) && Cerca_Chiave(Sistema_Informativo, cache.chiave_cod))
     formato = Campo_Testo(*Rs_Chiavi, "FORMATO");
 
   const std::string& attr = cache.attr;

@@ -2,6 +2,7 @@
 
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "common/formatta_valore.h"
 #include "common/modello.h"
@@ -127,7 +128,7 @@ void Valore_Cella(int16_t& Colonna, std::string& Formula_, data::Recordset& Rs) 
       // key picks the key whose description is shown.
       const int16_t codice = Col_Descrizione[C(colonna)];
       testo = Formatta_Valore(0, Cella(Rs, codice >= 0 ? codice : colonna), modo, codice, c000);
-      if (tipo == "3") testo = "Totale " + testo;
+      if (tipo == "3") testo.insert(0, "Totale ");
     } else {
       // A detail without a level key of its own: the codes of its "D" description levels.
       if (modo == 1) {
@@ -137,7 +138,7 @@ void Valore_Cella(int16_t& Colonna, std::string& Formula_, data::Recordset& Rs) 
       }
       if (testo.empty()) testo = " ";
     }
-    (void)Rs.Set(colonna, data::Value(testo));
+    (void)Rs.Set(colonna, data::Value(std::move(testo)));
     return;
   }
 
