@@ -5,6 +5,7 @@
 #include "common/impostazioni.h"
 #include "common/modello.h"
 #include "common/stato.h"
+#include "engine/pompa_righe.h"
 #include "engine/stato_motore.h"
 #include "layouts/agganci_layout.h"
 #include "layouts/file_layout.h"
@@ -70,7 +71,11 @@ void Salva_Layout(const std::string& Operazione, int16_t Colonna) {
       files::write_file_atomic(files::native_path(file_2), Testo_File_Layout(titolo, Data_Salvataggio(), chiave));
       const std::string file_1 = files::native_path(File_Storico(File_Storico_1, Elaborazione_Corrente));
       files::remove_file(file_1);
-      if (auto* rs = dynamic_cast<data::StaticRecordset*>(Rs_Griglia.get()); rs && rs->IsOpen()) rs->Save(file_1);
+      if (auto* rs = dynamic_cast<data::StaticRecordset*>(Rs_Griglia.get()); rs && rs->IsOpen()) {
+        // Half a million rows take a while to write: the window's events run meanwhile.
+        Pompa_Righe pompa;
+        rs->Save(file_1, [&](size_t n) { pompa.Righe(static_cast<int64_t>(n)); });
+      }
       Riduci_Storico();
     } else if (Operazione == "BLK") {
       Scrivi_Chiave(file_2, "_CFix____", vb::Format(int64_t{Colonne_Bloccate}, "#0"));

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <future>
 
 #include "platform/data/adtg_tokens.h"
 
@@ -201,8 +203,16 @@ class FileSink {
     buf.clear();
   }
   // Syncs, closes and renames over `path`; the temporary file is removed if any step fails.
-  void Commit(const std::string& path) {
-    if (err_ == 0 && ::fsync(fd_) != 0) err_ = errno;
+  // `waiting`, when given, is called every few hundredths of a second while the disk catches up.
+  void Commit(const std::string& path, const std::function<void()>& waiting) {
+    if (err_ == 0 && !waiting) {
+      if (::fsync(fd_) != 0) err_ = errno;
+    } else if (err_ == 0) {
+      const int fd = fd_;
+      auto sync = std::async(std::launch::async, [fd] { return ::fsync(fd) == 0 ? 0 : errno; });
+      while (sync.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) waiting();
+      err_ = sync.get();
+    }
     if (::close(fd_) != 0 && err_ == 0) err_ = errno;
     fd_ = -1;
     if (err_ == 0 && ::rename(temp_.c_str(), path.c_str()) != 0) err_ = errno;
@@ -219,7 +229,7 @@ class FileSink {
 }  // namespace
 
 Status WriteAdtgFile(const std::string& path, const std::vector<FieldInfo>& fields, size_t row_count,
-                     const RowSource& row) {
+                     const RowSource& row, const SaveProgress& progress) {
   if (fields.empty() || fields.size() > kMaxFields)
     return Status::Error(kNotSupported, "A saved recordset needs 1 to 4096 fields");
   if (row_count > UINT32_MAX) return Status::Error(kNotSupported, "A saved recordset holds at most 4294967295 rows");
@@ -248,10 +258,12 @@ Status WriteAdtgFile(const std::string& path, const std::vector<FieldInfo>& fiel
       PutValue(buf, fields[c].type, values[c], scratch);
     }
     if (buf.size() >= kFlushAt) sink.Write(buf);
+    if (progress && ((r + 1) & 4095) == 0) progress(r + 1);
   }
   buf.push_back(static_cast<char>(kTokenDone));
   sink.Write(buf);
-  sink.Commit(path);
+  if (progress) progress(row_count);
+  sink.Commit(path, progress ? std::function<void()>([&] { progress(row_count); }) : std::function<void()>());
   if (!sink.ok()) return Status::Error(kFileError, "Cannot write " + path + ": " + std::strerror(sink.error()));
   return Status::Ok();
 }

@@ -79,8 +79,8 @@ Status WriteRecordsetFile(const std::string& path, const std::vector<FieldInfo>&
 }
 
 Status WriteRecordsetFile(const std::string& path, const std::vector<FieldInfo>& fields, size_t row_count,
-                          const RowSource& row) {
-  return WriteAdtgFile(path, fields, row_count, row);
+                          const RowSource& row, const SaveProgress& progress) {
+  return WriteAdtgFile(path, fields, row_count, row, progress);
 }
 
 Status ReadRecordsetFile(const std::string& path, std::vector<FieldInfo>* fields,

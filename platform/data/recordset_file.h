@@ -18,9 +18,9 @@ namespace kyx::data {
 Status WriteRecordsetFile(const std::string& path, const std::vector<FieldInfo>& fields,
                           const std::vector<const std::vector<Value>*>& rows);
 // The same, taking the rows one by one from `row` (0 .. row_count - 1), so that no list of rows
-// needs to be built for the save.
+// needs to be built for the save; `progress` as WriteAdtgFile calls it.
 Status WriteRecordsetFile(const std::string& path, const std::vector<FieldInfo>& fields, size_t row_count,
-                          const RowSource& row);
+                          const RowSource& row, const SaveProgress& progress = {});
 
 // Reads a TableGram (ours or one saved by the earlier version) or a file of the older own
 // format. A file of any other kind (an XML or binary file of another program, a truncated or

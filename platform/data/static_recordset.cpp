@@ -106,7 +106,7 @@ Status StaticRecordset::Load(const std::string& path) {
   return Status::Ok();
 }
 
-Status StaticRecordset::Save(const std::string& path) {
+Status StaticRecordset::Save(const std::string& path, const std::function<void(size_t)>& progress) {
   if (!open_) return Closed();
   Status s;
   if (edit_ != Edit::kNone && !(s = SaveEdit()).ok()) return s;
@@ -119,7 +119,7 @@ Status StaticRecordset::Save(const std::string& path) {
     store_.ReadRow(static_cast<size_t>(view_[slot]), &row);
     return row;
   };
-  return WriteRecordsetFile(path, fields_, slots_.live_count(), next);
+  return WriteRecordsetFile(path, fields_, slots_.live_count(), next, progress);
 }
 
 void StaticRecordset::Disconnect() {

@@ -55,7 +55,10 @@ class StaticRecordset final : public Recordset {
   // Opens the appended fields as an empty recordset with no connection.
   Status OpenFabricated();
   // Recordset.Save path, adPersistADTG: writes the visible rows in their visible order.
-  Status Save(const std::string& path);
+  // `progress`, when given, is told the rows written so far every few thousand rows and while
+  // the file goes to the disk (so that a long save can let window events run; it must not change
+  // this recordset).
+  Status Save(const std::string& path, const std::function<void(size_t)>& progress = {});
   // Recordset.Open path, "Provider=MSPersist": reads a saved recordset; refuses other files.
   Status Load(const std::string& path);
 

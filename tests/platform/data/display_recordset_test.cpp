@@ -301,5 +301,39 @@ TEST(DisplaySave, TheVisibleRowsSaveInOrderAndReadBackEverywhere) {
   EXPECT_EQ(got, (std::vector<std::vector<Value>>{{"0000012", 1.5}, {"0000022", Value()}, {"0000042", 40.0}}));
 }
 
+// A long save tells its progress as it goes (so that the window's events can run) and writes the
+// same bytes as a save that tells nothing.
+TEST(DisplaySave, ALongSaveTellsItsRowsAsTheyGoAndWritesTheSameFile) {
+  test::TempDir dir;
+  StaticRecordset rs;
+  rs.AppendField(TextField("c000", 12));
+  rs.AppendField(DoubleField("c001"));
+  ASSERT_TRUE(rs.OpenFabricated().ok());
+  constexpr int kRighe = 10000;
+  for (int i = 0; i < kRighe; ++i) {
+    ASSERT_TRUE(rs.AddNew().ok());
+    ASSERT_TRUE(rs.Set(0, Value(std::to_string(kRighe - i))).ok());
+    ASSERT_TRUE(rs.Set(1, i % 3 ? Value(i * 0.5) : Value()).ok());
+    ASSERT_TRUE(rs.Update().ok());
+  }
+  ASSERT_TRUE(rs.SetSort("c000").ok());
+  std::vector<size_t> detti;
+  ASSERT_TRUE(rs.Save(dir.file("a.dat"), [&](size_t n) { detti.push_back(n); }).ok());
+  ASSERT_TRUE(rs.Save(dir.file("b.dat")).ok());
+  ASSERT_FALSE(detti.empty());
+  EXPECT_TRUE(std::is_sorted(detti.begin(), detti.end()));
+  EXPECT_EQ(detti.front(), 4096u);
+  EXPECT_EQ(detti.back(), static_cast<size_t>(kRighe));
+  const auto bytes = [&](const char* nome) {
+    std::FILE* f = std::fopen(dir.file(nome).c_str(), "rb");
+    std::string d;
+    for (int c; f && (c = std::fgetc(f)) != EOF;) d.push_back(static_cast<char>(c));
+    if (f) std::fclose(f);
+    return d;
+  };
+  EXPECT_GT(bytes("a.dat").size(), 10u * kRighe);
+  EXPECT_EQ(bytes("a.dat"), bytes("b.dat"));
+}
+
 }  // namespace
 }  // namespace kyx::data
