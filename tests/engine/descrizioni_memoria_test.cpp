@@ -81,6 +81,33 @@ TEST_F(Memoria, AnswersAreThoseOfASeekWhetherRememberedOrReadWithTheWholeKey) {
   EXPECT_EQ(Cn_MDB1->StatementRuns(), letture) << "every answer from memory";
 }
 
+// Descriptions announced for a pass come with the key's first whole read; one not announced is
+// read whole on its own later. Every answer is a seek's, and once all are read none needs the
+// database.
+TEST_F(Memoria, EveryDescriptionOfAKeyReadWholeAnswersAsASeek) {
+  Codici(10, "P", 600, "  x");
+  ASSERT_TRUE(Sql(Mdb(1), "UPDATE KYX_DS_20F SET S_DS_D_02 = 'due ' || S_DS_CODI WHERE S_DS_CODI LIKE 'P%3'").empty());
+  ASSERT_TRUE(Sql(Mdb(1), "UPDATE KYX_DS_20F SET S_DS_STAT = 'A' WHERE S_DS_CODI = 'P0007'").empty());
+  std::vector<std::string> codici;
+  for (int i = 1; i <= 620; ++i) codici.push_back("P" + vb::Format(int64_t{i}, "0000"));
+  const std::vector<int> numeri = {1, 14, 2};
+  std::vector<std::string> seek;
+  for (int n : numeri)
+    for (const std::string& c : codici) seek.push_back(Risposta(10, c, n));
+  descrizioni_memoria::Ambito ambito;
+  descrizioni_memoria::Prevedi(10, 14);
+  std::vector<std::string> memoria;
+  for (int n : numeri)
+    for (const std::string& c : codici) memoria.push_back(Risposta(10, c, n));
+  EXPECT_EQ(memoria, seek);
+  const uint64_t letture = Cn_MDB1->StatementRuns();
+  memoria.clear();
+  for (int n : numeri)
+    for (const std::string& c : codici) memoria.push_back(Risposta(10, c, n));
+  EXPECT_EQ(memoria, seek);
+  EXPECT_EQ(Cn_MDB1->StatementRuns(), letture) << "every answer from memory";
+}
+
 // An outline of product lines and products whose label column describes every code and whose
 // level column reads every code's fourteenth description: the finishing reads the descriptions
 // database a bounded number of times, and every row gets the text a seek would give it.
