@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <future>
+#include <system_error>
 
 #include "platform/data/adtg_tokens.h"
 
@@ -209,9 +210,18 @@ class FileSink {
       if (::fsync(fd_) != 0) err_ = errno;
     } else if (err_ == 0) {
       const int fd = fd_;
-      auto sync = std::async(std::launch::async, [fd] { return ::fsync(fd) == 0 ? 0 : errno; });
-      while (sync.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) waiting();
-      err_ = sync.get();
+      std::future<int> sync;
+      try {
+        sync = std::async(std::launch::async, [fd] { return ::fsync(fd) == 0 ? 0 : errno; });
+      } catch (const std::system_error&) {
+        // No thread to be had: the caller waits without its events.
+      }
+      if (sync.valid()) {
+        while (sync.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) waiting();
+        err_ = sync.get();
+      } else if (::fsync(fd_) != 0) {
+        err_ = errno;
+      }
     }
     if (::close(fd_) != 0 && err_ == 0) err_ = errno;
     fd_ = -1;
