@@ -137,6 +137,16 @@ std::string Testo_Cella(const data::Recordset& Rs, int c, const std::string& Chi
   return vb::Trim(Formatta_Valore(0, testo, 0, static_cast<int16_t>(c), Chiave));
 }
 
+namespace {
+int64_t Righe_Griglia() {
+  const int64_t n = Rs_Griglia && Rs_Griglia->IsOpen() ? Rs_Griglia->RecordCount() : 0;
+  return n > 0 ? n : 0;
+}
+}  // namespace
+
+Avanzamento_Esportazione::Avanzamento_Esportazione(int Passaggi)
+    : righe_(Righe_Griglia()), pompa_(righe_ * Passaggi) {}
+
 void Stato_Esportazione(const std::string& Testo) { host::host().SetPanel("Stato", Testo); }
 
 bool Verifica_Destinazione(const std::string& File, files::AtomicFile& Prova) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/pompa_righe.h"
 #include "platform/data/recordset.h"
 #include "platform/files/atomic_file.h"
 
@@ -79,6 +80,24 @@ class File_Esportazione {
  private:
   files::AtomicFile file_;
   std::string nome_;
+};
+
+// The window's events while a writer walks the grid's rows, once or more (a pass that measures
+// the columns, then the pass that writes them): every few hundredths of a second the panel
+// "Numero" shows the rows done in the pass, the progress bar moves over all the passes, and the
+// message pump runs with the grid's current row kept. Riga() once per row of every pass.
+class Avanzamento_Esportazione {
+ public:
+  explicit Avanzamento_Esportazione(int Passaggi);
+  void Riga() {
+    ++fatte_;
+    if ((fatte_ & 127) == 0) pompa_.Righe(fatte_, righe_ > 0 ? (fatte_ - 1) % righe_ + 1 : fatte_);
+  }
+
+ private:
+  int64_t righe_;
+  int64_t fatte_ = 0;
+  Pompa_Righe pompa_;
 };
 
 // Status panel "Stato".
