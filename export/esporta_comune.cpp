@@ -2,6 +2,8 @@
 // texts and the output file.
 #include "export/esporta_comune.h"
 
+#include <chrono>
+#include <future>
 #include <memory>
 
 #include "common/formatta_valore.h"
@@ -144,6 +146,12 @@ int64_t Righe_Griglia() {
 }
 }  // namespace
 
+bool Senza_Fermare(const std::function<bool()>& Passo) {
+  std::future<bool> fatto = std::async(std::launch::async, Passo);
+  while (fatto.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) host::DoEvents();
+  return fatto.get();
+}
+
 Avanzamento_Esportazione::Avanzamento_Esportazione(int Passaggi)
     : righe_(Righe_Griglia()), pompa_(righe_ * Passaggi) {}
 
@@ -184,7 +192,7 @@ void File_Esportazione::Riga(const std::string& Testo) {
 }
 
 bool File_Esportazione::Chiudi() {
-  if (!file_.commit()) {
+  if (!Senza_Fermare([this] { return file_.commit(); })) {
     // A write that failed (a full disk, a lost device) must not pass for a saved file.
     host::MsgBox(nome_ + "\rerrore durante la scrittura del file: il file non \xE8 stato salvato.",
                  host::vbCritical, Titolo_Programma);

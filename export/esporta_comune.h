@@ -2,6 +2,7 @@
 // What the export writers share: the columns written, the title line, the filter block of an
 // elaboration result, the heading pieces, the row kinds and levels, the cell texts and the output
 // file with its checks (an existing file, a file that cannot be written) and its status texts.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,11 @@ class Avanzamento_Esportazione {
   int64_t fatte_ = 0;
   Pompa_Righe pompa_;
 };
+
+// Runs `Passo` (the last write of a file: its flush to the disk and its rename, which can take a
+// while for a file of many megabytes) on a thread of its own while the window keeps its events;
+// its result. `Passo` may touch nothing but its file.
+bool Senza_Fermare(const std::function<bool()>& Passo);
 
 // Status panel "Stato".
 void Stato_Esportazione(const std::string& Testo);

@@ -130,7 +130,7 @@ void Esporta_XLS(std::string& File) {
       ++F.R;
       avanzamento.Riga();
     }
-    if (!t.commit()) return In_Uso(staging);
+    if (!Senza_Fermare([&t] { return t.commit(); })) return In_Uso(staging);
   }
   host::DoEvents();
 

@@ -319,7 +319,7 @@ void Esporta_XLSX(std::string& File) {
   zip::ZipWriter zip(Livello_Compressione);
   std::string motivo;
   bool ok = zip.Open(nome) && XLSX_Parti_Fisse(zip, stili) && Scrivi_Foglio(zip, Rs, colonne, Righe_Filtro(), motivo);
-  ok = ok && zip.Commit();
+  ok = ok && Senza_Fermare([&zip] { return zip.Commit(); });
   if (!ok) zip.Discard();
   const bool fatto = Apri_Cartella_Lavoro(ok, nome, motivo);
   Stato_Esportazione("Salvataggio " + nome + (fatto ? " completato" : " NON completato"));
