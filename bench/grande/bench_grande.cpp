@@ -171,6 +171,13 @@ class Host_Bench : public ui::QtHost {
     std::fprintf(stderr, "message box: %s\n", righe.c_str());
     return host::default_answer(style);
   }
+  // The message pump, timed: what the window's events cost a long pass that runs them.
+  void DoEvents() override {
+    const double da = bench::Now();
+    ui::QtHost::DoEvents();
+    tempo_pompa += bench::Now() - da;
+    ++pompe;
+  }
   void SetPanel(std::string_view key, std::string_view value) override {
     if (key == "Stato") steps.emplace_back(std::string(value), bench::Now());
     ui::QtHost::SetPanel(key, value);
@@ -188,6 +195,8 @@ class Host_Bench : public ui::QtHost {
 
   int boxes = 0;
   std::vector<std::pair<std::string, double>> steps;
+  double tempo_pompa = 0;  // seconds in DoEvents
+  int pompe = 0;
 };
 
 // One run of a step: seconds and the longest gap of the event loop.
@@ -491,6 +500,8 @@ void Passo_Esporta(Contesto& c) {
       }
       return true;
     };
+    const double pompa0 = c.host->tempo_pompa;
+    const int pompe0 = c.host->pompe;
     if (!ripeti()) {
       std::printf("  %-34s not written (%s rows; see the message on stderr) in %.3f s, longest gap %.1f ms\n",
                   f.nome, bench::Grouped(Numero_Record).c_str(), rifiuto.secondi, rifiuto.gap * 1000);
@@ -498,7 +509,11 @@ void Passo_Esporta(Contesto& c) {
       nome += ", 65,000 rows";
       Con_Le_Prime(65000, [&] { ripeti(); });
     }
-    if (fs::exists(file)) Stampa(nome.c_str(), m, std::to_string(fs::file_size(file) / 1024 / 1024) + " MB");
+    char pompa[96] = "";
+    if (!m.empty())
+      std::snprintf(pompa, sizeof pompa, ", %d pumps taking %.0f ms per run", (c.host->pompe - pompe0) / static_cast<int>(m.size()),
+                    (c.host->tempo_pompa - pompa0) * 1000 / static_cast<double>(m.size()));
+    if (fs::exists(file)) Stampa(nome.c_str(), m, std::to_string(fs::file_size(file) / 1024 / 1024) + " MB" + pompa);
     fs::remove(file);
   }
 }
