@@ -2,6 +2,8 @@
 // texts and the output file.
 #include "export/esporta_comune.h"
 
+#include <chrono>
+#include <future>
 #include <memory>
 
 #include "common/formatta_valore.h"
@@ -137,6 +139,22 @@ std::string Testo_Cella(const data::Recordset& Rs, int c, const std::string& Chi
   return vb::Trim(Formatta_Valore(0, testo, 0, static_cast<int16_t>(c), Chiave));
 }
 
+namespace {
+int64_t Righe_Griglia() {
+  const int64_t n = Rs_Griglia && Rs_Griglia->IsOpen() ? Rs_Griglia->RecordCount() : 0;
+  return n > 0 ? n : 0;
+}
+}  // namespace
+
+bool Senza_Fermare(const std::function<bool()>& Passo) {
+  std::future<bool> fatto = std::async(std::launch::async, Passo);
+  while (fatto.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) host::DoEvents();
+  return fatto.get();
+}
+
+Avanzamento_Esportazione::Avanzamento_Esportazione(int Passaggi)
+    : righe_(Righe_Griglia()), pompa_(righe_ * Passaggi) {}
+
 void Stato_Esportazione(const std::string& Testo) { host::host().SetPanel("Stato", Testo); }
 
 bool Verifica_Destinazione(const std::string& File, files::AtomicFile& Prova) {
@@ -174,7 +192,7 @@ void File_Esportazione::Riga(const std::string& Testo) {
 }
 
 bool File_Esportazione::Chiudi() {
-  if (!file_.commit()) {
+  if (!Senza_Fermare([this] { return file_.commit(); })) {
     // A write that failed (a full disk, a lost device) must not pass for a saved file.
     host::MsgBox(nome_ + "\rerrore durante la scrittura del file: il file non \xE8 stato salvato.",
                  host::vbCritical, Titolo_Programma);

@@ -2,9 +2,11 @@
 // What the export writers share: the columns written, the title line, the filter block of an
 // elaboration result, the heading pieces, the row kinds and levels, the cell texts and the output
 // file with its checks (an existing file, a file that cannot be written) and its status texts.
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/pompa_righe.h"
 #include "platform/data/recordset.h"
 #include "platform/files/atomic_file.h"
 
@@ -80,6 +82,29 @@ class File_Esportazione {
   files::AtomicFile file_;
   std::string nome_;
 };
+
+// The window's events while a writer walks the grid's rows, once or more (a pass that measures
+// the columns, then the pass that writes them): every few hundredths of a second the panel
+// "Numero" shows the rows done in the pass, the progress bar moves over all the passes, and the
+// message pump runs with the grid's current row kept. Riga() once per row of every pass.
+class Avanzamento_Esportazione {
+ public:
+  explicit Avanzamento_Esportazione(int Passaggi);
+  void Riga() {
+    ++fatte_;
+    if ((fatte_ & 127) == 0) pompa_.Righe(fatte_, righe_ > 0 ? (fatte_ - 1) % righe_ + 1 : fatte_);
+  }
+
+ private:
+  int64_t righe_;
+  int64_t fatte_ = 0;
+  Pompa_Righe pompa_;
+};
+
+// Runs `Passo` (the last write of a file: its flush to the disk and its rename, which can take a
+// while for a file of many megabytes) on a thread of its own while the window keeps its events;
+// its result. `Passo` may touch nothing but its file.
+bool Senza_Fermare(const std::function<bool()>& Passo);
 
 // Status panel "Stato".
 void Stato_Esportazione(const std::string& Testo);

@@ -239,6 +239,7 @@ void Esporta_HTM(std::string& File) {
   }
 
   Riga_Alternata = true;
+  Avanzamento_Esportazione avanzamento(1);
   for (Rs.MoveFirst(); !Rs.AfterLast(); Rs.MoveNext()) {
     const std::string chiave = Rs.Field(0).AsText();
     const std::string classe = "  <TD class=" + Classe_Cella(chiave);
@@ -250,6 +251,7 @@ void Esporta_HTM(std::string& File) {
     }
     U.Riga("</TR>");
     Riga_Alternata = !Riga_Alternata;
+    avanzamento.Riga();
   }
   U.Riga("</TABLE>");
   U.Riga("</BODY>");

@@ -75,6 +75,7 @@ void Esporta_TXT(std::string& File) {
 
   // Widths, before anything of the table is written: the heading pieces as split, and every
   // cell as written (a value column counts its formatted text also where a row leaves it empty).
+  Avanzamento_Esportazione avanzamento(2);
   std::vector<size_t> larghezze(colonne.size(), 0);
   for (int i = 1; i <= Righe_Intestazione; ++i) {
     for (size_t n = 0; n < colonne.size(); ++n) {
@@ -86,6 +87,7 @@ void Esporta_TXT(std::string& File) {
     for (size_t n = 0; n < colonne.size(); ++n) {
       larghezze[n] = std::max(larghezze[n], Testo_Cella(Rs, colonne[n], chiave).size());
     }
+    avanzamento.Riga();
   }
 
   Scrivi_Riga(Uscita, Testo_Titolo("  -  "));
@@ -115,6 +117,7 @@ void Esporta_TXT(std::string& File) {
       riga += Allinea(Cella_Vuota(c, chiave) ? std::string() : Testo_Cella(Rs, c, chiave), c, larghezze[n]);
     }
     Scrivi_Riga(Uscita, riga);
+    avanzamento.Riga();
   }
   Uscita.Chiudi();
 }

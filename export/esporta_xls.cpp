@@ -75,6 +75,10 @@ void Esporta_XLS(std::string& File) {
   if (files::file_exists(staging) && !files::remove_file(staging)) return In_Uso(staging);
 
   data::Recordset& Rs = *Rs_Griglia;
+  // The passes over the rows: the staging file, the workbook's two (counting, then writing) and,
+  // with the formatting, the colours by row and the column widths.
+  const bool formattato = Modo_Griglia != 3 || xlsstd == "S";
+  Avanzamento_Esportazione avanzamento(formattato ? 5 : 3);
   Foglio_Esportato F;
   F.Colonne = Colonne_Scritte();
   F.n = static_cast<int>(F.Colonne.size());
@@ -82,7 +86,11 @@ void Esporta_XLS(std::string& File) {
   {
     files::AtomicFile t;
     if (!t.open(staging)) return In_Uso(staging);
-    auto riga = [&t](const std::string& s) { t.write(s + "\r\n"); };
+    int64_t linee = 0;
+    auto riga = [&t, &linee](const std::string& s) {
+      t.write(s + "\r\n");
+      ++linee;
+    };
     std::string linea = Citato("C-" + vb::Format(F.n, "000"));
     for (int c : F.Colonne) linea += "\t" + (Col_Tipo[static_cast<size_t>(c)] == 0 ? Col_Formato[static_cast<size_t>(c)] : "@");
     riga(linea);
@@ -112,14 +120,17 @@ void Esporta_XLS(std::string& File) {
       for (int c : F.Colonne) linea += "\t" + Campo(Pezzo_Intestazione(c, h));
       riga(linea);
     }
-    for (Rs.MoveFirst(); !Rs.AfterLast(); Rs.MoveNext()) {
+    // A staging file longer than a sheet is refused when it is read: the rows past that are not
+    // written for nothing.
+    for (Rs.MoveFirst(); !Rs.AfterLast() && linee <= xls::Libro::kRighe; Rs.MoveNext()) {
       const std::string chiave = Rs.Field(0).AsText();
       linea = Codice_Riga(chiave);
       for (int c : F.Colonne) linea += "\t" + Cella_Staging(Rs, c, chiave);
       riga(linea);
       ++F.R;
+      avanzamento.Riga();
     }
-    if (!t.commit()) return In_Uso(staging);
+    if (!Senza_Fermare([&t] { return t.commit(); })) return In_Uso(staging);
   }
   host::DoEvents();
 
@@ -128,6 +139,7 @@ void Esporta_XLS(std::string& File) {
   for (size_t i = 0; i < F.Colonne.size() && i + 1 < tipi.size(); ++i)
     if (Col_Tipo[static_cast<size_t>(F.Colonne[i])] == 0) tipi[i + 1] = 1;
   xls::Libro libro;
+  libro.Ogni_Riga = [&avanzamento] { avanzamento.Riga(); };
   std::string errore;
   const bool letto = libro.Apri_Testo(staging, '\t', vb::locale().decimal, tipi, errore);
   files::remove_file(staging);
@@ -163,7 +175,7 @@ void Esporta_XLS(std::string& File) {
     }
   }
 
-  if (Modo_Griglia != 3 || xlsstd == "S") Formatta_XLS(libro, F);
+  if (formattato) Formatta_XLS(libro, F);
 
   if (Modo_Griglia == 3 && !vb::Trim(xlsrun).empty()) {
     const size_t p = xlsrun.find('!');

@@ -122,6 +122,7 @@ void Formatta_XLS(xls::Libro& Libro, const Foglio_Esportato& F) {
   }
   Riga_Alternata = true;
   for (int g = base + H + 1; g <= base + H + R; ++g) {
+    if (Libro.Ogni_Riga) Libro.Ogni_Riga();
     const int s = Slot_Riga(Libro.Testo(g, 1));
     Libro.Formatta({g, 2, g, n + 1}, [&](Formato& f) {
       f.Pieno = true;

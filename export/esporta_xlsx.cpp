@@ -125,7 +125,8 @@ struct Estremi {
 // block, whose conditions stand from column 2 across the columns merged for them. The records
 // are counted on the way.
 std::vector<int> Larghezze(data::Recordset& Rs, const std::vector<int>& colonne, int Celle,
-                           const std::vector<std::pair<std::string, std::string>>& filtro, int& Record) {
+                           const std::vector<std::pair<std::string, std::string>>& filtro, int& Record,
+                           Avanzamento_Esportazione& Avanzamento) {
   std::vector<int> larghezza(static_cast<size_t>(Celle), 3);
   const auto misura = [&](size_t n, std::string_view t) { larghezza[n] = std::max(larghezza[n], XLSX_Larghezza_Testo(t)); };
   std::vector<bool> monotona(colonne.size());
@@ -149,6 +150,7 @@ std::vector<int> Larghezze(data::Recordset& Rs, const std::vector<int>& colonne,
         misura(n, Testo_Cella(Rs, colonne[n], chiave));
       }
     }
+    Avanzamento.Riga();
   }
   Rs.MoveFirst();
   for (size_t n = 0; n < colonne.size(); ++n) {
@@ -176,13 +178,15 @@ std::vector<int> Larghezze(data::Recordset& Rs, const std::vector<int>& colonne,
 // The worksheet part: every row from the title to the last record.
 bool Scrivi_Foglio(zip::ZipWriter& Zip, data::Recordset& Rs, const std::vector<int>& colonne,
                    const std::vector<std::pair<std::string, std::string>>& filtro, std::string& Motivo) {
+  // Two passes over the rows: the column widths, then the cells.
+  Avanzamento_Esportazione avanzamento(2);
   const int N = static_cast<int>(colonne.size());
   const int k = static_cast<int>(filtro.size());
   // The filter block has its two columns, key and condition, even beside a single written column.
   const int NF = k > 0 ? std::max(N, 2) : N;
   const int riga_titolo = k > 0 ? 6 + k : 3;
   int record = 0;
-  const std::vector<int> larghezza = Larghezze(Rs, colonne, NF, filtro, record);
+  const std::vector<int> larghezza = Larghezze(Rs, colonne, NF, filtro, record, avanzamento);
   const int ultima = riga_titolo + Righe_Intestazione + record;
   // A worksheet holds at most 1,048,576 rows: a longer one would be refused by every reader.
   if (ultima > Righe_Foglio) {
@@ -277,6 +281,7 @@ bool Scrivi_Foglio(zip::ZipWriter& Zip, data::Recordset& Rs, const std::vector<i
       }
     }
     S.Chiudi_Riga();
+    avanzamento.Riga();
   }
   return S.Chiudi();
 }
@@ -314,7 +319,7 @@ void Esporta_XLSX(std::string& File) {
   zip::ZipWriter zip(Livello_Compressione);
   std::string motivo;
   bool ok = zip.Open(nome) && XLSX_Parti_Fisse(zip, stili) && Scrivi_Foglio(zip, Rs, colonne, Righe_Filtro(), motivo);
-  ok = ok && zip.Commit();
+  ok = ok && Senza_Fermare([&zip] { return zip.Commit(); });
   if (!ok) zip.Discard();
   const bool fatto = Apri_Cartella_Lavoro(ok, nome, motivo);
   Stato_Esportazione("Salvataggio " + nome + (fatto ? " completato" : " NON completato"));

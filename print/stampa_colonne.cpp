@@ -5,6 +5,7 @@
 
 #include "common/modello.h"
 #include "common/stato.h"
+#include "engine/pompa_righe.h"
 #include "engine/stato_motore.h"
 #include "platform/vb/vb.h"
 #include "print/stampa_interno.h"
@@ -30,11 +31,13 @@ std::string Testo_Cella(int Colonna, const data::Value& Valore) {
   return vb::Trim(vb::Format(Valore.AsText(), Col_Formato[c]));
 }
 
-std::array<int32_t, 257> Misura_Colonne() {
+std::array<int32_t, 257> Misura_Colonne(Pompa_Righe& Pompa) {
   std::array<int32_t, 257> Larghezza{};
   const int Ultima = Numero_Colonne;
   if (Rs_Griglia->MoveFirst().ok()) {
+    int64_t Fatte = 0;
     while (!Rs_Griglia->AfterLast()) {
+      if ((++Fatte & 127) == 0) Pompa.Righe(Fatte);
       for (int i = 0; i <= Ultima; ++i) {
         if (Col_Visibile[static_cast<size_t>(i)] != 2) continue;
         const std::string Testo = Testo_Cella(i, Rs_Griglia->Field(i));

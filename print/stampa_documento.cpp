@@ -10,6 +10,7 @@
 #include "common/modello.h"
 #include "common/stato.h"
 #include "common/stato_db.h"
+#include "engine/pompa_righe.h"
 #include "engine/stato_motore.h"
 #include "platform/gdi/gdi.h"
 #include "platform/host/host.h"
@@ -167,10 +168,12 @@ bool Stampa_Documento() {
 
   // 8. - 10. The grid, unless only the chart is wanted.
   if (Stampa_Dati || !Grafico_Visibile || !Risultato_Mode) {
-    const auto Larghezza_Misurata = stampa::Misura_Colonne();
+    // Two passes over the rows, the measures and the pages: the window keeps its events all along.
+    Pompa_Righe Pompa(2 * Rs_Griglia->RecordCount());
+    const auto Larghezza_Misurata = stampa::Misura_Colonne(Pompa);
     stampa::Calcola_Bordi(Larghezza_Misurata);
     if (Stampa_Adatta_Font && Risultato_Mode) stampa::Adatta_Font(Larghezza_Misurata, Font, Dimensione);
-    stampa::Stampa_Righe();
+    stampa::Stampa_Righe(Pompa);
   }
 
   // 11. The chart.

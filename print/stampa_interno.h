@@ -6,11 +6,16 @@
 
 #include "platform/data/value.h"
 
+namespace kyx {
+class Pompa_Righe;
+}
+
 namespace kyx::stampa {
 
 // The widest cell of every printed column measured in the data font, in twips (0 = not
-// measured); walks Rs_Griglia from its first row to its end.
-std::array<int32_t, 257> Misura_Colonne();
+// measured); walks Rs_Griglia from its first row to its end, counting its rows on `Pompa` (the
+// first of the run's two passes over the rows).
+std::array<int32_t, 257> Misura_Colonne(Pompa_Righe& Pompa);
 // X_Colonna from the print widths or the measured ones, then fitted to the page width
 // ("Adatta") and centred ("Allinea X").
 void Calcola_Bordi(const std::array<int32_t, 257>& Larghezza_Misurata);
@@ -27,8 +32,9 @@ void Calcola_Altezza_Riga();
 
 // The table of the active filters (result mode).
 void Stampa_Filtro();
-// The column header and the rows of the grid.
-void Stampa_Righe();
+// The column header and the rows of the grid; `Pompa` counts the pages (the rows of the second
+// pass move its progress bar).
+void Stampa_Righe(Pompa_Righe& Pompa);
 
 // The text of a cell: a text column's value without trailing blanks, a value column's value
 // through its format mask, trimmed.

@@ -6,6 +6,7 @@
 
 #include "common/modello.h"
 #include "common/stato.h"
+#include "engine/pompa_righe.h"
 #include "engine/stato_motore.h"
 #include "platform/vb/vb.h"
 #include "print/agganci_stampa.h"
@@ -95,7 +96,7 @@ bool Stampa_Nuova_Pagina() {
 
 namespace stampa {
 
-void Stampa_Righe() {
+void Stampa_Righe(Pompa_Righe& Pompa) {
   const bool Risultato_Mode = Modo_Griglia == 3;
   if (Stampa_Pagina == 0) Stampa_Nuova_Pagina();
   Stampa_Intestazione();
@@ -107,6 +108,8 @@ void Stampa_Righe() {
   Rs_Griglia->MoveFirst();
   while (!Rs_Griglia->AfterLast()) {
     ++Posizione;
+    // The bar follows the rows of both passes; the panel counts the pages.
+    if ((Posizione & 31) == 0) Pompa.Righe(Righe + Posizione, Stampa_Pagina);
     const data::Value& v0 = Rs_Griglia->Field(0);
     const std::string Chiave = v0.is_null() ? std::string() : v0.AsText();
     const char Tipo = Risultato_Mode && Chiave.size() > 6 ? Chiave[6] : ' ';

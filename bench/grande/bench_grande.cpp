@@ -17,7 +17,8 @@
 //   elaborazione the layout "Prodotti per linea" (one row per product sold) from the structure
 //                tree, on the server and then on the downloaded data set
 //   ordina       a sort by "Importo" (header press), alternately ascending and descending
-//   esporta      the result saved as XLSX and as XLS through "Salva"
+//   esporta      the result saved as XLSX, XLS, text and web page through "Salva"
+//   stampa       the result printed through "Stampa" to a PDF file
 // The peak resident memory of the whole process (the data server's threads included) closes the
 // list. Every step is a function of its own: further steps go beside them.
 #include <QApplication>
@@ -50,7 +51,9 @@
 #include "export/installa/installa_esporta.h"
 #include "layouts/installa/installa_layout.h"
 #include "platform/data/compaction.h"
+#include "platform/data/static_recordset.h"
 #include "platform/files/files.h"
+#include "platform/gdi/gdi.h"
 #include "platform/host/scripted_dialogs.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/application.h"
@@ -161,8 +164,19 @@ class Host_Bench : public ui::QtHost {
  public:
   int MsgBox(std::string_view text, int style, std::string_view) override {
     ++boxes;
-    std::fprintf(stderr, "message box: %s\n", text::to_utf8(text).c_str());
+    // The box's line breaks (CR, CR LF) shown as " | ", so that a terminal does not swallow them.
+    std::string righe = text::to_utf8(text);
+    for (size_t p = 0; (p = righe.find_first_of("\r\n", p)) != std::string::npos;)
+      righe.replace(p, righe[p] == '\r' && p + 1 < righe.size() && righe[p + 1] == '\n' ? 2 : 1, " | ");
+    std::fprintf(stderr, "message box: %s\n", righe.c_str());
     return host::default_answer(style);
+  }
+  // The message pump, timed: what the window's events cost a long pass that runs them.
+  void DoEvents() override {
+    const double da = bench::Now();
+    ui::QtHost::DoEvents();
+    tempo_pompa += bench::Now() - da;
+    ++pompe;
   }
   void SetPanel(std::string_view key, std::string_view value) override {
     if (key == "Stato") steps.emplace_back(std::string(value), bench::Now());
@@ -181,6 +195,8 @@ class Host_Bench : public ui::QtHost {
 
   int boxes = 0;
   std::vector<std::pair<std::string, double>> steps;
+  double tempo_pompa = 0;  // seconds in DoEvents
+  int pompe = 0;
 };
 
 // One run of a step: seconds and the longest gap of the event loop.
@@ -434,26 +450,111 @@ void Passo_Ordina(Contesto& c) {
   Stampa("sort by a value (header press)", m, bench::Grouped(Numero_Record) + " rows," + stato);
 }
 
-// "Salva" with the save dialog answered, as XLSX (filter 4) and XLS (filter 3).
+// The result's first `righe` rows stand in for the whole result while `f` runs.
+void Con_Le_Prime(int32_t righe, const std::function<void()>& f) {
+  auto parte = std::make_unique<data::StaticRecordset>();
+  if (!parte->Open(*Cn_MDB3, "SELECT * FROM DATI LIMIT " + std::to_string(righe)).ok()) return;
+  std::unique_ptr<data::Recordset> intero = std::move(Rs_Griglia);
+  const int32_t record = Numero_Record;
+  Rs_Griglia = std::move(parte);
+  Numero_Record = righe;
+  f();
+  Rs_Griglia = std::move(intero);
+  Numero_Record = record;
+}
+
+// One "Salva" with the save dialog answered: the file written and measured, or false (with the
+// writer's message on stderr) when nothing was written.
+bool Salva(Contesto& c, const std::string& file, int formato, Misura& m) {
+  fs::remove(file);
+  c.dialoghi->expect_save(file, formato);
+  m = Misura_Passo(c, [] { Premi("Salva"); });
+  return c.dialoghi->pending() == 0 && fs::exists(file);
+}
+
+// "Salva" with the save dialog answered, as XLSX (filter 4), XLS (3), text (1) and web page (2).
+// An XLS sheet holds at most 65,536 rows: for a longer result the writer says so and writes
+// nothing, and the XLS figure is then taken on the result's first 65,000 rows.
 void Passo_Esporta(Contesto& c) {
-  for (const auto& [formato, nome] : {std::pair{4, "export to XLSX"}, std::pair{3, "export to XLS"}}) {
-    const std::string file = c.cartella + "/Dati/EXPORT/grande" + (formato == 4 ? ".xlsx" : ".xls");
+  struct Formato {
+    int filtro;
+    const char* nome;
+    const char* estensione;
+  };
+  for (const Formato& f : {Formato{4, "export to XLSX", ".xlsx"}, Formato{3, "export to XLS", ".xls"},
+                           Formato{1, "export to TXT", ".txt"}, Formato{2, "export to HTM", ".htm"}}) {
+    const std::string file = c.cartella + "/Dati/EXPORT/grande" + f.estensione;
     std::vector<Misura> m;
-    for (int i = 0; i < c.o.repeat; ++i) {
-      fs::remove(file);
-      c.dialoghi->expect_save(file, formato);
-      m.push_back(Misura_Passo(c, [] { Premi("Salva"); }));
-      if (c.dialoghi->pending() != 0 || !fs::exists(file)) {
-        // An XLS sheet holds at most 65,536 rows: the writer says so and writes nothing.
-        std::printf("  %-34s not written (%s rows; see the message on stderr)\n", nome,
-                    bench::Grouped(Numero_Record).c_str());
-        break;
+    std::string nome = f.nome;
+    Misura rifiuto;  // the run that wrote nothing
+    const auto ripeti = [&] {
+      for (int i = 0; i < c.o.repeat; ++i) {
+        Misura x;
+        if (!Salva(c, file, f.filtro, x)) {
+          rifiuto = x;
+          return false;
+        }
+        m.push_back(x);
+        // A run over a minute is not repeated.
+        if (x.secondi > 60) break;
       }
-      // A run over a minute is not repeated.
-      if (m.back().secondi > 60) break;
+      return true;
+    };
+    const double pompa0 = c.host->tempo_pompa;
+    const int pompe0 = c.host->pompe;
+    if (!ripeti()) {
+      std::printf("  %-34s not written (%s rows; see the message on stderr) in %.3f s, longest gap %.1f ms\n",
+                  f.nome, bench::Grouped(Numero_Record).c_str(), rifiuto.secondi, rifiuto.gap * 1000);
+      if (f.filtro != 3 || Numero_Record <= 65000) continue;
+      nome += ", 65,000 rows";
+      Con_Le_Prime(65000, [&] { ripeti(); });
     }
-    if (fs::exists(file)) Stampa(nome, m, std::to_string(fs::file_size(file) / 1024 / 1024) + " MB");
+    char pompa[96] = "";
+    if (!m.empty())
+      std::snprintf(pompa, sizeof pompa, ", %d pumps taking %.0f ms per run", (c.host->pompe - pompe0) / static_cast<int>(m.size()),
+                    (c.host->tempo_pompa - pompa0) * 1000 / static_cast<double>(m.size()));
+    if (fs::exists(file)) Stampa(nome.c_str(), m, std::to_string(fs::file_size(file) / 1024 / 1024) + " MB" + pompa);
+    fs::remove(file);
   }
+}
+
+// "Stampa" with the printer pointed to a PDF file, as the tests print: every page of the result,
+// then of its first 65,000 rows, so that the cost per row shows. A run over a minute is not
+// repeated; the pages and the seconds per 1,000 pages are printed.
+void Stampa_Pdf(Contesto& c, const std::string& nome) {
+  const std::string file = c.cartella + "/grande.pdf";
+  gdi::AddPdfPrinter("PDF grande", file);
+  std::vector<Misura> m;
+  int pagine = 0;
+  for (int i = 0; i < c.o.repeat; ++i) {
+    fs::remove(file);
+    Stampa_Stampante = "PDF grande";
+    gdi::ResetJournal();
+    m.push_back(Misura_Passo(c, [] { Premi("Stampa"); }));
+    pagine = gdi::LastJournal().Pages;
+    if (!fs::exists(file) || pagine == 0) {
+      std::printf("  %-34s nothing printed (see the message on stderr)\n", nome.c_str());
+      m.pop_back();
+      break;
+    }
+    if (m.back().secondi > 60) break;
+  }
+  std::vector<double> s;
+  for (const Misura& x : m) s.push_back(x.secondi);
+  std::sort(s.begin(), s.end());
+  char per_mille[64] = "";
+  if (!s.empty() && pagine > 0)
+    std::snprintf(per_mille, sizeof per_mille, ", %.2f s per 1,000 pages", s[s.size() / 2] * 1000.0 / pagine);
+  const std::string nota = bench::Grouped(pagine) + " pages, " + bench::Grouped(Numero_Record) + " rows, " +
+                           std::to_string(fs::exists(file) ? fs::file_size(file) / 1024 / 1024 : 0) + " MB" + per_mille;
+  Stampa(nome.c_str(), m, nota);
+  fs::remove(file);
+  gdi::RemovePdfPrinters();
+}
+
+void Passo_Stampa(Contesto& c) {
+  Stampa_Pdf(c, "print to PDF");
+  if (Numero_Record > 65000) Con_Le_Prime(65000, [&] { Stampa_Pdf(c, "print to PDF, 65,000 rows"); });
 }
 
 }  // namespace
@@ -496,9 +597,11 @@ int main(int argc, char** argv) {
   // toolbar's "FiltroPulizia" clears them (what is blocked for the user stays).
   Premi("FiltroPulizia");
   if (Scegli(o, "scarico")) Passo_Scarico(c);
-  if (Scegli(o, "elaborazione") || Scegli(o, "ordina") || Scegli(o, "esporta")) Passo_Elaborazione(c);
+  if (Scegli(o, "elaborazione") || Scegli(o, "ordina") || Scegli(o, "esporta") || Scegli(o, "stampa"))
+    Passo_Elaborazione(c);
   if (Scegli(o, "ordina")) Passo_Ordina(c);
   if (Scegli(o, "esporta")) Passo_Esporta(c);
+  if (Scegli(o, "stampa")) Passo_Stampa(c);
   std::printf("  %-34s %9.0f MB\n", "peak resident memory", Picco_Rss());
   if (host.boxes) std::printf("  (%d message boxes, printed on stderr)\n", host.boxes);
 

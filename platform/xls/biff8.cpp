@@ -239,6 +239,7 @@ class Scrittura {
     std::vector<Libro::Casella> celle;
     for (size_t i = L_.riga0_; i < L_.Righe_Interne(); ++i) {
       const size_t r = i - L_.riga0_;
+      if (L_.Ogni_Riga) L_.Ogni_Riga();
       L_.Celle(i, celle);
       for (size_t k = 0; k < celle.size(); ++k) {
         const Libro::Casella& cella = celle[k];

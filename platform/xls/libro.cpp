@@ -247,6 +247,7 @@ void Libro::Adatta_Colonne() {
   for (size_t i = riga0_; i < Righe_Interne(); ++i) {
     const int r = static_cast<int>(i - riga0_) + 1;
     if (r > kRighe) break;
+    if (Ogni_Riga) Ogni_Riga();
     Celle(i, celle);
     for (size_t j = 0; j < celle.size(); ++j) {
       const int c = static_cast<int>(j) + 1;

@@ -95,6 +95,9 @@ class Libro {
 
   std::string Font_Nome = "Arial";
   double Font_Dimensione = 10;
+  // Called once per sheet row by the passes over every row (fitting the columns, composing the
+  // file), so that a caller can keep its window's events running through them.
+  std::function<void()> Ogni_Riga;
 
   // Hands the workbook file's bytes to Scrivi piece by piece, never holding the whole file.
   // False with Errore when the sheet does not fit the format (then nothing is handed over);

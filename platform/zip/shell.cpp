@@ -1,6 +1,7 @@
 #include "platform/zip/shell.h"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
@@ -98,22 +99,25 @@ bool OpenDocument(std::string_view path, std::string* error) {
   const char* custom = std::getenv("KYX_OPEN_COMMAND");
   const std::string command = custom && *custom ? custom : "xdg-open";
   const std::string file = Native(path).string();
-  // Started in a grandchild, so that no child is left to wait for and the program goes on.
-  const pid_t child = ::fork();
-  if (child < 0) return Fail(error, std::string("Cannot start ") + command + ": " + std::strerror(errno));
-  if (child == 0) {
-    if (::fork() == 0) {
-      ::setsid();
-      const int null = ::open("/dev/null", O_RDWR);
-      if (null >= 0) {
-        ::dup2(null, 0);
-        ::dup2(null, 1);
-      }
-      ::execlp(command.c_str(), command.c_str(), file.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::_exit(0);
-  }
+  // A shell started without a copy of the program's memory (a fork of a program holding hundreds
+  // of megabytes stalls it while its page tables are copied) puts the command in the background,
+  // in a session of its own, and ends at once: nothing is left to wait for and the program goes on.
+  posix_spawn_file_actions_t azioni;
+  posix_spawnattr_t attributi;
+  posix_spawn_file_actions_init(&azioni);
+  posix_spawn_file_actions_addopen(&azioni, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&azioni, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_init(&attributi);
+  posix_spawnattr_setflags(&attributi, POSIX_SPAWN_SETSID);
+  // A command that is not there ends the shell quietly, as a failed start did before.
+  std::string sh = "sh", c = "-c", script = "command -v \"$0\" >/dev/null 2>&1 && \"$0\" \"$1\" &";
+  std::string comando = command, documento = file;
+  char* argv[] = {sh.data(), c.data(), script.data(), comando.data(), documento.data(), nullptr};
+  pid_t child = 0;
+  const int esito = ::posix_spawn(&child, "/bin/sh", &azioni, &attributi, argv, environ);
+  posix_spawn_file_actions_destroy(&azioni);
+  posix_spawnattr_destroy(&attributi);
+  if (esito != 0) return Fail(error, std::string("Cannot start ") + command + ": " + std::strerror(esito));
   int status = 0;
   ::waitpid(child, &status, 0);
   return true;

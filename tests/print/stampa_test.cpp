@@ -5,13 +5,17 @@
 #include "print/stampa_documento.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "common/impostazioni.h"
 #include "db/mdb2.h"
+#include "engine/agganci_motore.h"
 #include "engine/elaborazione.h"
+#include "engine/pompa_righe.h"
 #include "platform/data/static_recordset.h"
 #include "platform/gdi/gdi.h"
 #include "print/agganci_stampa.h"
@@ -127,6 +131,59 @@ TEST_F(Stampa, ALongResultBreaksPagesWithItsHeaderOnEachAndPrintsEveryRowOnce) {
   EXPECT_EQ(agenti[100], "001");
   const std::string ultima = Testo(pdf, n);
   EXPECT_NE(ultima.find("11,325.000"), std::string::npos) << "the grand total (1 + ... + 150)";
+}
+
+// A run of many pages keeps the window's events: the pump runs through the measuring pass and the
+// pages, the panel "Numero" counts the pages, the progress bar rises over both passes, and a
+// repaint of the grid meanwhile (which moves the grid's current row) costs the document no row.
+// The pump runs at every check here, so its count follows the rows.
+TEST_F(Stampa, ManyPagesArePrintedWholeWhileTheWindowKeepsItsEventsWithThePagesCounted) {
+  Dati(900, 300);
+  Pompa_Righe::Imposta_Intervallo(std::chrono::milliseconds(0));
+  std::vector<float> barra;
+  float massimo = 0;
+  int nascosta = 0;
+  agganci_motore::Imposta_Progresso = [&](float m, float v) {
+    massimo = m;
+    barra.push_back(v);
+  };
+  agganci_motore::Nascondi_Progresso = [&] { ++nascosta; };
+  host.on_pump = [] { (void)Rs_Griglia->MoveFirst(); };
+  const size_t pannelli = host.panels().size();
+  const bool fatto = Stampa_Documento();
+  host.on_pump = nullptr;
+  Pompa_Righe::Imposta_Intervallo(std::chrono::milliseconds(40));
+  ASSERT_TRUE(fatto);
+  const int n = Pagine(pdf);
+  ASSERT_GE(n, 10);
+  EXPECT_GE(host.pumps(), 903 / 128 + 903 / 32);
+  std::vector<int> pagine;
+  for (size_t i = pannelli; i < host.panels().size(); ++i) {
+    const std::string& p = host.panels()[i];
+    if (p.rfind("Numero=", 0) == 0 && p.size() > 7) pagine.push_back(std::atoi(p.c_str() + 7));
+  }
+  // The measuring pass counts rows; then the pages, rising to the last.
+  const auto inizio = std::find_if(pagine.begin(), pagine.end(), [](int x) { return x < 128; });
+  ASSERT_NE(inizio, pagine.end());
+  EXPECT_TRUE(std::is_sorted(inizio, pagine.end()));
+  EXPECT_EQ(*inizio, 1);
+  EXPECT_GE(pagine.back(), n - 1);
+  EXPECT_LE(pagine.back(), n);
+  EXPECT_EQ(massimo, 2.0f * 903);
+  EXPECT_TRUE(std::is_sorted(barra.begin(), barra.end()));
+  EXPECT_GE(barra.back(), 2.0f * 903 - 32);
+  EXPECT_EQ(nascosta, 1);
+  std::vector<std::string> agenti;
+  for (const Parola& w : Parole(pdf)) {
+    if (w.testo.size() == 3 && std::all_of(w.testo.begin(), w.testo.end(), ::isdigit) && w.x1 < 300) {
+      agenti.push_back(w.testo);
+    }
+  }
+  ASSERT_EQ(agenti.size(), 900u) << "every agent once";
+  EXPECT_EQ(agenti.front(), "301");
+  EXPECT_EQ(agenti[599], "900");
+  EXPECT_EQ(agenti[600], "001");
+  EXPECT_EQ(agenti.back(), "300");
 }
 
 TEST_F(Stampa, ThePageRangeDrawsOnlyItsPagesWithTheirOwnNumbers) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -16,6 +17,8 @@
 
 #include "common/modello.h"
 #include "common/stato.h"
+#include "engine/agganci_motore.h"
+#include "engine/pompa_righe.h"
 #include "engine/stato_motore.h"
 #include "export/esporta_htm.h"
 #include "export/esporta_txt.h"
@@ -24,6 +27,7 @@
 #include "platform/data/static_recordset.h"
 #include "platform/files/files.h"
 #include "platform/text/cp1252.h"
+#include "platform/vb/vb.h"
 #include "tests/export/formati/ambiente_formati.h"
 
 namespace kyx::test {
@@ -261,6 +265,64 @@ TEST_F(Formati, AHostileResultReadsBackWholeInEveryFormat) {
     return c % 25 == 0 ? t[static_cast<size_t>((r + c / 25) % n)] : "r" + std::to_string(r) + "c" + std::to_string(c);
   }));
   Tutti_I_Formati("larga");
+}
+
+// Every writer runs the window's events while it walks the rows: the rows done of the pass in
+// "Numero" (given its text back at the end), the progress bar rising to the rows of all its passes
+// (hidden at the end), and a repaint of the grid meanwhile, which moves the grid's current row,
+// costs the file no row. The pump runs at every check here, so its count follows the rows.
+TEST_F(Formati, ALongResultIsWrittenWholeWhileTheWindowKeepsItsEvents) {
+  constexpr int kRighe = 3000;
+  ASSERT_NO_FATAL_FAILURE(
+      Tabella(kRighe, 2, [](int r, int c) { return "r" + std::to_string(r) + "c" + std::to_string(c); }));
+  setenv("KYX_OPEN_COMMAND", "true", 1);
+  Pompa_Righe::Imposta_Intervallo(std::chrono::milliseconds(0));
+  std::vector<std::pair<float, float>> barra;
+  int nascosta = 0;
+  agganci_motore::Imposta_Progresso = [&](float massimo, float valore) { barra.emplace_back(massimo, valore); };
+  agganci_motore::Nascondi_Progresso = [&] { ++nascosta; };
+  host.SetPanel("Numero", "prima");
+  host.on_pump = [] { (void)Rs_Griglia->MoveFirst(); };  // the grid repaints from its top row
+  struct Caso {
+    const char* estensione;
+    void (*scrivi)(std::string&);
+    int passaggi;
+  };
+  for (const Caso& caso : {Caso{"txt", Esporta_TXT, 2}, Caso{"htm", Esporta_HTM, 1}, Caso{"xls", Esporta_XLS, 5},
+                           Caso{"xlsx", Esporta_XLSX, 2}}) {
+    SCOPED_TRACE(caso.estensione);
+    barra.clear();
+    nascosta = 0;
+    const int pompe = host.pumps();
+    const size_t pannelli = host.panels().size();
+    const std::string nome = std::string("lunga.") + caso.estensione;
+    std::string file = dir.file(nome);
+    caso.scrivi(file);
+    EXPECT_GE(host.pumps() - pompe, caso.passaggi * kRighe / 128);
+    std::vector<int64_t> conteggi;
+    for (size_t i = pannelli; i < host.panels().size(); ++i)
+      if (host.panels()[i].rfind("Numero=", 0) == 0) conteggi.push_back(vb::Val(vb::Replace(host.panels()[i].substr(7), ",", "")));
+    ASSERT_GE(conteggi.size(), 2u);
+    EXPECT_EQ(host.Panel("Numero"), "prima");
+    conteggi.pop_back();  // the text given back
+    EXPECT_EQ(conteggi.front(), 128);
+    EXPECT_LE(*std::max_element(conteggi.begin(), conteggi.end()), kRighe);
+    ASSERT_FALSE(barra.empty());
+    for (size_t i = 0; i < barra.size(); ++i) {
+      EXPECT_EQ(barra[i].first, static_cast<float>(caso.passaggi * kRighe));
+      if (i) EXPECT_GT(barra[i].second, barra[i - 1].second);
+    }
+    EXPECT_GE(barra.back().second, static_cast<float>(caso.passaggi * kRighe - 128));
+    EXPECT_EQ(nascosta, 1);
+    if (std::string(caso.estensione) == "txt") {
+      Verifica_Txt(nome);
+    } else {
+      Verifica(caso.estensione, Celle(caso.estensione, file), [](const std::string& t) { return t; });
+    }
+  }
+  host.on_pump = nullptr;
+  Pompa_Righe::Imposta_Intervallo(std::chrono::milliseconds(40));
+  unsetenv("KYX_OPEN_COMMAND");
 }
 
 }  // namespace

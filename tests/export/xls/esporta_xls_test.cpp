@@ -50,6 +50,22 @@ TEST_F(Xls, AWorkbookOfManyMegabytesIsSavedWhole) {
   EXPECT_GE(ultima, righe);
 }
 
+// A result longer than a sheet is refused: the file's name, a line break and the reason, and
+// neither the workbook nor the staging file is left.
+TEST_F(Xls, MoreRowsThanASheetHoldsAreRefusedAndNothingIsLeft) {
+  Risultato_Da_Chiavi(std::vector<std::string>(70000, "0000012"), "x");
+  std::string file = dir.file("lunga.xls");
+  host.expect(file + "\ril foglio non contiene pi\xF9 di 65536 righe: il file non \xE8 stato salvato.");
+  Esporta_XLS(file);
+  EXPECT_EQ(host.pending(), 0u);
+  EXPECT_FALSE(files::file_exists(file));
+  EXPECT_FALSE(files::file_exists(file + ".TMP"));
+  std::string stato;
+  for (const std::string& p : host.panels())
+    if (p.rfind("Stato=", 0) == 0) stato = p;
+  EXPECT_EQ(stato, "Stato=Salvataggio non effettuato");
+}
+
 TEST_F(Xls, AFormattedElaborationKeepsValuesFormatsColoursMergesAndWidths) {
   Layout_Xls("S", "");
   Elabora();
