@@ -36,6 +36,9 @@ data::Status Aggiorna_Tabelle(data::Connection& Cn) {
   return mdb::Crea_Tabella(Cn, mdb1::Tabella_Descrizioni());
 }
 
+// True while Conferma_MDB1_Copia opens a copy whose rows marked "A" are gone already.
+bool Annullati_Tolti = false;
+
 }  // namespace
 
 namespace mdb1 {
@@ -91,7 +94,7 @@ bool Apri_MDB1(bool Ricrea, bool Compatta) {
   }
 
   if (!(s = mdb::Apri_Connessione(File_MDB1, Cn_MDB1)).ok()) return Fallito(s);
-  if (!Compatta) {
+  if (!Compatta && !Annullati_Tolti) {
     // Rows marked "A" (exactly: "a" is not the mark) go at every opening without compaction.
     if (!(s = Cn_MDB1->Execute("DELETE FROM KYX_DS_20F WHERE S_DS_STAT = 'A' COLLATE BINARY")).ok())
       return Fallito(s);
@@ -125,7 +128,7 @@ bool Inizia_MDB1_Copia() {
   return true;
 }
 
-bool Conferma_MDB1_Copia() {
+bool Conferma_MDB1_Copia(bool Senza_Annullati) {
   if (File_Salvato_MDB1.empty()) return true;
   Chiudi_MDB1();
   const std::string Copia = File_MDB1;
@@ -138,7 +141,10 @@ bool Conferma_MDB1_Copia() {
     Apri_MDB1(false, false);
     return false;
   }
-  return Apri_MDB1(false, false);
+  Annullati_Tolti = Senza_Annullati;
+  const bool Aperto = Apri_MDB1(false, false);
+  Annullati_Tolti = false;
+  return Aperto;
 }
 
 bool Annulla_MDB1_Copia() {

@@ -17,8 +17,10 @@ bool Chiudi_MDB1();
 // and opens the copy under File_MDB1 (every opening and compaction during the update works on
 // it); Conferma closes it, renames it over KYX_1.MDB in one step and opens that; Annulla closes
 // and deletes it and opens KYX_1.MDB again. Each is False after its message ("Errore 017 ...").
+// Senza_Annullati: the caller has itself deleted every row marked "A" from the copy, and the
+// opening spares the pass over the whole table that would look for them.
 bool Inizia_MDB1_Copia();
-bool Conferma_MDB1_Copia();
+bool Conferma_MDB1_Copia(bool Senza_Annullati = false);
 bool Annulla_MDB1_Copia();
 
 namespace mdb1 {

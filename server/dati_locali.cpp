@@ -19,6 +19,7 @@
 #include "server/master_sql.h"
 #include "server/blocchi.h"
 #include "server/campo.h"
+#include "server/in_disparte.h"
 #include "server/risposta.h"
 #include "server/socket.h"
 
@@ -303,7 +304,8 @@ void Carica_Dati_Locali(Menu_Dati& M) {
     // A failed download keeps the records stored before it; with none stored, what came so far
     // is kept, and never shown as complete.
     const bool Tieni = Esito != Esito_Scarico::Fallito || W.Righe_Precedenti() == 0;
-    if (data::Status s = W.Concludi(Tieni, Tieni ? (Esito == Esito_Scarico::Completo ? " " : "*") : ""); !s) {
+    const std::string Stato_Set = Tieni ? (Esito == Esito_Scarico::Completo ? " " : "*") : "";
+    if (data::Status s = In_Disparte([&] { return W.Concludi(Tieni, Stato_Set); }); !s) {
       Errore_Database("dati del sistema informativo " + Sistema + " non registrati", s);
     }
     Da_Compattare = Compattare && !Sql && Compatta_Dati > 0 && M.Record_Sistema > Compatta_Dati;

@@ -3,6 +3,7 @@
 #include "server/descrizioni_server.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,11 +14,13 @@
 #include "common/stato.h"
 #include "common/stato_db.h"
 #include "db/mdb1.h"
+#include "platform/data/collation.h"
 #include "platform/data/compaction.h"
 #include "platform/host/host.h"
 #include "platform/text/cp1252.h"
 #include "platform/vb/vb.h"
 #include "server/campo.h"
+#include "server/in_disparte.h"
 #include "server/risposta.h"
 #include "server/socket.h"
 
@@ -56,13 +59,27 @@ void Inizia() {
 }
 
 // Commits the rows stored since Inizia. False when the commit failed (the rows are then lost).
+// A commit writes out the pages of a hundred thousand rows: the window's events run meanwhile.
 bool Conferma() {
   if (!Cn_MDB1 || !Cn_MDB1->InTransaction()) return true;
-  return Cn_MDB1->Commit().ok();
+  data::Connection& Cn = *Cn_MDB1;
+  return In_Disparte([&Cn] { return Cn.Commit(); }).ok();
 }
 
 void Mostra_Conteggio(const std::string& Pannello, int64_t Righe) {
   host::host().SetPanel(Pannello, vb::Format(Righe, "\\ ###,###\\ "));
+}
+
+// The window's events while the update stores: a reply that has already arrived is read without
+// a wait, and only a wait runs them, so the update itself lets them run at least every
+// Intervallo_Eventi_Descrizioni.
+std::chrono::steady_clock::time_point Ultimi_Eventi;
+
+void Forse_Eventi() {
+  const auto Ora = std::chrono::steady_clock::now();
+  if (Ora - Ultimi_Eventi < Intervallo_Eventi_Descrizioni) return;
+  host::DoEvents();
+  Ultimi_Eventi = std::chrono::steady_clock::now();
 }
 
 struct Riga {
@@ -93,76 +110,42 @@ struct Colonne {
 // Looked up again at the start of each update and whenever the database is opened again.
 Colonne Colonne_Rs;
 
-// The codes this update added to a table that was empty when it started, as 64-bit hashes of
-// (key, code) in the form the index compares them: the code without its trailing blanks and in
-// upper case. A row whose hash is not here cannot be in the table yet, so it is added without
-// looking it up; a hash that is here (the same code again, or another code with the same hash)
-// is looked up as always. Nothing else writes the table while the update runs.
+// Whether a code is certainly not in a table that was empty when the update started, without
+// looking it up: the server sends the codes in key order, so each code this update adds is
+// mostly after every code it added before, in the order of the table's index (the key, then the
+// code as the index compares it: case and trailing blanks aside). A code after the last one added
+// cannot be there yet; any other (the same code again, in another letter case, or a code out of
+// that order) is looked up as always. Nothing else writes the table while the update runs.
 class Codici_Aggiunti {
  public:
-  // Off, and emptied: every row is looked up.
+  // Off: every row is looked up.
   void Spegni() {
     Attivo_ = false;
-    Celle_.clear();
-    Usate_ = 0;
+    Primo_ = true;
+    Ultimo_Codice_.clear();
   }
   void Accendi() {
     Spegni();
     Attivo_ = true;
-    Celle_.assign(std::size_t{1} << 16, 0);
   }
   bool Attivo() const { return Attivo_; }
 
-  static uint64_t Impronta(int64_t Chiave, std::string_view Codice) {
-    static const std::array<uint8_t, 256> Maiuscola = [] {
-      std::array<uint8_t, 256> m{};
-      for (int b = 0; b < 256; ++b) m[static_cast<std::size_t>(b)] = static_cast<uint8_t>(text::to_upper(static_cast<char>(b)));
-      return m;
-    }();
-    std::size_t n = Codice.size();
-    while (n > 0 && Codice[n - 1] == ' ') --n;
-    uint64_t h = 0xCBF29CE484222325ull ^ (static_cast<uint64_t>(Chiave) * 0x9E3779B97F4A7C15ull);
-    for (std::size_t i = 0; i < n; ++i) {
-      h ^= Maiuscola[static_cast<uint8_t>(Codice[i])];
-      h *= 0x100000001B3ull;
-    }
-    // Mixed once more, so that the low bits that pick the cell depend on every byte.
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 33;
-    // 0 marks an empty cell.
-    return h != 0 ? h : 1;
-  }
-
-  // True when `h` was not there (and now is): the row it stands for is certainly new.
-  bool Aggiungi(uint64_t h) {
-    if ((Usate_ + 1) * 2 > Celle_.size()) Raddoppia();
-    const std::size_t Maschera = Celle_.size() - 1;
-    // Bounded: the table is never more than half full, so an empty cell comes within its size.
-    for (std::size_t i = h & Maschera, k = 0; k < Celle_.size(); i = (i + 1) & Maschera, ++k) {
-      if (Celle_[i] == h) return false;
-      if (Celle_[i] == 0) {
-        Celle_[i] = h;
-        ++Usate_;
-        return true;
-      }
-    }
-    return false;
+  // True when (Chiave, Codice) comes after every code added so far: it is certainly new, and
+  // now the last one added.
+  bool Aggiungi(int64_t Chiave, std::string_view Codice) {
+    if (!Primo_ && (Chiave < Ultima_Chiave_ || (Chiave == Ultima_Chiave_ && data::JetCompare(Codice, Ultimo_Codice_) <= 0)))
+      return false;
+    Primo_ = false;
+    Ultima_Chiave_ = Chiave;
+    Ultimo_Codice_.assign(Codice);
+    return true;
   }
 
  private:
-  void Raddoppia() {
-    std::vector<uint64_t> Vecchie(Celle_.size() * 2, 0);
-    Vecchie.swap(Celle_);
-    Usate_ = 0;
-    for (const uint64_t h : Vecchie) {
-      if (h != 0) Aggiungi(h);
-    }
-  }
-
   bool Attivo_ = false;
-  std::vector<uint64_t> Celle_;
-  std::size_t Usate_ = 0;
+  bool Primo_ = true;
+  int64_t Ultima_Chiave_ = 0;
+  std::string Ultimo_Codice_;
 };
 
 Codici_Aggiunti Aggiunti;
@@ -178,9 +161,10 @@ class Inserimento_Diretto {
     Su_ = nullptr;
   }
 
-  // Stores the new row (key, code, with description `Progressivo` and the status when it is the
-  // first). False when the database refused it.
-  bool Inserisci(const Riga& r, const data::Value& Chiave, std::string_view Codice, std::string_view Descrizione) {
+  // Stores the new row: its status, key, code and sixteen descriptions. False when the database
+  // refused it.
+  bool Inserisci(std::string_view Stato, const data::Value& Chiave, std::string_view Codice,
+                 const std::array<std::string, 16>& Descrizioni) {
     if (!Cn_MDB1) return false;
     if (Su_ != Cn_MDB1.get()) {
       Rilascia();
@@ -198,17 +182,17 @@ class Inserimento_Diretto {
       }
       Su_ = Cn_MDB1.get();
     }
-    // As the recordset does: a status wider than its column is not set (the row keeps " "), a
-    // key outside the column's range leaves it Null, a description too wide refuses the row.
-    if (Descrizione.size() > kLarghezza_Descrizione) return false;
-    Stato_.AssignText(r.Progressivo == 1 && r.Stato.size() <= 1 ? std::string_view(r.Stato) : std::string_view(" "));
+    // As the recordset does: a key outside the column's range leaves it Null, a description too
+    // wide refuses the row.
+    for (const std::string& d : Descrizioni)
+      if (d.size() > kLarghezza_Descrizione) return false;
+    Stato_.AssignText(Stato);
     if (Chiave.kind() == data::Value::Kind::Integer && Chiave.integer() >= -32768 && Chiave.integer() <= 32767)
       Chiave_.AssignInteger(Chiave.integer());
     else
       Chiave_.SetNull();
     Codice_.AssignText(Codice);
-    for (data::Value& d : Descrizioni_) d.AssignText("");
-    Descrizioni_[static_cast<std::size_t>(r.Progressivo - 1)].AssignText(Descrizione);
+    for (std::size_t j = 0; j < 16; ++j) Descrizioni_[j].AssignText(Descrizioni[j]);
     data::Statement& St = *St_;
     // The values live in this object until the run is over: read in place.
     if (!St.BindForRun(1, Stato_).ok() || !St.BindForRun(2, Chiave_).ok() || !St.BindForRun(3, Codice_).ok()) {
@@ -233,6 +217,118 @@ class Inserimento_Diretto {
 
 Inserimento_Diretto Diretto;
 
+// The codes this update marked "A" (deleted), as (key, code): at its end they are deleted one by
+// one through the index, so that the file put in place needs no pass over the whole table to look
+// for them. A key outside the key column's range is stored as Null and cannot be looked up: the
+// pass over the table then does it, as before.
+class Codici_Annullati {
+ public:
+  // Kept from Accendi to Spegni (the server's update); a row applied by itself is not kept.
+  void Accendi() {
+    Spegni();
+    Attivo_ = true;
+  }
+  void Spegni() {
+    Attivo_ = false;
+    Codici_.clear();
+    Solo_Per_Chiave_ = true;
+  }
+  void Segna(int64_t Chiave, std::string_view Codice) {
+    if (!Attivo_) return;
+    if (Chiave < -32768 || Chiave > 32767) Solo_Per_Chiave_ = false;
+    Codici_.emplace_back(Chiave, std::string(Codice));
+  }
+  // Deletes the rows marked "A" among the codes marked. True when every row marked "A" in the
+  // table is gone (the table held none when the update started); False when the pass over the
+  // table is still needed, or the database refused a deletion.
+  template <typename Pompa>
+  bool Togli(Pompa&& Pompa_Eventi) {
+    if (!Attivo_ || !Solo_Per_Chiave_ || !Cn_MDB1) return false;
+    if (Codici_.empty()) return true;
+    std::unique_ptr<data::Statement> St;
+    if (!Cn_MDB1->Prepare("DELETE FROM KYX_DS_20F WHERE " + Cn_MDB1->QuoteName("S_DS_KEY") + " = ?1 AND " +
+                              Cn_MDB1->QuoteName("S_DS_CODI") + " = ?2 AND " + Cn_MDB1->QuoteName("S_DS_STAT") +
+                              " = 'A' COLLATE BINARY",
+                          &St)
+             .ok() ||
+        !St)
+      return false;
+    data::Value Chiave, Codice;
+    for (const auto& [k, c] : Codici_) {
+      Chiave.AssignInteger(k);
+      Codice.AssignText(c);
+      if (!St->BindForRun(1, Chiave).ok() || !St->BindForRun(2, Codice).ok() || !St->Run().ok()) return false;
+      Pompa_Eventi();
+    }
+    return true;
+  }
+
+ private:
+  bool Attivo_ = false;
+  std::vector<std::pair<int64_t, std::string>> Codici_;
+  bool Solo_Per_Chiave_ = true;
+};
+
+Codici_Annullati Annullati;
+
+// A code that is certainly new, gathered from its consecutive rows (the server sends the rows of a
+// code one after the other, in the order of their progressive) and stored by one insert when a row
+// of another code comes, or at the end of the block: the same row as its first row's insert and
+// the updates of the rows after it would leave, without looking it up and rewriting it once per
+// description.
+class Codice_In_Attesa {
+ public:
+  // Whether `r`, cut to `Codice`, is a further row of the code held: the same key and the same
+  // bytes (a code the index takes as equal but written otherwise is looked up, as always).
+  bool Stesso(const Riga& r, std::string_view Codice) const {
+    return Presente_ && r.Chiave == Chiave_ && Codice == Codice_;
+  }
+
+  // Starts the row of a new code with its first row: the status only from a progressive 1 (the
+  // row keeps " " otherwise), the descriptions empty but the one it names.
+  void Inizia(const Riga& r, std::string_view Codice, std::string_view Descrizione) {
+    Presente_ = true;
+    Chiave_ = r.Chiave;
+    Codice_.assign(Codice);
+    Stato_ = r.Progressivo == 1 && r.Stato.size() <= 1 ? r.Stato : std::string(" ");
+    for (std::string& d : Descrizioni_) d.clear();
+    Descrizioni_[static_cast<std::size_t>(r.Progressivo - 1)].assign(Descrizione);
+  }
+
+  // A further row, as Applica's update of the stored row would apply it.
+  void Applica(const Riga& r, std::string_view Descrizione) {
+    if (r.Progressivo == 1) {
+      // A code that comes back after its deletion starts clean.
+      if (r.Stato == " " && Stato_ == "A") {
+        for (std::string& d : Descrizioni_) d.clear();
+      }
+      if (r.Stato.size() <= 1) Stato_ = r.Stato;
+    }
+    Descrizioni_[static_cast<std::size_t>(r.Progressivo - 1)].assign(Descrizione);
+  }
+
+  // Stores the row held, if any. False when the database refused it.
+  bool Memorizza() {
+    if (!Presente_) return true;
+    Presente_ = false;
+    Chiave_Valore_.AssignInteger(Chiave_);
+    if (Stato_ == "A") Annullati.Segna(Chiave_, Codice_);
+    return Diretto.Inserisci(Stato_, Chiave_Valore_, Codice_, Descrizioni_);
+  }
+
+  void Scarta() { Presente_ = false; }
+
+ private:
+  bool Presente_ = false;
+  int64_t Chiave_ = 0;
+  std::string Codice_;
+  std::string Stato_;
+  std::array<std::string, 16> Descrizioni_;
+  data::Value Chiave_Valore_;
+};
+
+Codice_In_Attesa In_Attesa;
+
 // Rows left out since the count was last reported because their code does not fit the code column.
 int64_t Codici_Troppo_Lunghi = 0;
 
@@ -256,14 +352,25 @@ bool Applica(const Riga& r) {
   // deletion of the whole code through its status.
   if (r.Stato == "A" && r.Progressivo >= 2) Descrizione = " ";
 
+  // A further row of the new code held: gathered into it.
+  if (In_Attesa.Stesso(r, Codice)) {
+    In_Attesa.Applica(r, Descrizione);
+    return true;
+  }
+  // Any other row comes after the code held: that one is stored first.
+  if (!In_Attesa.Memorizza()) return false;
+  // A code after every code this update added, in a table that started empty, is not there.
+  if (Aggiunti.Attivo() && Aggiunti.Aggiungi(r.Chiave, Codice)) {
+    In_Attesa.Inizia(r, Codice, Descrizione);
+    // A key the key column cannot hold is stored as Null at once: no lookup finds that row again.
+    if (r.Chiave < -32768 || r.Chiave > 32767) return In_Attesa.Memorizza();
+    return true;
+  }
   // The key values live from row to row, so that neither they nor the row's texts are built
   // anew for every description: a full reload stores a million of them.
   static data::Value Chiave[2];
   Chiave[0].AssignInteger(r.Chiave);
   Chiave[1].AssignText(Codice);
-  // A code this update has not added yet, in a table that started empty, is not there.
-  const bool Nuovo = Aggiunti.Attivo() && Aggiunti.Aggiungi(Codici_Aggiunti::Impronta(r.Chiave, Codice));
-  if (Nuovo) return Diretto.Inserisci(r, Chiave[0], Codice, Descrizione);
   if (!Rs.Seek(Chiave, 2)) return false;
   if (Rs.AfterLast()) {
     if (!Rs.AddNew()) return false;
@@ -278,6 +385,7 @@ bool Applica(const Riga& r) {
       for (const int d : C.Descrizioni) Rs.SetText(d, "");
     }
     Rs.SetText(C.Stato, r.Stato);
+    if (r.Stato == "A") Annullati.Segna(r.Chiave, Codice);
   }
   if (!Rs.SetText(C.Descrizioni[static_cast<std::size_t>(r.Progressivo - 1)], Descrizione)) {
     Rs.CancelUpdate();
@@ -369,6 +477,7 @@ bool Memorizza(std::size_t Numero, int64_t& Righe, int64_t& Da_Compattare) {
       // every few thousand rows would make the update cost the square of its rows.
       if (Da_Compattare >= Compatta_Descrizioni) {
         if (Spazio_Da_Recuperare()) {
+          if (!In_Attesa.Memorizza()) return false;
           Conferma();
           Diretto.Rilascia();
           Apri_MDB1(false, true);
@@ -381,9 +490,14 @@ bool Memorizza(std::size_t Numero, int64_t& Righe, int64_t& Da_Compattare) {
     }
     ++Righe;
     if (r.Progressivo < 1 || r.Progressivo > 16) continue;  // no such description column
-    if (!Rs_Descrizioni || !Applica(r)) return false;
+    if (!Rs_Descrizioni || !Applica(r)) {
+      In_Attesa.Scarta();
+      return false;
+    }
   }
-  return true;
+  // The code held goes into the table with its block: what a block stored is in the table when
+  // the block is over.
+  return In_Attesa.Memorizza();
 }
 
 // The reply to a request that left before a row of the previous block failed: read and thrown
@@ -478,13 +592,17 @@ bool Aggiorna_Descrizioni_Server(const std::string& Pannello) {
     ~Al_Termine() { Conferma(); }
   } Al_Termine;
   Colonne_Rs = Colonne{};
+  Annullati.Accendi();
+  Ultimi_Eventi = std::chrono::steady_clock::now();
   // A table empty at the start (its first row in index order is past the end) holds only what
   // this update adds.
   if (Rs_Descrizioni->MoveFirst().ok() && Rs_Descrizioni->AfterLast()) Aggiunti.Accendi();
   else Aggiunti.Spegni();
   struct Spegni_Al_Termine {
     ~Spegni_Al_Termine() {
+      In_Attesa.Scarta();
       Aggiunti.Spegni();
+      Annullati.Spegni();
       Diretto.Rilascia();
     }
   } Spegni_Al_Termine;
@@ -517,6 +635,7 @@ bool Aggiorna_Descrizioni_Server(const std::string& Pannello) {
       Confermate = Righe;
     }
     Mostra_Conteggio(Pannello, Righe);
+    Forse_Eventi();
     if (e == Esito::kFine) break;
     if (e == Esito::kErrore_Risposta) {
       Risposta_Rifiutata("Errore 014 - Base_File__Lettura", Motivo_Blocco);
@@ -527,12 +646,16 @@ bool Aggiorna_Descrizioni_Server(const std::string& Pannello) {
       return false;
     }
   }
+  // The codes marked "A" go now, in the last transaction; the file put in place is then opened
+  // without looking for them in every row.
+  Inizia();
+  const bool Annullati_Tolti = Annullati.Togli(Forse_Eventi);
   // "Data" moves on only once every row is on disk, in the file put in place.
   if (!Conferma()) return false;
   Aggiunti.Spegni();
   Diretto.Rilascia();
   Copia.Confermata = true;
-  if (!Conferma_MDB1_Copia()) return false;
+  if (!Conferma_MDB1_Copia(Annullati_Tolti)) return false;
 
   Data_Descrizioni = Nuova_Data;
   Scrivi_Ini(Sezione, "Data", Nuova_Data);

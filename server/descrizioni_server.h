@@ -2,6 +2,7 @@
 // The description update over the data-server link: asks for the description rows changed since
 // the last update (the profile key "Data") and applies them to KYX_DS_20F of the descriptions
 // database through Rs_Descrizioni.
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -13,6 +14,9 @@ namespace kyx {
 // time of this update); False when a reply failed (after its message) or a row could not be
 // stored, with "Data" unchanged so that the next login asks for the same rows again.
 bool Aggiorna_Descrizioni_Server(const std::string& Pannello);
+
+// The longest the update stores rows without letting the window's events run (between blocks).
+inline std::chrono::milliseconds Intervallo_Eventi_Descrizioni{40};
 
 }  // namespace kyx
 

@@ -275,8 +275,10 @@ void Carica_Codici_Chiave(int16_t Modo, int16_t Chiave) {
     // The window takes no input while the list loads; it repaints and shows the count meanwhile.
     Attesa_Elenco attesa;
     Copia_Codici(Chiave_D, attesa);
+    // The copy added the rows in code order, the order of DATI's own index: they are read in the
+    // order they were added, without walking the index and looking every row up from it.
     auto Rs = std::make_unique<data::StaticRecordset>();
-    if (Rs->Open(*Cn_MDB3, "SELECT * FROM DATI ORDER BY c000", data::LockMode::kReadOnly,
+    if (Rs->Open(*Cn_MDB3, "SELECT * FROM DATI ORDER BY rowid", data::LockMode::kReadOnly,
                  [&](int64_t n) { attesa.Righe(n); })
             .ok()) {
       Numero_Record = static_cast<int32_t>(Rs->RecordCount());

@@ -2,6 +2,8 @@
 // on 127.0.0.1: the bytes that reach the work files and the requests that leave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -287,7 +289,18 @@ TEST_F(ScaricaTest, FullReloadStoresRepeatedCodesAsTheLookedUpPath) {
           Riga_Descrizione(" ", 3, 1, "xyz", "Primo") + Riga_Descrizione(" ", 3, 2, "xyz", "Secondo") + In_Wire("C"),
       Riga_Descrizione("A", 3, 1, "XYZ ", "") + Riga_Descrizione(" ", 3, 1, "Xyz", "Di nuovo") +
           Riga_Descrizione(" ", 1, 5, "ABC", "Cinque") + Riga_Descrizione("A", 1, 2, "abc", "") +
-          Riga_Descrizione(" ", 4, 1, "Q  ", "Solo") + Riga_Descrizione(" ", 4, 16, "q", "Sedici") + In_Wire("X")};
+          Riga_Descrizione(" ", 4, 1, "Q  ", "Solo") + Riga_Descrizione(" ", 4, 16, "q", "Sedici") +
+          // The rows of one code one after the other, as the server sends them: a description
+          // given twice keeps the later, a code deleted and back starts clean, a code that ends
+          // deleted goes (also with a key the key column cannot hold), a status comes only with
+          // progressive 1.
+          Riga_Descrizione(" ", 5, 1, "mno", "Uno") + Riga_Descrizione(" ", 5, 3, "mno", "Tre") +
+          Riga_Descrizione(" ", 5, 1, "mno", "Ancora uno") + Riga_Descrizione("A", 5, 1, "rin", "") +
+          Riga_Descrizione(" ", 5, 2, "rin", "Vecchia") + Riga_Descrizione(" ", 5, 1, "rin", "Rinata") +
+          Riga_Descrizione(" ", 5, 1, "via", "Prima") + Riga_Descrizione("A", 5, 1, "via", "") +
+          Riga_Descrizione(" ", 5, 2, "via", "Dopo") + Riga_Descrizione("A", 5, 2, "sec", "Solo due") +
+          Riga_Descrizione("A", 40000, 1, "big", "Fuori") +
+          In_Wire("X")};
   const std::string Colonne =
       "SELECT S_DS_STAT, S_DS_KEY, S_DS_CODI, S_DS_D_01, S_DS_D_02, S_DS_D_03, S_DS_D_04, S_DS_D_05, S_DS_D_16 "
       "FROM KYX_DS_20F WHERE S_DS_KEY <> 999 ORDER BY rowid";
@@ -304,14 +317,15 @@ TEST_F(ScaricaTest, FullReloadStoresRepeatedCodesAsTheLookedUpPath) {
     Connetti(s);
     EXPECT_TRUE(Aggiorna_Descrizioni_Server("Numero"));
     Tabelle[Vuota ? 0 : 1] = Db1(Colonne);
-    EXPECT_EQ(Db1("SELECT COUNT(*) FROM KYX_DS_20F WHERE S_DS_KEY <> 999"), "5");
+    EXPECT_EQ(Db1("SELECT COUNT(*) FROM KYX_DS_20F WHERE S_DS_KEY <> 999 OR S_DS_KEY IS NULL"), "8");
     Chiudi(s);
   }
   EXPECT_EQ(Tabelle[0], Tabelle[1]);
   // An accented letter is another letter: "\xE0bc" (and "\xC0BC") is a code of its own.
   EXPECT_EQ(Tabelle[0],
             " |1|abc|Uno| |Tre||Cinque|; |2|abc|Altra chiave|||||; |1|\xC3\xA0" "bc|Accento|||Quattro||;"
-            " |3|xyz|Di nuovo|||||; |4|Q  |Solo|||||Sedici");
+            " |3|xyz|Di nuovo|||||; |4|Q  |Solo|||||Sedici; |5|mno|Ancora uno||Tre|||; |5|rin|Rinata|||||;"
+            " |5|sec|| ||||");
   EXPECT_TRUE(host.shown().empty());
 }
 
@@ -360,6 +374,31 @@ TEST_F(ScaricaTest, FullReloadKeepsStoringAfterTheDatabaseIsCompacted) {
   mdb::Gancio_Compattazione = nullptr;
   Compattare = Compattare_Prima;
   Compatta_Descrizioni = Ogni_Prima;
+}
+
+// Replies that are there already are read without a wait, and a wait was the only place the
+// window's events ran: the update lets them run between blocks all the same, each time with the
+// count of the rows stored so far in the panel.
+TEST_F(ScaricaTest, TheUpdateLetsTheWindowEventsRunBetweenBlocks) {
+  const auto Intervallo = Intervallo_Eventi_Descrizioni;
+  Intervallo_Eventi_Descrizioni = std::chrono::milliseconds(0);
+  Server_Finto s;
+  for (int b = 0; b < 3; ++b) {
+    std::string Blocco;
+    for (int i = 0; i < 150; ++i)
+      Blocco += Riga_Descrizione(" ", 1, 1, "P" + std::to_string(b * 1000 + i), "Descrizione");
+    s.Blocchi_Descrizioni.push_back(Blocco + In_Wire(b < 2 ? "C" : "X"));
+  }
+  std::vector<std::string> Conteggi;
+  host.on_pump = [&] { Conteggi.push_back(host.Panel("Numero")); };
+  Connetti(s);
+  EXPECT_TRUE(Aggiorna_Descrizioni_Server("Numero"));
+  host.on_pump = nullptr;
+  Intervallo_Eventi_Descrizioni = Intervallo;
+  for (const char* Conteggio : {" 150 ", " 300 ", " 450 "})
+    EXPECT_NE(std::find(Conteggi.begin(), Conteggi.end(), Conteggio), Conteggi.end()) << Conteggio;
+  EXPECT_EQ(Db1("SELECT COUNT(*) FROM KYX_DS_20F"), "450");
+  Chiudi(s);
 }
 
 }  // namespace
