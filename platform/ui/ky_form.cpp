@@ -129,6 +129,34 @@ void KyForm::Load() {
   Form_Load();
 }
 
+void KyForm::SetEnabled(bool enabled) {
+  if (!enabled) {
+    gate_open_ = false;
+    open_after_drain_ = false;
+    return;
+  }
+  if (gate_open_) return;
+  if (draining_) {
+    // Opened again from a handler the drain runs (the main window's hook on a release): the
+    // drain opens it when it ends.
+    open_after_drain_ = true;
+    return;
+  }
+  draining_ = true;
+  open_after_drain_ = true;
+  QPointer<KyForm> guard(this);
+  // The platform's input is read into the queue by one pass of the event dispatcher and delivered
+  // by the next; posted events go in the same passes. Every input aimed at this form meets the
+  // shut gate and is dropped. Timers wait for the program's own pump.
+  for (int pass = 0; pass < 3; ++pass) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
+    if (!guard) return;
+  }
+  draining_ = false;
+  // Shut again by a handler meanwhile, and not opened after that: it stays shut.
+  if (open_after_drain_) gate_open_ = true;
+}
+
 void KyForm::Show(int style) {
   QPointer<KyForm> self(this);
   Load();

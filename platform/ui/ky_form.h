@@ -6,7 +6,10 @@
 // Enabled is an input gate, not QWidget::setEnabled: a form whose Enabled is false keeps its look
 // (nothing is dimmed) but every mouse, wheel and key input aimed at it or at its controls is
 // swallowed. Presses and releases still reach the form's MouseHook, which is how the main window
-// closes its pop-ups when the user presses on it while a pop-up has it disabled.
+// closes its pop-ups when the user presses on it while a pop-up has it disabled. Input made while
+// the gate is shut and the program does not pump (a press on a cell during a long sort) waits in
+// the window system's queues; opening the gate first takes it off them and drops it, so that no
+// press made on the old picture acts on the new one.
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -78,7 +81,7 @@ class KyForm : public QWidget {
 
   // The input gate (see above). Never dims the window.
   bool Enabled() const { return gate_open_; }
-  void SetEnabled(bool enabled) { gate_open_ = enabled; }
+  void SetEnabled(bool enabled);
 
   bool Visible() const { return isVisible(); }
   void SetVisible(bool v) { v ? Show() : Hide(); }
@@ -156,6 +159,8 @@ class KyForm : public QWidget {
   std::string name_;
   int32_t hwnd_;
   bool gate_open_ = true;
+  bool draining_ = false;      // opening: the input queued while shut is being dropped
+  bool open_after_drain_ = false;
   bool loaded_ = false;
   bool unloading_ = false;
   bool key_preview_ = false;

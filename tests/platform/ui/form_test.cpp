@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -73,6 +75,38 @@ TEST(KyFormGate, ClosedGateSwallowsInputKeepsLookAndStillCallsThePressHook) {
   EXPECT_EQ(f.clicks, 2);
   EXPECT_EQ(f.grid_presses, 1);
   EXPECT_EQ(f.edit->text(), "xy");
+}
+
+// Input made while the gate is shut and the program does not pump waits in the queues; opening
+// the gate drops it (it was aimed at what the window showed before), and input made after acts.
+TEST(KyFormGate, InputQueuedWhileTheGateIsShutIsDroppedWhenItOpens) {
+  GateForm f;
+  f.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  const auto accoda = [&] {
+    for (QWidget* w : std::initializer_list<QWidget*>{f.button, f.grid}) {
+      const QPointF p(5, 5);
+      QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton,
+                                                     Qt::LeftButton, Qt::NoModifier));
+      QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton,
+                                                     Qt::NoButton, Qt::NoModifier));
+    }
+    QCoreApplication::postEvent(f.edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+  };
+  f.SetEnabled(false);
+  accoda();
+  f.SetEnabled(true);
+  EXPECT_TRUE(f.Enabled());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.clicks, 0);
+  EXPECT_EQ(f.grid_presses, 0);
+  EXPECT_EQ(f.edit->text(), "");
+
+  accoda();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.clicks, 1);
+  EXPECT_EQ(f.grid_presses, 1);
+  EXPECT_EQ(f.edit->text(), "a");
 }
 
 TEST(KyFormGate, HookThatReopensTheGateOnReleaseDoesNotLetTheReleaseThrough) {
