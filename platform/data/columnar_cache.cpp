@@ -532,10 +532,6 @@ Status Merge(std::vector<Part>& parts, size_t read, std::shared_ptr<ColumnarTabl
   return Status::Ok();
 }
 
-}  // namespace
-
-namespace {
-
 // Drops the copies used least recently until there is room for one more (the registry held).
 void MakeRoom() {
   while (registry.size() >= kMaxCopies) {

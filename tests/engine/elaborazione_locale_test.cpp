@@ -259,7 +259,7 @@ TEST_F(Locale, ANullSumMakesTheCellNullAndLeavesTheTotalAlone) {
 
 // A run over many rows keeps the window alive while it merges them: the message pump runs in the
 // middle of the merge (the copy of DATI half made), with a row count in the panel "Numero",
-// and the progress bar moves inside the query's step.
+// and the progress bar moves inside the query's step. A run asked for meanwhile is refused.
 TEST_F(Locale, ALongMergeRunsTheWindowEventsWithAMovingCount) {
   Elementi({{.col = 1, .calc = "#L1(001)"}, {.col = 2, .calc = "#+V001#", .tot = "T"}});
   constexpr int kCodici = 65536;  // every code of four hexadecimal digits: one result row each
@@ -271,11 +271,13 @@ TEST_F(Locale, ALongMergeRunsTheWindowEventsWithAMovingCount) {
   host::ScriptedHost host;
   size_t a_meta = 0;  // pumps while the copy of DATI was part made
   std::vector<std::string> conteggi;
+  bool seconda = true;  // a run asked for from the window meanwhile
   host.on_pump = [&] {
     const Dati_Memoria* m = Dati_In_Memoria();
     if (m && !m->righe.empty() && m->righe.size() < kCodici) {
       ++a_meta;
       conteggi.push_back(host.Panel("Numero"));
+      if (a_meta == 1) seconda = Esegui_Elaborazione();
     }
   };
   std::vector<float> barra;
@@ -285,6 +287,8 @@ TEST_F(Locale, ALongMergeRunsTheWindowEventsWithAMovingCount) {
   EXPECT_EQ(Sql(Mdb(3), "SELECT count(*), sum(c002) FROM DATI WHERE c000 = '9999992'"),
             (Righe{{std::to_string(kCodici), std::to_string(kCodici) + ".0"}}));
   ASSERT_GE(a_meta, 1u) << "the merge held the window for its whole length";
+  EXPECT_FALSE(seconda) << "a second run inside the first is refused";
+  EXPECT_EQ(Storico_Ultimo, 1);
   EXPECT_FALSE(vb::Trim(conteggi.front()).empty());
   // Between the step's start (3) and end (13), and only forward.
   EXPECT_TRUE(std::any_of(barra.begin(), barra.end(), [](float v) { return v > 3 && v < 13; }));
