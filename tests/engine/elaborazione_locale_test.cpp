@@ -14,7 +14,6 @@
 #include "common/stato_db.h"
 #include "db/mdb2.h"
 #include "engine/agganci_motore.h"
-#include "engine/dati_memoria.h"
 #include "engine/elaborazione.h"
 #include "engine/modi_esecuzione.h"
 #include "db/mdb1.h"
@@ -258,7 +257,7 @@ TEST_F(Locale, ANullSumMakesTheCellNullAndLeavesTheTotalAlone) {
 }
 
 // A run over many rows keeps the window alive while it merges them: the message pump runs in the
-// middle of the merge (the copy of DATI half made), with a row count in the panel "Numero",
+// middle of the merge (half the work rows merged), with a row count in the panel "Numero",
 // and the progress bar moves inside the query's step. A run asked for meanwhile is refused.
 TEST_F(Locale, ALongMergeRunsTheWindowEventsWithAMovingCount) {
   Elementi({{.col = 1, .calc = "#L1(001)"}, {.col = 2, .calc = "#+V001#", .tot = "T"}});
@@ -269,12 +268,13 @@ TEST_F(Locale, ALongMergeRunsTheWindowEventsWithAMovingCount) {
                               "SELECT i + 1, printf('%04X', i), 'A01', 1, 0, 0 FROM n")
                   .empty());
   host::ScriptedHost host;
-  size_t a_meta = 0;  // pumps while the copy of DATI was part made
+  size_t a_meta = 0;  // pumps while the merge stood inside the work rows
   std::vector<std::string> conteggi;
   bool seconda = true;  // a run asked for from the window meanwhile
   host.on_pump = [&] {
-    const Dati_Memoria* m = Dati_In_Memoria();
-    if (m && !m->righe.empty() && m->righe.size() < kCodici) {
+    auto* lavoro = dynamic_cast<data::StaticRecordset*>(Rs_Lavoro.get());
+    if (lavoro && lavoro->IsOpen() && lavoro->RecordCount() == kCodici && lavoro->AbsolutePosition() > 1 &&
+        lavoro->AbsolutePosition() < kCodici) {
       ++a_meta;
       conteggi.push_back(host.Panel("Numero"));
       if (a_meta == 1) seconda = Esegui_Elaborazione();
