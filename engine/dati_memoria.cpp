@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "common/stato_db.h"
+#include "engine/avanzamento.h"
 #include "platform/data/collation.h"
 #include "platform/data/connection.h"
 #include "platform/data/recordset.h"
@@ -76,7 +77,9 @@ bool Apri_Dati_Memoria() {
   const int k = Rs_Dati_L2->FieldIndex("k001");
   copia.prima_k = k < 0 ? static_cast<int>(copia.nomi.size()) : k;
   if (!(Rs_Dati_L2->BeforeFirst() && Rs_Dati_L2->AfterLast()) && Rs_Dati_L2->MoveFirst().ok()) {
+    Avanzamento avanzamento;
     for (; !Rs_Dati_L2->AfterLast(); (void)Rs_Dati_L2->MoveNext()) {
+      avanzamento.Riga();
       std::vector<data::Value> r(copia.nomi.size());
       for (size_t i = 0; i < r.size(); ++i) r[i] = Rs_Dati_L2->Field(static_cast<int>(i));
       copia.righe.push_back(std::move(r));
@@ -106,7 +109,9 @@ void Scrivi_Dati_Memoria() {
   if (m.sostituisci) (void)Cn_MDB3->Execute("DELETE FROM DATI");
   std::unique_ptr<data::Statement> st;
   if (Cn_MDB3->Prepare(sql, &st).ok()) {
+    Avanzamento avanzamento(static_cast<int64_t>(m.righe.size()));
     for (size_t n = 0; n < m.righe.size(); ++n) {
+      avanzamento.Riga();
       const auto& r = m.righe[n];
       (void)st->Bind(1, m.rowid[n] > 0 ? data::Value(m.rowid[n]) : data::Value::Null());
       // The row stays as it is until its insertion is done: its texts are bound where they are.

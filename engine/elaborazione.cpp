@@ -41,6 +41,14 @@ int16_t Intero(int64_t v) { return v < INT16_MIN || v > INT16_MAX ? int16_t{0} :
 }  // namespace
 
 bool Esegui_Elaborazione() {
+  // The run lets the window's events run while it works; a run asked for from one of them (a
+  // window not gated) would work on the same tables and state: it is refused.
+  static bool in_corso = false;
+  if (in_corso) return false;
+  struct Fine {
+    ~Fine() { in_corso = false; }
+  } fine;
+  in_corso = true;
   // A. A local run on a system whose data were never downloaded, or came only in part, is refused
   // with a word before it is numbered: an empty or partial result would pass for the system's
   // data and go into the history. That holds for every system the layout's elements read.

@@ -9,6 +9,7 @@
 #include "common/stato.h"
 #include "common/stato_db.h"
 #include "engine/agganci_motore.h"
+#include "engine/avanzamento.h"
 #include "engine/campi.h"
 #include "engine/log_query.h"
 #include "engine/modi_esecuzione.h"
@@ -49,13 +50,17 @@ Voci Analizza(const std::string& Sql) {
 // the columnar copy of the data set when the text is one that it answers, else from the database.
 // False when the query fails.
 bool Copia_Righe(data::Connection& Cn, const std::string& Sql, int16_t Voci) {
+  // The rows of the data set read and scanned, then the work rows made: both counts move.
+  Avanzamento lette, fatte;
   const auto aggiungi = [&](const std::vector<data::Value>& riga) {
+    fatte.Riga();
     if (!Rs_Lavoro->AddNew().ok()) return;
     const int campi = std::min<int>(static_cast<int>(riga.size()), Voci);
     for (int j = 0; j < campi; ++j) (void)Rs_Lavoro->Set(j, riga[C(j)]);
     if (!Rs_Lavoro->Update().ok()) Rs_Lavoro->CancelUpdate();
   };
-  if (!data::AnswerFromColumnarCache(Cn, Sql, aggiungi)) {
+  const auto letta = [&](int64_t righe, int64_t totale) { lette.Righe(righe, totale); };
+  if (!data::AnswerFromColumnarCache(Cn, Sql, aggiungi, letta)) {
     data::StaticRecordset rs;
     if (!rs.Open(Cn, Sql).ok()) return false;
     std::vector<data::Value> riga(C(std::max(rs.FieldCount(), 0)));
@@ -141,6 +146,8 @@ void Esegui_Query() {
     host::DoEvents();
   };
 
+  // Within a query's step the bar moves by the rows of its passes (avanzamento.h).
+  Nessuna_Quota();
   std::array<std::string, kMassimo_Query> salvata, sub;
   // The first pass merges into a copy of DATI in memory, written back in one go once the zero
   // and subtotal rows are made on it.
@@ -153,13 +160,16 @@ void Esegui_Query() {
       sub[x] = salvata[x] + " [1]";
       continue;
     }
+    Quota_Barra(massimo, progresso, progresso + 10);
     Esegui_Una(static_cast<int16_t>(q), 1, Query_Testo[x]);
     avanza(q);
   }
   // The zero and subtotal rows are made on the copy still in memory, which is then written.
+  Quota_Barra(massimo, progresso, std::min(progresso + 10, massimo));
   if (n > 0) Righe_Subtotale();
   Concludi_Unione();
-  if (n == 0) return;
+  if (n == 0) return Nessuna_Quota();
+  host::DoEvents();
   for (int q = 0; q < n; ++q) {
     const size_t x = C(q);
     // As built first, then one level of subtotals after the other, from the innermost out.
@@ -167,10 +177,12 @@ void Esegui_Query() {
     int giri = 0;
     for (sub[x] = sub[x].empty() ? "" : Select_Subtotali(sub[x]); !sub[x].empty() && giri++ < 12;
          sub[x] = Select_Subtotali(sub[x])) {
+      Quota_Barra(massimo, progresso, progresso + 10);
       Esegui_Una(static_cast<int16_t>(q), 2, sub[x]);
       avanza(q);
     }
   }
+  Nessuna_Quota();
 }
 
 }  // namespace kyx

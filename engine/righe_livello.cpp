@@ -8,6 +8,7 @@
 #include "common/modello.h"
 #include "common/stato_db.h"
 #include "db/mdb3.h"
+#include "engine/avanzamento.h"
 #include "engine/campi.h"
 #include "engine/righe_totale.h"
 #include "engine/stato_motore.h"
@@ -68,7 +69,9 @@ std::vector<Riga> Leggi_Righe(const Celle& celle) {
   if (!Cn_MDB3->Prepare(sql, &st).ok()) return righe;
   bool riga = false;
   const int n = static_cast<int>(celle.Colonne().size());
+  Avanzamento avanzamento;
   while (st->Step(&riga).ok() && riga) {
+    avanzamento.Riga();
     Riga r;
     r.rowid = st->Read(0).AsInteger();
     for (int i = 0; i < n; ++i) r.celle.push_back(st->Read(1 + i));
@@ -147,7 +150,9 @@ void Espandi_Righe_R(const std::array<int32_t, 10>& Livelli, const std::array<in
         salva();
       };
 
+      Avanzamento avanzamento(static_cast<int64_t>(righe.size()));
       for (size_t n = 0; n < righe.size(); ++n) {
+        avanzamento.Riga();
         const Riga& r = righe[n];
         // Renumbered in key-code order: the merged details all carry the same key.
         std::string c000 = Cifre(static_cast<int64_t>(n + 1), 6) + "2";

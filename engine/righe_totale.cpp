@@ -7,6 +7,7 @@
 #include "common/modello.h"
 #include "common/stato.h"
 #include "common/stato_db.h"
+#include "engine/avanzamento.h"
 #include "engine/campi.h"
 #include "engine/dati_memoria.h"
 #include "engine/righe_livello.h"
@@ -14,6 +15,7 @@
 #include "platform/data/collation.h"
 #include "platform/data/connection.h"
 #include "platform/data/table_recordset.h"
+#include "platform/host/host.h"
 
 namespace kyx {
 namespace {
@@ -48,7 +50,9 @@ std::vector<Riga> Leggi_Righe(const std::array<int32_t, 10>& Livelli, int NL, in
   std::unique_ptr<data::Statement> st;
   if (!Cn_MDB3->Prepare(sql, &st).ok()) return righe;
   bool riga = false;
+  Avanzamento avanzamento;
   while (st->Step(&riga).ok() && riga) {
+    avanzamento.Riga();
     Riga r;
     r.rowid = st->Read(0).AsInteger();
     for (int l = 0; l < NL; ++l) r.livelli.push_back(st->Read(1 + l));
@@ -64,7 +68,9 @@ void Elimina_Righe_Zero(Dati_Memoria& m) {
   std::vector<size_t> numeri;
   for (int c = 1; c <= Numero_Colonne; ++c)
     if (Col_Tipo[C(c)] == 0 && C(c) < m.nomi.size()) numeri.push_back(C(c));
+  Avanzamento avanzamento(static_cast<int64_t>(m.righe.size()));
   Togli_Righe(m, [&](const std::vector<data::Value>& r) {
+    avanzamento.Riga();
     for (size_t c : numeri)
       if (!r[c].is_null() && r[c].AsDouble() != 0) return false;
     return true;
@@ -130,7 +136,9 @@ void Aggiungi_Subtotali(Dati_Memoria& m, const std::array<int32_t, 10>& Livelli,
     nuove.push_back(std::move(r));
     for (double& a : accumulatori[C(l)]) a = 0;
   };
+  Avanzamento avanzamento(static_cast<int64_t>(ordine.size()));
   for (size_t n : ordine) {
+    avanzamento.Riga();
     std::vector<data::Value>& r = m.righe[n];
     int cambio = NL - 1;
     for (int l = 0; l <= NL - 2; ++l)
@@ -184,7 +192,9 @@ void Elimina_Righe_Zero() {
     if (!Cn_MDB3->Prepare(sql, &st).ok()) return;
     data::Value v;
     bool riga = false;
+    Avanzamento avanzamento;
     while (st->Step(&riga).ok() && riga) {
+      avanzamento.Riga();
       bool nulla = true;
       for (int i = 1; i <= numeri && nulla; ++i) {
         st->Read(i, &v);
@@ -243,7 +253,9 @@ void Aggiungi_Subtotali(const std::array<int32_t, 10>& Livelli, int32_t Ultimo_V
     }
     for (double& a : accumulatori[C(l)]) a = 0;
   };
+  Avanzamento avanzamento(static_cast<int64_t>(righe.size()));
   for (const Riga& r : righe) {
+    avanzamento.Riga();
     // A change at a level closes the group of that level and of every level inside it, as the
     // key prefix of the row changed from there on. Codes compare as the grouping compared them
     // (JET: no case, no trailing blanks): "NORD" and "nord" are one group.
@@ -285,8 +297,10 @@ void Righe_Subtotale() {
   if (!Righe_Zero) Elimina_Righe_Zero();
   if (Numero_Livelli <= 0) return;
   if (Livelli_Visibili > 0) {
-    // The outline is made in the table itself.
+    // The outline is made in the table itself. The window's events run between the writing of
+    // the copy and the outline's reading of the table.
     Scrivi_Dati_Memoria();
+    host::DoEvents();
     Espandi_Righe_R();
   } else if (Numero_Livelli > 1 && Subtotali_Richiesti != 0) {
     std::array<int32_t, 10> livelli{};

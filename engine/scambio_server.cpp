@@ -9,6 +9,7 @@
 #include "common/modello.h"
 #include "common/stato.h"
 #include "common/stato_db.h"
+#include "engine/avanzamento.h"
 #include "engine/campi.h"
 #include "engine/query_elaborazione.h"
 #include "engine/stato_motore.h"
@@ -107,7 +108,15 @@ void Esegui_Query_Server(const std::string& Sql, const Tracciato_Record& T, data
     return;
   }
   Stato_Risposta.clear();
-  const Esito_Risposta Esito = Leggi_Risposta(T, Canale_Socket(), Rs);
+  // Between blocks, once the next one is asked for, the rows received so far are shown and the
+  // window's events run while the server makes it.
+  Canale_Risposta Canale = Canale_Socket();
+  Avanzamento ricevute;
+  Canale.Continua = [&, continua = Canale.Continua] {
+    continua();
+    ricevute.Righe(Rs.RecordCount(), 0);
+  };
+  const Esito_Risposta Esito = Leggi_Risposta(T, Canale, Rs);
   // The server's own "2" ends only this query, the run goes on without its rows; any other
   // failure (a lost link, an unknown status, a number that is none) ends the run.
   const bool Errore_Dichiarato = Esito == Esito_Risposta::Errore_Server && Stato_Risposta == "2" && Collegamento_Attivo();

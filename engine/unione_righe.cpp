@@ -10,6 +10,7 @@
 #include "common/stato.h"
 #include "common/stato_db.h"
 #include "db/mdb3.h"
+#include "engine/avanzamento.h"
 #include "engine/campi.h"
 #include "engine/dati_memoria.h"
 #include "engine/stato_motore.h"
@@ -223,7 +224,9 @@ void Direzione_B(const Query& Q) {
     if (Q.incrociata) return;
     Scrivi_Immagine();
     In_Transazione([&] {
+      Avanzamento avanzamento(Rs_Lavoro->RecordCount());
       for (; !Rs_Lavoro->AfterLast(); (void)Rs_Lavoro->MoveNext()) {
+        avanzamento.Riga();
         for (int j = 0; j <= Q.ultima; ++j) {
           const std::string chiave = Cifre(Query_Riga[C(Q.prima + j)], 6) + "2";
           if (!Rs_Dati_L2->Seek({data::Value(chiave)}).ok() || Rs_Dati_L2->AfterLast()) continue;
@@ -235,7 +238,9 @@ void Direzione_B(const Query& Q) {
     return;
   }
   if (!Apri_Immagine()) return;
+  Avanzamento avanzamento(Rs_Lavoro->RecordCount());
   for (; !Rs_Lavoro->AfterLast(); (void)Rs_Lavoro->MoveNext()) {
+    avanzamento.Riga();
     if (Livello_Indice > 0) {  // B1: one result row per data-set slot
       for (int s = 1; s <= std::min<int>(Sinf_Idx_Max, Q.slot); ++s) {
         if (!Q.coperti[C(s - 1)]) continue;
@@ -269,7 +274,9 @@ std::unordered_map<std::string, int64_t> Indice_Lavoro(data::StaticRecordset& la
   if (lavoro.BeforeFirst() && lavoro.AfterLast()) return indice;
   if (!lavoro.MoveFirst().ok()) return indice;
   std::vector<data::Value> chiave(testi.size());
+  Avanzamento avanzamento(lavoro.RecordCount());
   for (int64_t p = 1; !lavoro.AfterLast(); (void)lavoro.MoveNext(), ++p) {
+    avanzamento.Riga(&lavoro);
     for (size_t i = 0; i < testi.size(); ++i) chiave[i] = lavoro.Field(testi[i]);
     indice.try_emplace(Chiave_Dati_Memoria(chiave), p);
   }
@@ -287,7 +294,9 @@ void Direzione_A(const Query& Q) {
   if (!Rs_Dati_L2->MoveFirst().ok()) return;
   const char riempitivo = '\xBF';
   In_Transazione([&] {
+    Avanzamento avanzamento(Rs_Dati_L2->RecordCount());
     for (; !Rs_Dati_L2->AfterLast(); (void)Rs_Dati_L2->MoveNext()) {
+      avanzamento.Riga();
       const std::string c000 = Rs_Dati_L2->Field(0).AsText();
       const std::string tipo = vb::Mid(c000, 7, 1);
       if (tipo != "2" && tipo != "3") continue;

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <barrier>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -247,6 +250,7 @@ struct Part {
   std::vector<std::vector<std::string>> keys;  // per key: the range's own spellings
   std::vector<std::vector<size_t>> nulls;  // per value column: rows (from offset) that are Null
   Status status;
+  std::atomic<size_t> read{0};  // rows read so far, for the progress of the build
 };
 
 // What the reader knows of each selected column.
@@ -329,8 +333,9 @@ void ReadPart(sqlite3* db, const std::string& sql, const std::vector<Column>& co
         values[x][r] = d;
       }
     }
-    ++r;
+    if ((++r & 8191) == 0) part->read.store(r, std::memory_order_relaxed);
   }
+  part->read.store(r, std::memory_order_relaxed);
   if (rc != SQLITE_DONE) {
     part->status = rc == SQLITE_ROW ? Status::Error(kNotOpen, "The table changed while it was read") : SqliteError(db, rc);
   } else if (r != part->count) {
@@ -346,12 +351,16 @@ int64_t ReadInteger(Connection& cn, const std::string& sql) {
   return st->Read(0).AsInteger();
 }
 
+Status Merge(std::vector<Part>& parts, size_t read, std::shared_ptr<ColumnarTable>& t,
+             std::shared_ptr<const ColumnarTable>* out);
+
 constexpr int kMaxParts = 4;
-int64_t rows_per_part = 250000;
+std::atomic<int64_t> rows_per_part{250000};
 
 }  // namespace
 
-Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_ptr<const ColumnarTable>* out) {
+Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_ptr<const ColumnarTable>* out,
+                          const RowProgress& progress) {
   auto* sqlite = dynamic_cast<SqliteConnection*>(&cn);
   if (!sqlite || !sqlite->IsOpen()) return Status::Error(kNotOpen, "A columnar copy is read from a local database");
   std::vector<FieldInfo> fields;
@@ -388,9 +397,10 @@ Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_pt
   const int64_t last = ReadInteger(cn, "SELECT max(rowid) FROM " + name);
   const int64_t span = last >= first && first >= 0 ? last - first + 1 : 0;
   const int n = static_cast<int>(
-      std::clamp<int64_t>(span / std::max<int64_t>(rows_per_part, 1), 1, kMaxParts));
+      std::clamp<int64_t>(span / std::max<int64_t>(rows_per_part.load(), 1), 1, kMaxParts));
   std::vector<Part> parts(static_cast<size_t>(n));
   size_t read = 0;
+  std::atomic<int64_t> total{0};  // the rows counted, for the progress
   const auto allocate = [&]() noexcept {
     size_t offset = 0;
     for (Part& p : parts) {
@@ -400,6 +410,7 @@ Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_pt
     for (auto& k : t->keys) k.codes.resize(offset);
     for (auto& v : t->values) v.values.resize(offset);
     read = offset;
+    total.store(static_cast<int64_t>(offset), std::memory_order_relaxed);
   };
   std::barrier counted(n, allocate);
   const int64_t step = span / n + 1;
@@ -422,13 +433,49 @@ Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_pt
     ReadPart(own.handle(), sql + range + (n == 1 ? "" : " ORDER BY rowid"), columns, t.get(), &part);
     (void)own.Execute("COMMIT");
   };
-  if (n == 1) {
-    read_range(0);
-  } else {
-    std::vector<std::thread> threads;
-    for (int i = 0; i < n; ++i) threads.emplace_back(read_range, i);
-    for (auto& th : threads) th.join();
+  const auto read_all = [&] {
+    if (n == 1) {
+      read_range(0);
+    } else {
+      std::vector<std::thread> threads;
+      for (int i = 0; i < n; ++i) threads.emplace_back(read_range, i);
+      for (auto& th : threads) th.join();
+    }
+  };
+  if (!progress) {
+    read_all();
+    return Merge(parts, read, t, out);
   }
+  // The reading and the merging on a thread of their own; this thread tells the rows read.
+  Status merged;
+  std::mutex m;
+  std::condition_variable cv;
+  bool finished = false;
+  std::thread worker([&] {
+    read_all();
+    merged = Merge(parts, read, t, out);
+    std::lock_guard<std::mutex> lock(m);
+    finished = true;
+    cv.notify_one();
+  });
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(m);
+      if (cv.wait_for(lock, std::chrono::milliseconds(20), [&] { return finished; })) break;
+    }
+    int64_t done = 0;
+    for (const Part& p : parts) done += static_cast<int64_t>(p.read.load(std::memory_order_relaxed));
+    progress(done, total.load(std::memory_order_relaxed));
+  }
+  worker.join();
+  return merged;
+}
+
+namespace {
+
+// The parts read into one copy: their spellings coded by class, their Nulls flagged.
+Status Merge(std::vector<Part>& parts, size_t read, std::shared_ptr<ColumnarTable>& t,
+             std::shared_ptr<const ColumnarTable>* out) {
   for (const Part& p : parts)
     if (!p.status.ok()) return p.status;
 
@@ -485,32 +532,48 @@ Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_pt
   return Status::Ok();
 }
 
-std::shared_ptr<const ColumnarTable> ColumnarCache::Get(Connection& cn, std::string_view table, bool* built) {
-  if (built) *built = false;
-  std::lock_guard<std::mutex> lock(registry_mutex);
-  if (!enabled) return nullptr;
-  Stamp stamp;
-  if (!TakeStamp(cn, &stamp)) return nullptr;
-  const std::string id = stamp.path + "|" + ClassOf(table);
-  auto it = registry.find(id);
-  if (it != registry.end()) {
-    if (it->second.stamp == stamp) {
-      it->second.used = ++uses;
-      return it->second.table;
-    }
-    registry.erase(it);
-  }
+// Drops the copies used least recently until there is room for one more (the registry held).
+void MakeRoom() {
   while (registry.size() >= kMaxCopies) {
     auto oldest = registry.begin();
     for (auto e = registry.begin(); e != registry.end(); ++e)
       if (e->second.used < oldest->second.used) oldest = e;
     registry.erase(oldest);
   }
+}
+
+}  // namespace
+
+std::shared_ptr<const ColumnarTable> ColumnarCache::Get(Connection& cn, std::string_view table, bool* built,
+                                                       const RowProgress& progress) {
+  if (built) *built = false;
+  Stamp stamp;
+  std::string id;
+  {
+    std::lock_guard<std::mutex> lock(registry_mutex);
+    if (!enabled) return nullptr;
+    if (!TakeStamp(cn, &stamp)) return nullptr;
+    id = stamp.path + "|" + ClassOf(table);
+    auto it = registry.find(id);
+    if (it != registry.end()) {
+      if (it->second.stamp == stamp) {
+        it->second.used = ++uses;
+        return it->second.table;
+      }
+      registry.erase(it);
+    }
+    // Room first: the old copy's memory goes before the new one is read.
+    MakeRoom();
+  }
+  // Built without the registry held: the progress callback may run the window's events, and
+  // they may ask the registry in turn.
   std::shared_ptr<const ColumnarTable> t;
-  if (!BuildColumnarTable(cn, table, &t).ok()) return nullptr;
+  if (!BuildColumnarTable(cn, table, &t, progress).ok()) return nullptr;
+  std::lock_guard<std::mutex> lock(registry_mutex);
   // Reading does not change the file; a stamp taken again tells whether something changed meanwhile.
   Stamp after;
-  if (!TakeStamp(cn, &after) || !(after == stamp)) return nullptr;
+  if (!enabled || !TakeStamp(cn, &after) || !(after == stamp)) return nullptr;
+  if (registry.find(id) == registry.end()) MakeRoom();
   registry[id] = {stamp, t, ++uses};
   if (built) *built = true;
   return t;

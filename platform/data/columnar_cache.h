@@ -13,6 +13,7 @@
 // connection's own change count; any difference makes the registry build it again.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -86,17 +87,24 @@ struct ColumnarTable {
   size_t MemoryBytes() const;
 };
 
+// Rows done of a total (0 while the total is not known yet), told on the caller's thread.
+using RowProgress = std::function<void(int64_t done, int64_t total)>;
+
 // Reads every "K_" and "V_" column of `table` into a columnar copy; an error when the table
-// cannot be read.
-Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_ptr<const ColumnarTable>* out);
+// cannot be read. With `progress` the reading runs on other threads and the caller's thread
+// tells the rows read every few hundredths of a second until the copy is made.
+Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_ptr<const ColumnarTable>* out,
+                          const RowProgress& progress = {});
 
 // The copies of the process, one per database file and table; the two used last are kept.
 class ColumnarCache {
  public:
   // The current copy of `table` on `cn`, built now when there is none or it is stale; nullptr
   // when the connection is not a SQLite file or the table cannot be read. `built` tells whether
-  // it was built by this call.
-  static std::shared_ptr<const ColumnarTable> Get(Connection& cn, std::string_view table, bool* built = nullptr);
+  // it was built by this call. A build tells its rows to `progress` (see BuildColumnarTable); it
+  // runs without holding the registry, so the callback may use it.
+  static std::shared_ptr<const ColumnarTable> Get(Connection& cn, std::string_view table, bool* built = nullptr,
+                                                  const RowProgress& progress = {});
   // Drops every copy (a data set changed in a way the stamp cannot see, or tests).
   static void Clear();
   // Turns the use of copies on or off (on by default); off, Get always gives nullptr.

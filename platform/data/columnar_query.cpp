@@ -304,7 +304,13 @@ struct SumPlan {
   std::vector<const ColumnarValue*> terms;
 };
 
-bool Run(const ColumnarTable& t, const Query& q, const RowSink& each) {
+// Told every this many rows of the scan, when it is wanted.
+constexpr size_t kProgressRows = size_t{1} << 16;
+
+// Answers `q` from `t`; `progress` (optional) hears the rows scanned, counted from `before`, of
+// `before` + the table's rows + `after`.
+bool Run(const ColumnarTable& t, const Query& q, const RowSink& each, const RowProgress& progress = {},
+         int64_t before = 0, int64_t after = 0) {
   // Group-by keys.
   std::vector<int> group;
   for (const auto& name : q.group_by) {
@@ -405,6 +411,15 @@ bool Run(const ColumnarTable& t, const Query& q, const RowSink& each) {
   };
   const auto n = static_cast<size_t>(t.rows);
   const size_t width = std::max<size_t>(ns, 1);
+  const int64_t total = before + t.rows + after;
+  // The rows from..to of the scan, telling the progress between blocks of rows.
+  const auto scan = [&](auto&& row) {
+    for (size_t from = 0; from < n; from += kProgressRows) {
+      const size_t to = std::min(n, from + kProgressRows);
+      for (size_t r = from; r < to; ++r) row(r);
+      if (progress) progress(before + static_cast<int64_t>(to), total);
+    }
+  };
   if (space * width <= (uint64_t{1} << 20)) {
     // A small space of groups: the sums accumulate in place, at the group's own number; the
     // groups that took rows are gathered afterwards.
@@ -412,13 +427,13 @@ bool Run(const ColumnarTable& t, const Query& q, const RowSink& each) {
     std::vector<uint8_t> dense_seen(nulls ? space * ns : 0, 0);
     std::vector<uint8_t> taken(space, 0);
     std::vector<size_t> first(spelt ? space : 0, kNoRow);
-    for (size_t r = 0; r < n; ++r) {
-      if (!passes(r)) continue;
+    scan([&](size_t r) {
+      if (!passes(r)) return;
       const uint64_t id = group_of(r);
       if (spelt && !taken[id]) first[id] = r;
       taken[id] = 1;
       add(r, dense.data() + id * ns, nulls ? dense_seen.data() + id * ns : nullptr);
-    }
+    });
     if (group.empty()) taken[0] |= 2;  // one row even from no rows
     for (uint64_t id = 0; id < space; ++id) {
       if (!taken[id]) continue;
@@ -442,11 +457,11 @@ bool Run(const ColumnarTable& t, const Query& q, const RowSink& each) {
       return static_cast<size_t>(s);
     };
     if (group.empty()) slot_for(0, kNoRow);  // one row even from no rows
-    for (size_t r = 0; r < n; ++r) {
-      if (!passes(r)) continue;
+    scan([&](size_t r) {
+      if (!passes(r)) return;
       const size_t slot = slot_for(group_of(r), r);
       add(r, acc.data() + slot * ns, seen.data() + slot * ns);
-    }
+    });
   }
 
   // Rows in the order of their group keys (as a sorting GROUP BY gives them), then ORDER BY:
@@ -523,13 +538,16 @@ bool AnswerClosedQuery(const ColumnarTable& table, std::string_view sql, std::ve
   return true;
 }
 
-bool AnswerFromColumnarCache(Connection& cn, std::string_view sql, const RowSink& each) {
+bool AnswerFromColumnarCache(Connection& cn, std::string_view sql, const RowSink& each, const RowProgress& progress) {
   if (!ColumnarCache::Enabled()) return false;
   Query q;
   if (!ParseQuery(sql, &q)) return false;
-  auto table = ColumnarCache::Get(cn, q.table);
+  // A copy built now counts its rows twice: once read, once scanned.
+  bool built = false;
+  const RowProgress reading = [&](int64_t done, int64_t total) { progress(done, 2 * total); };
+  auto table = ColumnarCache::Get(cn, q.table, &built, progress ? reading : RowProgress{});
   if (!table) return false;
-  return Run(*table, q, each);
+  return Run(*table, q, each, progress, built ? table->rows : 0);
 }
 
 bool AnswerFromColumnarCache(Connection& cn, std::string_view sql, std::vector<std::vector<Value>>* rows) {

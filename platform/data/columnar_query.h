@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/data/columnar_cache.h"
 #include "platform/data/connection.h"
 #include "platform/data/value.h"
 
@@ -31,6 +32,9 @@ bool AnswerClosedQuery(const ColumnarTable& table, std::string_view sql, std::ve
 // none or it is stale). False: not answered, run the text on the connection.
 bool AnswerFromColumnarCache(Connection& cn, std::string_view sql, std::vector<std::vector<Value>>* rows);
 // The same, each row handed to `each` in order as it is made (none when false is returned).
-bool AnswerFromColumnarCache(Connection& cn, std::string_view sql, const RowSink& each);
+// `progress` hears, every few hundredths of a second, the rows of the table read into its copy
+// (when it is built now) and then scanned, of both together: one count that only grows.
+bool AnswerFromColumnarCache(Connection& cn, std::string_view sql, const RowSink& each,
+                             const RowProgress& progress = {});
 
 }  // namespace kyx::data

@@ -3,6 +3,7 @@
 // column-key codes become generated columns, cut at column 252.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -12,6 +13,7 @@
 #include "common/stato.h"
 #include "common/stato_db.h"
 #include "db/mdb2.h"
+#include "engine/agganci_motore.h"
 #include "engine/elaborazione.h"
 #include "engine/modi_esecuzione.h"
 #include "db/mdb1.h"
@@ -252,6 +254,45 @@ TEST_F(Locale, ANullSumMakesTheCellNullAndLeavesTheTotalAlone) {
             (Righe{{"9999992", "NORD", "2.5"}, {"9999992", "OVES", "NULL"}, {"9999994", " ", "2.5"}}));
   // One query: the bar runs 0 .. 23, starts at 3 and takes one step of 10.
   EXPECT_EQ(progresso, (std::vector<std::pair<float, float>>{{23.0f, 3.0f}, {23.0f, 13.0f}}));
+}
+
+// A run over many rows keeps the window alive while it merges them: the message pump runs in the
+// middle of the merge (half the work rows merged), with a row count in the panel "Numero",
+// and the progress bar moves inside the query's step. A run asked for meanwhile is refused.
+TEST_F(Locale, ALongMergeRunsTheWindowEventsWithAMovingCount) {
+  Elementi({{.col = 1, .calc = "#L1(001)"}, {.col = 2, .calc = "#+V001#", .tot = "T"}});
+  constexpr int kCodici = 65536;  // every code of four hexadecimal digits: one result row each
+  ASSERT_TRUE(Sql(Mdb(2), "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                              std::to_string(kCodici - 1) +
+                              ") INSERT INTO KYX_D0_00F_SI1 (IDX, K_001, K_002, V_001_01, V_001_02, V_001_03) "
+                              "SELECT i + 1, printf('%04X', i), 'A01', 1, 0, 0 FROM n")
+                  .empty());
+  host::ScriptedHost host;
+  size_t a_meta = 0;  // pumps while the merge stood inside the work rows
+  std::vector<std::string> conteggi;
+  bool seconda = true;  // a run asked for from the window meanwhile
+  host.on_pump = [&] {
+    auto* lavoro = dynamic_cast<data::StaticRecordset*>(Rs_Lavoro.get());
+    if (lavoro && lavoro->IsOpen() && lavoro->RecordCount() == kCodici && lavoro->AbsolutePosition() > 1 &&
+        lavoro->AbsolutePosition() < kCodici) {
+      ++a_meta;
+      conteggi.push_back(host.Panel("Numero"));
+      if (a_meta == 1) seconda = Esegui_Elaborazione();
+    }
+  };
+  std::vector<float> barra;
+  agganci_motore::Imposta_Progresso = [&](float, float valore) { barra.push_back(valore); };
+  Esegui_Elaborazione();
+  host.on_pump = nullptr;
+  EXPECT_EQ(Sql(Mdb(3), "SELECT count(*), sum(c002) FROM DATI WHERE c000 = '9999992'"),
+            (Righe{{std::to_string(kCodici), std::to_string(kCodici) + ".0"}}));
+  ASSERT_GE(a_meta, 1u) << "the merge held the window for its whole length";
+  EXPECT_FALSE(seconda) << "a second run inside the first is refused";
+  EXPECT_EQ(Storico_Ultimo, 1);
+  EXPECT_FALSE(vb::Trim(conteggi.front()).empty());
+  // Between the step's start (3) and end (13), and only forward.
+  EXPECT_TRUE(std::any_of(barra.begin(), barra.end(), [](float v) { return v > 3 && v < 13; }));
+  EXPECT_TRUE(std::is_sorted(barra.begin(), barra.end()));
 }
 
 TEST_F(Locale, AFixedLayoutTakesEachValueIntoItsOwnRow) {

@@ -200,6 +200,32 @@ TEST_F(ColumnarTest, ManyGroupsAndGapsBetweenRowsGiveSqlitesRows) {
   }
 }
 
+TEST_F(ColumnarTest, AnAnswerWithProgressCountsTheRowsReadAndScanned) {
+  // A copy read in several ranges, on threads of their own while the caller hears the progress.
+  constexpr int kRighe = 3000;
+  ASSERT_TRUE(cn.BeginTransaction().ok());
+  for (int i = 1; i <= kRighe; ++i)
+    Insert(i, Value("A" + std::to_string(i % 700)), Value("b"), Value("1"), Value(i * 0.5), Value(1.0));
+  ASSERT_TRUE(cn.Commit().ok());
+  ColumnarCache::SetRowsPerPart(500);
+  const std::string sql = "SELECT k_001,sum(V_001_01+V_001_02) FROM KYX_D0_00F_S1 group by k_001";
+  for (const int64_t letture : {2, 1}) {  // built now: read and scanned; then only scanned
+    Rows ours;
+    std::vector<std::pair<int64_t, int64_t>> progressi;
+    ASSERT_TRUE(AnswerFromColumnarCache(
+        cn, sql, [&](const std::vector<Value>& row) { ours.push_back(row); },
+        [&](int64_t done, int64_t total) {
+          // The registry is free meanwhile: the window's events may ask it.
+          EXPECT_TRUE(ColumnarCache::Enabled());
+          progressi.emplace_back(done, total);
+        }));
+    ExpectSame(ours, FromSqlite(cn, sql), sql);
+    ASSERT_FALSE(progressi.empty());
+    EXPECT_EQ(progressi.back(), std::make_pair(letture * kRighe, letture * kRighe));
+    for (size_t i = 1; i < progressi.size(); ++i) EXPECT_LE(progressi[i - 1].first, progressi[i].first);
+  }
+}
+
 TEST_F(ColumnarTest, TextsInAValueColumnAddAsSqliteAddsThem) {
   // A value column keeps a text that is not a number as it came; one that is a number becomes it.
   Insert(1, Value("NORD"), Value("A01"), Value("01"), Value("x"), Value(1.0));
