@@ -7,6 +7,7 @@
 #include "platform/data/collation.h"
 #include "platform/data/connection.h"
 #include "platform/data/recordset.h"
+#include "platform/data/release_memory.h"
 #include "platform/data/table_recordset.h"
 
 namespace kyx {
@@ -171,6 +172,9 @@ void Imposta_Cella_Memoria(Dati_Memoria& m, size_t r, size_t c, const data::Valu
 bool Apri_Dati_Memoria() {
   if (copia.aperta) return true;
   if (!Rs_Dati_L2 || !Rs_Dati_L2->IsOpen()) return false;
+  // The pages the databases' caches hold from earlier work (a login's descriptions, a download)
+  // go back before the run's rows take their place.
+  data::ReleaseMemory({Cn_MDB1.get(), Cn_MDB2.get(), Cn_MDB3.get()});
   copia = Dati_Memoria{};
   copia.campi = Rs_Dati_L2->Fields();
   for (const auto& f : copia.campi) copia.nomi.push_back(f.name);
@@ -219,6 +223,9 @@ void Scrivi_Dati_Memoria() {
   }
   st.reset();
   if (transazione) (void)Cn_MDB3->Commit();
+  // The written pages, and the copy's memory, go back.
+  m = Dati_Memoria{};
+  data::ReleaseMemory({Cn_MDB3.get()});
 }
 
 }  // namespace kyx

@@ -18,8 +18,8 @@
 //                tree, on the server and then on the downloaded data set
 //   ordina       a sort by "Importo" (header press), alternately ascending and descending
 //   esporta      the result saved as XLSX and as XLS through "Salva"
-// The peak resident memory of the program's process closes the list, with the data server's own
-// beside it. Every step is a function of its own: further steps go beside them.
+// Each step from the download on is followed by the peak resident memory of the program's process
+// while it ran; the whole run's peak closes the list, with the data server's own beside it. Every step is a function of its own: further steps go beside them.
 #include <QApplication>
 #include <QProcess>
 #include <QTimer>
@@ -252,6 +252,19 @@ double Picco_Rss(const std::string& processo = "self") {
   return -1;
 }
 
+// The peak of each step apart: the peak is reset before the step (Linux's clear_refs) and read
+// after it; the whole run's peak is the highest of them.
+double picco_totale = 0;
+void Azzera_Picco() {
+  picco_totale = std::max(picco_totale, Picco_Rss());
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+void Stampa_Picco(const char* passo) {
+  const double p = Picco_Rss();
+  picco_totale = std::max(picco_totale, p);
+  std::printf("  %-34s %9.0f MB\n", (std::string("  peak memory, ") + passo).c_str(), p);
+}
+
 bool Scegli(const Options& o, const char* passo) {
   return o.steps.empty() || std::find(o.steps.begin(), o.steps.end(), passo) != o.steps.end();
 }
@@ -432,6 +445,8 @@ void Passo_Elaborazione(Contesto& c) {
     }
     Stampa(server ? "elaboration, server" : "elaboration, local data set", {m},
            bench::Grouped(Numero_Record) + " result rows");
+    Stampa_Picco(server ? "server elaboration" : "local elaboration");
+    Azzera_Picco();
   }
 }
 
@@ -517,14 +532,21 @@ int main(int argc, char** argv) {
               o.size == ds::SampleSize::kHuge ? "huge" : "given", o.server.c_str(), o.repeat);
   // The program starts here: every later step needs the window.
   Passo_Accesso(c, Scegli(o, "accesso") ? o.repeat : 1);
+  Stampa_Picco("login");
   // The user's filters would keep the data sets and results to a few customers: cleared, as the
   // toolbar's "FiltroPulizia" clears them (what is blocked for the user stays).
   Premi("FiltroPulizia");
-  if (Scegli(o, "scarico")) Passo_Scarico(c);
-  if (Scegli(o, "elaborazione") || Scegli(o, "ordina") || Scegli(o, "esporta")) Passo_Elaborazione(c);
-  if (Scegli(o, "ordina")) Passo_Ordina(c);
-  if (Scegli(o, "esporta")) Passo_Esporta(c);
-  std::printf("  %-34s %9.0f MB\n", "peak resident memory", Picco_Rss());
+  const auto passo = [&](bool scelto, const char* nome, void (*f)(Contesto&)) {
+    if (!scelto) return;
+    Azzera_Picco();
+    f(c);
+    if (nome) Stampa_Picco(nome);
+  };
+  passo(Scegli(o, "scarico"), "download", Passo_Scarico);
+  passo(Scegli(o, "elaborazione") || Scegli(o, "ordina") || Scegli(o, "esporta"), nullptr, Passo_Elaborazione);
+  passo(Scegli(o, "ordina"), "sort", Passo_Ordina);
+  passo(Scegli(o, "esporta"), "export", Passo_Esporta);
+  std::printf("  %-34s %9.0f MB\n", "peak resident memory", std::max(picco_totale, Picco_Rss()));
   std::printf("  %-34s %9.0f MB  (its own process)\n", "  the data server's",
               Picco_Rss(std::to_string(c.server->processId())));
   if (host.boxes) std::printf("  (%d message boxes, printed on stderr)\n", host.boxes);
