@@ -1,5 +1,6 @@
 #include "engine/dati_memoria.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "common/stato_db.h"
@@ -7,6 +8,7 @@
 #include "platform/data/collation.h"
 #include "platform/data/connection.h"
 #include "platform/data/recordset.h"
+#include "platform/data/release_memory.h"
 #include "platform/data/table_recordset.h"
 
 namespace kyx {
@@ -52,14 +54,108 @@ void Chiave_Dati_Memoria(const std::vector<std::string>& chiave, std::string& h)
   for (const std::string& t : chiave) Aggiungi_Codice(t, h);
 }
 
-void Indicizza_Dati_Memoria(Dati_Memoria& m) {
-  m.indice.clear();
-  for (size_t i = 0; i < m.righe.size(); ++i) {
-    const auto& r = m.righe[i];
-    if (static_cast<size_t>(m.prima_k) >= r.size()) continue;
-    const std::vector<data::Value> chiave(r.begin() + m.prima_k, r.end());
-    m.indice.try_emplace(Chiave_Dati_Memoria(chiave), i);
+// ---- The index ------------------------------------------------------------------------------
+
+void Indice_Dati_Memoria::Svuota() {
+  std::vector<Posto>().swap(posti_);
+  usati_ = 0;
+}
+
+uint32_t Indice_Dati_Memoria::Hash(std::string_view chiave) {
+  // FNV-1a, folded to 32 bits.
+  uint64_t h = 1469598103934665603ull;
+  for (const unsigned char c : chiave) h = (h ^ c) * 1099511628211ull;
+  return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+void Indice_Dati_Memoria::Aggiungi(std::string_view chiave, size_t r) {
+  if (2 * (usati_ + 1) > posti_.size()) {
+    std::vector<Posto> vecchi(std::max<size_t>(1024, 2 * posti_.size()));
+    vecchi.swap(posti_);
+    for (const Posto& p : vecchi) {
+      if (p.riga == 0) continue;
+      size_t i = p.hash & (posti_.size() - 1);
+      while (posti_[i].riga != 0) i = (i + 1) & (posti_.size() - 1);
+      posti_[i] = p;
+    }
   }
+  const uint32_t hash = Hash(chiave);
+  size_t i = hash & (posti_.size() - 1);
+  while (posti_[i].riga != 0) i = (i + 1) & (posti_.size() - 1);
+  posti_[i] = Posto{static_cast<uint32_t>(r + 1), hash};
+  ++usati_;
+}
+
+// ---- The rows -------------------------------------------------------------------------------
+
+data::Value Dati_Memoria::Cella(size_t r, size_t c) const {
+  data::Value v;
+  Leggi_Cella(r, c, &v);
+  return v;
+}
+
+void Dati_Memoria::Leggi_Cella(size_t r, size_t c, data::Value* v) const {
+  if (r < celle.rows() && c < celle.columns()) celle.Read(r, c, v); else v->SetNull();
+}
+
+void Dati_Memoria::Scrivi_Cella(size_t r, size_t c, const data::Value& v) {
+  if (r < celle.rows() && c < celle.columns()) celle.Replace(r, c, v);
+}
+
+void Dati_Memoria::Chiave_Riga(size_t r, std::string* h) const {
+  h->clear();
+  for (size_t c = static_cast<size_t>(std::max(prima_k, 0)); c < celle.columns(); ++c) {
+    if (celle.KindAt(r, c) == data::Value::Kind::Text) {
+      Aggiungi_Codice(celle.TextAt(r, c), *h);
+    } else {
+      Aggiungi_Codice(Cella(r, c).AsText(), *h);
+    }
+  }
+}
+
+int64_t Dati_Memoria::Trova(std::string_view chiave) const {
+  return indice.Trova(chiave, [this](size_t r, std::string* h) { Chiave_Riga(r, h); }, chiave_);
+}
+
+size_t Dati_Memoria::Aggiungi(const std::vector<data::Value>& riga, int64_t id) {
+  const size_t r = celle.Append(riga);
+  rowid.push_back(id);
+  return r;
+}
+
+void Dati_Memoria::Indicizza_Riga(size_t r, std::string_view chiave) {
+  if (Trova(chiave) < 0) indice.Aggiungi(chiave, r);
+}
+
+void Dati_Memoria::Indicizza_Riga(size_t r) {
+  // A copy without key cells has no index.
+  if (static_cast<size_t>(std::max(prima_k, 0)) >= celle.columns()) return;
+  static std::string h;  // reused from row to row
+  Chiave_Riga(r, &h);
+  Indicizza_Riga(r, h);
+}
+
+void Indicizza_Dati_Memoria(Dati_Memoria& m) {
+  m.indice.Svuota();
+  for (size_t i = 0; i < m.Righe(); ++i) m.Indicizza_Riga(i);
+}
+
+void Tieni_Righe(Dati_Memoria& m, const std::vector<char>& tieni) {
+  data::CellStore celle;
+  celle.Reset(m.celle.columns());
+  std::vector<data::Value> r;
+  size_t n = 0;
+  for (size_t i = 0; i < m.Righe() && i < tieni.size(); ++i) {
+    if (!tieni[i]) continue;
+    m.Leggi_Riga(i, &r);
+    celle.Append(r);
+    m.rowid[n++] = m.rowid[i];
+  }
+  m.celle = std::move(celle);
+  m.rowid.resize(n);
+  m.rowid.shrink_to_fit();
+  Indicizza_Dati_Memoria(m);
+  m.modificata = true;
 }
 
 void Imposta_Cella_Memoria(const Dati_Memoria& m, std::vector<data::Value>& r, size_t c, const data::Value& v) {
@@ -68,26 +164,36 @@ void Imposta_Cella_Memoria(const Dati_Memoria& m, std::vector<data::Value>& r, s
   if (Campo::Converti(m.campi[c], v, &x).ok()) r[c] = std::move(x);
 }
 
+void Imposta_Cella_Memoria(Dati_Memoria& m, size_t r, size_t c, const data::Value& v) {
+  if (c >= m.campi.size()) return;
+  data::Value x;
+  if (Campo::Converti(m.campi[c], v, &x).ok()) m.Scrivi_Cella(r, c, x);
+}
+
 bool Apri_Dati_Memoria() {
   if (copia.aperta) return true;
   if (!Rs_Dati_L2 || !Rs_Dati_L2->IsOpen()) return false;
+  // The pages the databases' caches hold from earlier work (a login's descriptions, a download)
+  // go back before the run's rows take their place.
+  data::ReleaseMemory({Cn_MDB1.get(), Cn_MDB2.get(), Cn_MDB3.get()});
   copia = Dati_Memoria{};
   copia.campi = Rs_Dati_L2->Fields();
   for (const auto& f : copia.campi) copia.nomi.push_back(f.name);
+  copia.celle.Reset(copia.nomi.size());
   const int k = Rs_Dati_L2->FieldIndex("k001");
   copia.prima_k = k < 0 ? static_cast<int>(copia.nomi.size()) : k;
   if (!(Rs_Dati_L2->BeforeFirst() && Rs_Dati_L2->AfterLast()) && Rs_Dati_L2->MoveFirst().ok()) {
     Avanzamento avanzamento;
+    std::vector<data::Value> r(copia.nomi.size());
     for (; !Rs_Dati_L2->AfterLast(); (void)Rs_Dati_L2->MoveNext()) {
       avanzamento.Riga();
-      std::vector<data::Value> r(copia.nomi.size());
       for (size_t i = 0; i < r.size(); ++i) r[i] = Rs_Dati_L2->Field(static_cast<int>(i));
-      copia.righe.push_back(std::move(r));
+      // The rows read go back emptied table first: row ids from 1 in the order read.
+      copia.celle.Append(r);
+      copia.rowid.push_back(static_cast<int64_t>(copia.Righe()));
       copia.sostituisci = true;
     }
   }
-  // The rows read go back emptied table first: row ids from 1 in the order read.
-  for (size_t i = 0; i < copia.righe.size(); ++i) copia.rowid.push_back(static_cast<int64_t>(i + 1));
   Indicizza_Dati_Memoria(copia);
   copia.aperta = true;
   return true;
@@ -109,10 +215,11 @@ void Scrivi_Dati_Memoria() {
   if (m.sostituisci) (void)Cn_MDB3->Execute("DELETE FROM DATI");
   std::unique_ptr<data::Statement> st;
   if (Cn_MDB3->Prepare(sql, &st).ok()) {
-    Avanzamento avanzamento(static_cast<int64_t>(m.righe.size()));
-    for (size_t n = 0; n < m.righe.size(); ++n) {
+    Avanzamento avanzamento(static_cast<int64_t>(m.Righe()));
+    std::vector<data::Value> r;
+    for (size_t n = 0; n < m.Righe(); ++n) {
       avanzamento.Riga();
-      const auto& r = m.righe[n];
+      m.Leggi_Riga(n, &r);
       (void)st->Bind(1, m.rowid[n] > 0 ? data::Value(m.rowid[n]) : data::Value::Null());
       // The row stays as it is until its insertion is done: its texts are bound where they are.
       for (size_t i = 0; i < r.size(); ++i) (void)st->BindForRun(static_cast<int>(i + 2), r[i]);
@@ -121,6 +228,9 @@ void Scrivi_Dati_Memoria() {
   }
   st.reset();
   if (transazione) (void)Cn_MDB3->Commit();
+  // The written pages, and the copy's memory, go back.
+  m = Dati_Memoria{};
+  data::ReleaseMemory({Cn_MDB3.get()});
 }
 
 }  // namespace kyx

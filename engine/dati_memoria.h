@@ -8,15 +8,51 @@
 // is row id position + 1 (the table was empty or emptied), a row added later (a subtotal) takes
 // the next free id when it is written, as an insertion into the table gives it. So the table ends
 // as it would have row for row, row ids included.
+//
+// The cells are kept by column (data::CellStore: a few bytes a cell, each text once), and the
+// index by key codes holds row numbers only: the key of a row is read from its own cells when a
+// search meets it. A result of 400,000 rows so costs what its cells need.
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
+#include "platform/data/cell_store.h"
 #include "platform/data/field.h"
 #include "platform/data/value.h"
 
 namespace kyx {
+
+// The rows of the copy by their key codes (Chiave_Dati_Memoria of the key cells): the first row
+// of each key. Open addressing over row numbers and the hashes of their keys.
+class Indice_Dati_Memoria {
+ public:
+  void Svuota();
+  // The row whose key is `chiave` (-1 when none); `chiave_di(r, &h)` writes the key of row r.
+  template <typename Chiave_Di>
+  int64_t Trova(std::string_view chiave, const Chiave_Di& chiave_di, std::string& h) const {
+    if (posti_.empty()) return -1;
+    const uint32_t hash = Hash(chiave);
+    for (size_t i = hash & (posti_.size() - 1);; i = (i + 1) & (posti_.size() - 1)) {
+      const Posto& p = posti_[i];
+      if (p.riga == 0) return -1;
+      if (p.hash != hash) continue;
+      chiave_di(p.riga - 1, &h);
+      if (h == chiave) return static_cast<int64_t>(p.riga - 1);
+    }
+  }
+  // Adds row r under `chiave`, which no row has yet.
+  void Aggiungi(std::string_view chiave, size_t r);
+  static uint32_t Hash(std::string_view chiave);
+
+ private:
+  struct Posto {
+    uint32_t riga = 0;  // row number + 1; 0 for a free place
+    uint32_t hash = 0;
+  };
+  std::vector<Posto> posti_;  // a power of two, at most half full
+  size_t usati_ = 0;
+};
 
 struct Dati_Memoria {
   bool aperta = false;
@@ -25,10 +61,30 @@ struct Dati_Memoria {
   std::vector<std::string> nomi;  // the fields of DATI in table order
   std::vector<data::FieldInfo> campi;  // and their types
   int prima_k = 0;                // field of k001 (the number of fields when there is none)
-  std::vector<std::vector<data::Value>> righe;
+  data::CellStore celle;          // the rows, one column per field
   std::vector<int64_t> rowid;  // per row: its row id, 0 for a row that takes the next free one
-  // The rows by their key codes (Chiave_Dati_Memoria).
-  std::unordered_map<std::string, size_t> indice;
+  Indice_Dati_Memoria indice;
+
+  size_t Righe() const { return celle.rows(); }
+  // Cell c of row r (Null outside the row).
+  data::Value Cella(size_t r, size_t c) const;
+  void Leggi_Cella(size_t r, size_t c, data::Value* v) const;
+  void Leggi_Riga(size_t r, std::vector<data::Value>* riga) const { celle.ReadRow(r, riga); }
+  // Cell c of row r takes v as it is.
+  void Scrivi_Cella(size_t r, size_t c, const data::Value& v);
+  // The row whose key codes are `chiave` (Chiave_Dati_Memoria), or -1.
+  int64_t Trova(std::string_view chiave) const;
+  // Adds a row with its row id (not yet in the index) and returns its number.
+  size_t Aggiungi(const std::vector<data::Value>& riga, int64_t id);
+  // Row r joins the index under `chiave` (the key its key cells make), or under its key cells,
+  // unless a row of that key is there already.
+  void Indicizza_Riga(size_t r, std::string_view chiave);
+  void Indicizza_Riga(size_t r);
+  // The key of row r from its key cells, into h.
+  void Chiave_Riga(size_t r, std::string* h) const;
+
+ private:
+  mutable std::string chiave_;  // the key of the row a search meets (reused)
 };
 
 // The copy, open or not.
@@ -51,24 +107,23 @@ void Indicizza_Dati_Memoria(Dati_Memoria& m);
 // Cell c of row r takes v as the field takes it through a recordset: converted to the field's
 // type; a value the field refuses (a text too long) leaves the cell as it was.
 void Imposta_Cella_Memoria(const Dati_Memoria& m, std::vector<data::Value>& r, size_t c, const data::Value& v);
+void Imposta_Cella_Memoria(Dati_Memoria& m, size_t r, size_t c, const data::Value& v);
+
+// Keeps the rows whose flag in `tieni` is set (they keep their row ids).
+void Tieni_Righe(Dati_Memoria& m, const std::vector<char>& tieni);
 
 // Removes the rows for which `via` is true (the others keep their row ids).
 template <typename F>
 void Togli_Righe(Dati_Memoria& m, F&& via) {
-  size_t n = 0;
-  for (size_t i = 0; i < m.righe.size(); ++i) {
-    if (via(m.righe[i])) continue;
-    if (n != i) {
-      m.righe[n] = std::move(m.righe[i]);
-      m.rowid[n] = m.rowid[i];
-    }
-    ++n;
+  std::vector<char> tieni(m.Righe());
+  std::vector<data::Value> r;
+  bool togli = false;
+  for (size_t i = 0; i < tieni.size(); ++i) {
+    m.Leggi_Riga(i, &r);
+    tieni[i] = !via(static_cast<const std::vector<data::Value>&>(r));
+    togli |= !tieni[i];
   }
-  if (n == m.righe.size()) return;
-  m.righe.resize(n);
-  m.rowid.resize(n);
-  Indicizza_Dati_Memoria(m);
-  m.modificata = true;
+  if (togli) Tieni_Righe(m, tieni);
 }
 
 }  // namespace kyx

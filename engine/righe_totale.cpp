@@ -68,7 +68,7 @@ void Elimina_Righe_Zero(Dati_Memoria& m) {
   std::vector<size_t> numeri;
   for (int c = 1; c <= Numero_Colonne; ++c)
     if (Col_Tipo[C(c)] == 0 && C(c) < m.nomi.size()) numeri.push_back(C(c));
-  Avanzamento avanzamento(static_cast<int64_t>(m.righe.size()));
+  Avanzamento avanzamento(static_cast<int64_t>(m.Righe()));
   Togli_Righe(m, [&](const std::vector<data::Value>& r) {
     avanzamento.Riga();
     for (size_t c : numeri)
@@ -84,17 +84,19 @@ std::vector<size_t> Ordine_DATI_L(const Dati_Memoria& m) {
   std::vector<size_t> campi{0};
   for (int k = 1; k <= Numero_Chiavi_DATI; ++k)
     if (C(m.prima_k + k - 1) < m.nomi.size()) campi.push_back(C(m.prima_k + k - 1));
-  std::vector<size_t> ordine(m.righe.size());
+  std::vector<size_t> ordine(m.Righe());
   for (size_t i = 0; i < ordine.size(); ++i) ordine[i] = i;
-  const auto confronta = [](const data::Value& a, const data::Value& b) {
-    if (a.is_null() || b.is_null()) return static_cast<int>(b.is_null()) - static_cast<int>(a.is_null());
-    if (a.kind() == data::Value::Kind::Text && b.kind() == data::Value::Kind::Text)
-      return data::JetCompare(a.text(), b.text());
-    return data::JetCompare(a.AsText(), b.AsText());
+  const data::CellStore& celle = m.celle;
+  const auto confronta = [&](size_t a, size_t b, size_t c) {
+    const bool na = celle.KindAt(a, c) == data::Value::Kind::Null, nb = celle.KindAt(b, c) == data::Value::Kind::Null;
+    if (na || nb) return static_cast<int>(nb) - static_cast<int>(na);
+    if (celle.KindAt(a, c) == data::Value::Kind::Text && celle.KindAt(b, c) == data::Value::Kind::Text)
+      return data::JetCompare(celle.TextAt(a, c), celle.TextAt(b, c));
+    return data::JetCompare(m.Cella(a, c).AsText(), m.Cella(b, c).AsText());
   };
   const auto prima = [&](size_t a, size_t b) {
     for (size_t c : campi) {
-      const int d = confronta(m.righe[a][c], m.righe[b][c]);
+      const int d = confronta(a, b, c);
       if (d != 0) return d < 0;
     }
     return m.rowid[a] < m.rowid[b];
@@ -116,11 +118,11 @@ void Aggiungi_Subtotali(Dati_Memoria& m, const std::array<int32_t, 10>& Livelli,
   const std::vector<size_t> ordine = Ordine_DATI_L(m);
   std::vector<std::vector<data::Value>> nuove;
   std::vector<data::Value> precedente;
-  for (int l = 0; l < NL; ++l) precedente.push_back(m.righe[ordine.front()][cella(Livelli[C(l)])]);
+  for (int l = 0; l < NL; ++l) precedente.push_back(m.Cella(ordine.front(), cella(Livelli[C(l)])));
   std::vector<std::vector<double>> accumulatori(C(NL), std::vector<double>(C(V + 1), 0.0));
   int s = 1;
-  const auto imposta_chiave = [&](std::vector<data::Value>& r, const std::string& c000) {
-    Imposta_Cella_Memoria(m, r, 0, data::Value(c000));
+  const auto imposta_chiave = [&](size_t n, const std::string& c000) {
+    Imposta_Cella_Memoria(m, n, 0, data::Value(c000));
   };
   const auto subtotale = [&](int l) {
     // As a recordset adds the row: every cell set through its field.
@@ -137,9 +139,10 @@ void Aggiungi_Subtotali(Dati_Memoria& m, const std::array<int32_t, 10>& Livelli,
     for (double& a : accumulatori[C(l)]) a = 0;
   };
   Avanzamento avanzamento(static_cast<int64_t>(ordine.size()));
+  std::vector<data::Value> r;
   for (size_t n : ordine) {
     avanzamento.Riga();
-    std::vector<data::Value>& r = m.righe[n];
+    m.Leggi_Riga(n, &r);
     int cambio = NL - 1;
     for (int l = 0; l <= NL - 2; ++l)
       if (!Stesso_Codice(r[cella(Livelli[C(l)])], precedente[C(l)])) {
@@ -157,16 +160,11 @@ void Aggiungi_Subtotali(Dati_Memoria& m, const std::array<int32_t, 10>& Livelli,
         if (!v.is_null()) accumulatori[C(l)][C(i)] += v.AsDouble();
       }
     }
-    imposta_chiave(r, Cifre(s, 6) + "2");
+    imposta_chiave(n, Cifre(s, 6) + "2");
   }
   for (int l = 0; l <= NL - 2; ++l) subtotale(l);
   // The subtotal rows join the index by their codes ("-") as the other rows are in it.
-  for (auto& r : nuove) {
-    const std::vector<data::Value> chiave(r.begin() + std::min<ptrdiff_t>(m.prima_k, static_cast<ptrdiff_t>(r.size())), r.end());
-    m.indice.try_emplace(Chiave_Dati_Memoria(chiave), m.righe.size());
-    m.righe.push_back(std::move(r));
-    m.rowid.push_back(0);
-  }
+  for (const auto& nuova : nuove) m.Indicizza_Riga(m.Aggiungi(nuova, 0));
   m.modificata = true;
 }
 
@@ -223,7 +221,7 @@ void Aggiungi_Subtotali(const std::array<int32_t, 10>& Livelli, int32_t Ultimo_V
   const int NL = std::clamp<int>(Numero_Livelli, 0, 9);
   const int V = std::clamp<int>(Ultimo_Valore, -1, 255);
   if (Dati_Memoria* m = Dati_In_Memoria()) {
-    if (NL >= 2 && !m->righe.empty()) Aggiungi_Subtotali(*m, Livelli, NL, V, Colonne_Valore);
+    if (NL >= 2 && m->Righe() > 0) Aggiungi_Subtotali(*m, Livelli, NL, V, Colonne_Valore);
     return;
   }
   if (NL < 2 || !Cn_MDB3 || !Aperta(Rs_Dati)) return;
@@ -290,7 +288,7 @@ int32_t Ultimo_Valore_Elaborazione() {
 
 void Righe_Subtotale() {
   if (const Dati_Memoria* m = Dati_In_Memoria()) {
-    if (m->righe.empty()) return;
+    if (m->Righe() == 0) return;
   } else if (!Aperta(Rs_Dati_L2) || Vuota(*Rs_Dati_L2)) {
     return;
   }

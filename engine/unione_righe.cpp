@@ -66,21 +66,21 @@ void Livelli_Presi(Query& Q) {
     if (Lunghezza_Livello[C(n)] > 0) Q.campo_livello[C(n)] = Q.livelli++;
 }
 
-int unione_aperta = 0;                  // Inizia_Unione without Concludi_Unione
-std::vector<data::Value>* riga = nullptr;  // the current result row in memory
+int unione_aperta = 0;  // Inizia_Unione without Concludi_Unione
+int64_t riga = -1;      // the current result row in the copy of DATI (-1: none)
 
 bool Apri_Immagine() { return Apri_Dati_Memoria(); }
 
 void Scrivi_Immagine() {
-  riga = nullptr;
+  riga = -1;
   Scrivi_Dati_Memoria();
 }
 
 // The cell c of the current result row.
-data::Value Cella(int c) { return riga ? (*riga)[C(c)] : Rs_Dati_L2->Field(c); }
+data::Value Cella(int c) { return riga >= 0 ? Copia_Dati().Cella(static_cast<size_t>(riga), C(c)) : Rs_Dati_L2->Field(c); }
 void Imposta_Cella(int c, const data::Value& v) {
-  if (riga) {
-    if (C(c) < riga->size()) (*riga)[C(c)] = v;
+  if (riga >= 0) {
+    Copia_Dati().Scrivi_Cella(static_cast<size_t>(riga), C(c), v);
   } else {
     (void)Rs_Dati_L2->Set(c, v);
   }
@@ -159,13 +159,11 @@ void Riga_Risultato(const Query& Q, int s) {
   Chiave_Risultato(Q, s, k);
   Dati_Memoria& immagine = Copia_Dati();
   if (!k.chiave.empty()) {
-    auto it = immagine.indice.find(k.h);
-    if (it != immagine.indice.end()) {
-      riga = &immagine.righe[it->second];
-      return;
-    }
+    riga = immagine.Trova(k.h);
+    if (riga >= 0) return;
   }
-  std::vector<data::Value> r(immagine.nomi.size());
+  static std::vector<data::Value> r;
+  r.assign(immagine.nomi.size(), data::Value());
   const auto imposta = [&](int c, const data::Value& v) {
     // Column 0 is the row key: a level or description column is never there.
     if (c > 0 && C(c) < r.size()) r[C(c)] = v;
@@ -176,16 +174,15 @@ void Riga_Risultato(const Query& Q, int s) {
   for (int m = 1; m <= Livello_Contatore_1; ++m) imposta(Col_Lavoro_2[C(m - 1)], data::Value(k.descrizioni[C(m - 1)]));
   for (size_t j = 0; j < k.chiave.size() && C(immagine.prima_k) + j < r.size(); ++j)
     r[C(immagine.prima_k) + j] = data::Value(k.chiave[j]);
-  if (!k.chiave.empty()) immagine.indice.emplace(k.h, immagine.righe.size());
-  immagine.righe.push_back(std::move(r));
-  immagine.rowid.push_back(static_cast<int64_t>(immagine.righe.size()));
-  riga = &immagine.righe.back();
+  const size_t n = immagine.Aggiungi(r, static_cast<int64_t>(immagine.Righe() + 1));
+  if (!k.chiave.empty()) immagine.Indicizza_Riga(n, k.h);
+  riga = static_cast<int64_t>(n);
   immagine.modificata = true;
 }
 
 void Salva() {
-  if (riga) {
-    riga = nullptr;
+  if (riga >= 0) {
+    riga = -1;
     return;
   }
   if (!Rs_Dati_L2->Update().ok()) Rs_Dati_L2->CancelUpdate();
@@ -348,7 +345,7 @@ void Direzione_A(const Query& Q) {
 }  // namespace
 
 void Accumula_Totali(bool Conta, int32_t Colonna, int32_t Scarto, int32_t Passata) {
-  if (Colonna > kUltima_Colonna || Colonna < 0 || !Rs_Lavoro || (!riga && !Rs_Dati_L2)) return;
+  if (Colonna > kUltima_Colonna || Colonna < 0 || !Rs_Lavoro || (riga < 0 && !Rs_Dati_L2)) return;
   const size_t c = C(Colonna);
   if (Conta) {
     Imposta_Cella(Colonna, Somma(Cella(Colonna), data::Value(1)));
@@ -392,7 +389,7 @@ void Unisci_Righe(int16_t Query_, int32_t Passata, int32_t Livelli_Mancanti) {
     if (a) Direzione_A(Q);
     else Direzione_B(Q);
   }
-  riga = nullptr;
+  riga = -1;
   // Outside a run's first pass the copy of DATI goes back at once.
   if (unione_aperta == 0) Scrivi_Immagine();
   if (Rs_Lavoro) (void)Rs_Lavoro->Close();

@@ -1,6 +1,6 @@
 // A big information system through the real program: the main window (offscreen) with every
-// service the program installs, against our data server running in this process on the "huge"
-// sample (99,999 customers, 500,000 products, about two million description rows, a data set of
+// service the program installs, against our data server (kyx-dataserver, a process of its own on a
+// free loopback port) on the "huge" sample (99,999 customers, 500,000 products, about two million description rows, a data set of
 // two million rows). Each step is what a user does, run through the window's own paths, and each
 // prints its seconds beside the longest gap of the event loop while it ran: a 5 ms timer stands
 // for the window's repaints and inputs, and a gap is time the window could answer nothing.
@@ -19,14 +19,18 @@
 //   ordina       a sort by "Importo" (header press), alternately ascending and descending
 //   esporta      the result saved as XLSX, XLS, text and web page through "Salva"
 //   stampa       the result printed through "Stampa" to a PDF file
-// The peak resident memory of the whole process (the data server's threads included) closes the
-// list. Every step is a function of its own: further steps go beside them.
+// Each step from the download on is followed by the peak resident memory of the program's process
+// while it ran; the whole run's peak closes the list, with the data server's own beside it. Every
+// step is a function of its own: further steps go beside them.
 #include <QApplication>
+#include <QProcess>
 #include <QTimer>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -76,7 +80,6 @@
 #include "views/griglia.h"
 #include "views/stato_griglia.h"
 #include "tools/dataserver/generator.h"
-#include "tools/dataserver/server.h"
 
 namespace {
 
@@ -87,6 +90,7 @@ namespace fs = std::filesystem;
 struct Options {
   std::string server;
   ds::SampleSize size = ds::SampleSize::kHuge;
+  std::string size_text = "huge";
   int repeat = 5;
   std::vector<std::string> steps;
   bool keep = false;
@@ -105,7 +109,8 @@ Options Parse(int argc, char** argv) {
     const std::string a = argv[i];
     if (a == "--server" && i + 1 < argc) o.server = argv[++i];
     else if (a == "--size" && i + 1 < argc) {
-      if (!ds::ParseSize(argv[++i], &o.size)) Usage();
+      o.size_text = argv[++i];
+      if (!ds::ParseSize(o.size_text, &o.size)) Usage();
     } else if (a == "--repeat" && i + 1 < argc) o.repeat = std::max(1, std::atoi(argv[++i]));
     else if (a == "--steps" && i + 1 < argc) {
       std::string list = argv[++i];
@@ -212,7 +217,8 @@ struct Contesto {
   Host_Bench* host = nullptr;
   host::ScriptedDialogs* dialoghi = nullptr;
   std::string cartella;  // the program folder
-  std::unique_ptr<ds::DataServer> server;
+  QProcess* server = nullptr;  // kyx-dataserver
+  int porta = 0;
 };
 
 Misura Misura_Tra(const Contesto& c, double da, double a) {
@@ -254,13 +260,26 @@ void Stampa(const char* nome, std::vector<Misura> m, const std::string& nota = "
   std::fflush(stdout);
 }
 
-// Peak resident memory of the process (VmHWM), in MB.
-double Picco_Rss() {
-  std::ifstream f("/proc/self/status");
+// Peak resident memory of a process (VmHWM), in MB; this one's by default.
+double Picco_Rss(const std::string& processo = "self") {
+  std::ifstream f("/proc/" + processo + "/status");
   std::string riga;
   while (std::getline(f, riga))
     if (riga.rfind("VmHWM:", 0) == 0) return std::atof(riga.c_str() + 6) / 1024.0;
   return -1;
+}
+
+// The peak of each step apart: the peak is reset before the step (Linux's clear_refs) and read
+// after it; the whole run's peak is the highest of them.
+double picco_totale = 0;
+void Azzera_Picco() {
+  picco_totale = std::max(picco_totale, Picco_Rss());
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+void Stampa_Picco(const char* passo) {
+  const double p = Picco_Rss();
+  picco_totale = std::max(picco_totale, p);
+  std::printf("  %-34s %9.0f MB\n", (std::string("  peak memory, ") + passo).c_str(), p);
 }
 
 bool Scegli(const Options& o, const char* passo) {
@@ -285,29 +304,41 @@ void Prepara_Cartella(Contesto& c) {
     std::fprintf(stderr, "cannot make the code table\n");
     std::exit(1);
   }
+  // The sample is generated, and served, by the data server's own program: its memory is not the
+  // program's.
   if (!fs::exists(c.o.server)) {
     std::fprintf(stderr, "generating the sample into %s ...\n", c.o.server.c_str());
     const double t = bench::Now();
-    if (ds::Status s = ds::GenerateSample(c.o.server, ds::SizeOptions(c.o.size, 1)); !s) {
-      std::fprintf(stderr, "generator: %s\n", s.ToString().c_str());
+    const int esito = QProcess::execute(KYX_DATASERVER, {"--generate", QString::fromStdString(c.o.server), "--size",
+                                                        QString::fromStdString(c.o.size_text)});
+    if (esito != 0) {
+      std::fprintf(stderr, "the generator ended with %d\n", esito);
       std::exit(1);
     }
     std::fprintf(stderr, "generated in %.1f s\n", bench::Now() - t);
   }
-  ds::ServerOptions so;
-  so.database = c.o.server;
-  so.code_table = tabella;
-  c.server = std::make_unique<ds::DataServer>(so);
-  std::string errore;
-  if (!c.server->Start(&errore)) {
-    std::fprintf(stderr, "data server: %s\n", errore.c_str());
+  c.server = new QProcess;
+  c.server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  // Whatever way the benchmark ends, the server ends with it.
+  c.server->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+  c.server->start(KYX_DATASERVER, {"--db", QString::fromStdString(c.o.server), "--tbl", QString::fromStdString(tabella),
+                                   "--port", "0"});
+  // It prints "port N" once it listens.
+  while (c.porta == 0 && c.server->waitForReadyRead(30000)) {
+    while (c.server->canReadLine()) {
+      const std::string riga = c.server->readLine().trimmed().toStdString();
+      if (riga.rfind("port ", 0) == 0) c.porta = std::atoi(riga.c_str() + 5);
+    }
+  }
+  if (c.porta <= 0) {
+    std::fprintf(stderr, "the data server did not start\n");
     std::exit(1);
   }
   // Profile 1 for the sample's first user, its password stored, as the options dialog saves it;
   // every other setting at its default ("Compattare" on).
   Cartella_Programma = c.cartella + "/";
   File_Ini = Cartella_Programma + "KYX.INI";
-  bool ok = Scrivi_Parametri_Profilo(1, "127.0.0.1", std::to_string(c.server->port()), ds::sample::kUser,
+  bool ok = Scrivi_Parametri_Profilo(1, "127.0.0.1", std::to_string(c.porta), ds::sample::kUser,
                                      ds::sample::kPassword);
   ok = ok && Scrivi_Ini("001", "Nome", ds::sample::kSales);
   ok = ok && Scrivi_Ini("001", "Descrizione", "Vendite");
@@ -323,6 +354,14 @@ void Prepara_Cartella(Contesto& c) {
   }
   for (const char* sotto : {"STORICO", "EXPORT", "PREFERITI"}) fs::create_directories(c.cartella + "/Dati/" + sotto);
   ::setenv("KYX_HOME", c.cartella.c_str(), 1);
+}
+
+void Ferma_Server(Contesto& c) {
+  if (!c.server) return;
+  c.server->terminate();  // SIGTERM: the server stops and exits
+  if (!c.server->waitForFinished(10000)) c.server->kill();
+  delete c.server;
+  c.server = nullptr;
 }
 
 // ---- Steps ----
@@ -423,6 +462,8 @@ void Passo_Elaborazione(Contesto& c) {
     }
     Stampa(server ? "elaboration, server" : "elaboration, local data set", {m},
            bench::Grouped(Numero_Record) + " result rows");
+    Stampa_Picco(server ? "server elaboration" : "local elaboration");
+    Azzera_Picco();
   }
 }
 
@@ -593,20 +634,29 @@ int main(int argc, char** argv) {
               o.size == ds::SampleSize::kHuge ? "huge" : "given", o.server.c_str(), o.repeat);
   // The program starts here: every later step needs the window.
   Passo_Accesso(c, Scegli(o, "accesso") ? o.repeat : 1);
+  Stampa_Picco("login");
   // The user's filters would keep the data sets and results to a few customers: cleared, as the
   // toolbar's "FiltroPulizia" clears them (what is blocked for the user stays).
   Premi("FiltroPulizia");
-  if (Scegli(o, "scarico")) Passo_Scarico(c);
-  if (Scegli(o, "elaborazione") || Scegli(o, "ordina") || Scegli(o, "esporta") || Scegli(o, "stampa"))
-    Passo_Elaborazione(c);
-  if (Scegli(o, "ordina")) Passo_Ordina(c);
-  if (Scegli(o, "esporta")) Passo_Esporta(c);
-  if (Scegli(o, "stampa")) Passo_Stampa(c);
-  std::printf("  %-34s %9.0f MB\n", "peak resident memory", Picco_Rss());
+  const auto passo = [&](bool scelto, const char* nome, void (*f)(Contesto&)) {
+    if (!scelto) return;
+    Azzera_Picco();
+    f(c);
+    if (nome) Stampa_Picco(nome);
+  };
+  passo(Scegli(o, "scarico"), "download", Passo_Scarico);
+  passo(Scegli(o, "elaborazione") || Scegli(o, "ordina") || Scegli(o, "esporta") || Scegli(o, "stampa"), nullptr,
+        Passo_Elaborazione);
+  passo(Scegli(o, "ordina"), "sort", Passo_Ordina);
+  passo(Scegli(o, "esporta"), "export", Passo_Esporta);
+  passo(Scegli(o, "stampa"), "print", Passo_Stampa);
+  std::printf("  %-34s %9.0f MB\n", "peak resident memory", std::max(picco_totale, Picco_Rss()));
+  std::printf("  %-34s %9.0f MB  (its own process)\n", "  the data server's",
+              Picco_Rss(std::to_string(c.server->processId())));
   if (host.boxes) std::printf("  (%d message boxes, printed on stderr)\n", host.boxes);
 
   if (frmBase.Loaded()) Fine_Programma();
-  c.server->Stop();
+  Ferma_Server(c);
   if (!o.keep) fs::remove_all(c.cartella);
   return 0;
 }

@@ -42,6 +42,12 @@ class CellStore {
   // The cell at row r, column c, written into `out` (whose text buffer is reused).
   void Read(size_t r, size_t c, Value* out) const;
   void ReadRow(size_t r, std::vector<Value>* out) const;
+  // The kind of the cell, and its text where it is one (empty otherwise), read where it is kept:
+  // the view holds until the column changes.
+  Value::Kind KindAt(size_t r, size_t c) const { return cols_[c].kind[r]; }
+  std::string_view TextAt(size_t r, size_t c) const {
+    return cols_[c].kind[r] == Value::Kind::Text ? TextAt(cols_[c], r) : std::string_view();
+  }
 
   // The order keys of column c, built on first use after a change of the column.
   const OrderKeys& Keys(size_t c);

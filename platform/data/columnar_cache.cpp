@@ -67,21 +67,59 @@ class Coder {
   std::unordered_map<std::string, uint32_t> class_;
 };
 
-// Numbers the exact spellings of one key column's texts in the order first seen (0 = Null).
+uint64_t HashBytes(std::string_view s);
+
+// Numbers the exact spellings of one key column's texts in the order first seen (0 = Null). The
+// index holds codes only and compares with the texts where they are kept: a key of half a million
+// codes keeps each text once.
 class Speller {
  public:
-  explicit Speller(std::vector<std::string>* texts) : texts_(texts) {
+  explicit Speller(std::vector<std::string>* texts) : texts_(texts), slots_(64) {
     if (texts_->empty()) texts_->emplace_back();
   }
   uint32_t Code(std::string_view text) {
-    auto [it, added] = index_.try_emplace(std::string(text), static_cast<uint32_t>(texts_->size()));
-    if (added) texts_->emplace_back(text);
-    return it->second;
+    const uint64_t hash = HashBytes(text);
+    size_t i = Find(text, hash);
+    if (slots_[i].code != 0) return slots_[i].code;
+    if (2 * (used_ + 1) > slots_.size()) {
+      Grow();
+      i = Find(text, hash);
+    }
+    const auto code = static_cast<uint32_t>(texts_->size());
+    texts_->emplace_back(text);
+    slots_[i] = Slot{hash, code};
+    ++used_;
+    return code;
   }
 
  private:
+  struct Slot {
+    uint64_t hash = 0;
+    uint32_t code = 0;  // 0 for a free slot
+  };
+  // The slot of `text`, or the free slot where it goes.
+  size_t Find(std::string_view text, uint64_t hash) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& s = slots_[i];
+      if (s.code == 0 || (s.hash == hash && (*texts_)[s.code] == text)) return i;
+    }
+  }
+  void Grow() {
+    std::vector<Slot> old(2 * slots_.size());
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+      if (s.code == 0) continue;
+      size_t i = s.hash & mask;
+      while (slots_[i].code != 0) i = (i + 1) & mask;
+      slots_[i] = s;
+    }
+  }
+
   std::vector<std::string>* texts_;
-  std::unordered_map<std::string, uint32_t> index_;
+  std::vector<Slot> slots_;  // a power of two, at most half full
+  size_t used_ = 0;
 };
 
 // Ranks the codes of a key in collation order (Null first).
@@ -248,7 +286,8 @@ namespace {
 struct Part {
   size_t offset = 0, count = 0;           // where the range goes in the arrays, how many rows
   std::vector<std::vector<std::string>> keys;  // per key: the range's own spellings
-  std::vector<std::vector<size_t>> nulls;  // per value column: rows (from offset) that are Null
+  // Per value column: a flag per row of the part (1 = Null), empty while no row is Null.
+  std::vector<std::vector<uint8_t>> nulls;
   Status status;
   std::atomic<size_t> read{0};  // rows read so far, for the progress of the build
 };
@@ -325,7 +364,8 @@ void ReadPart(sqlite3* db, const std::string& sql, const std::vector<Column>& co
         } else if (type == SQLITE_INTEGER) {
           d = static_cast<double>(sqlite3_column_int64(st, i));
         } else if (type == SQLITE_NULL) {
-          part->nulls[x].push_back(r);
+          if (part->nulls[x].empty()) part->nulls[x].assign(part->count, 0);
+          part->nulls[x][r] = 1;
         } else {
           ReadSqliteColumn(st, i, columns[c].declared, &v, &converted);
           d = v.AsDouble();
@@ -524,7 +564,7 @@ Status Merge(std::vector<Part>& parts, size_t read, std::shared_ptr<ColumnarTabl
     for (const Part& p : parts) {
       if (p.nulls[v].empty()) continue;
       if (value.nulls.empty()) value.nulls.assign(read, 0);
-      for (size_t r : p.nulls[v]) value.nulls[p.offset + r] = 1;
+      std::memcpy(value.nulls.data() + p.offset, p.nulls[v].data(), p.count);
     }
   }
   t->rows = static_cast<int64_t>(read);
