@@ -3,7 +3,6 @@
 #include "export/esporta_comune.h"
 
 #include <chrono>
-#include <future>
 #include <memory>
 
 #include "common/formatta_valore.h"
@@ -16,6 +15,7 @@
 #include "platform/data/forward_recordset.h"
 #include "platform/files/files.h"
 #include "platform/host/host.h"
+#include "platform/host/in_disparte.h"
 #include "platform/vb/vb.h"
 
 namespace kyx {
@@ -147,9 +147,7 @@ int64_t Righe_Griglia() {
 }  // namespace
 
 bool Senza_Fermare(const std::function<bool()>& Passo) {
-  std::future<bool> fatto = std::async(std::launch::async, Passo);
-  while (fatto.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) host::DoEvents();
-  return fatto.get();
+  return host::In_Disparte(Passo, [] { host::DoEvents(); }, std::chrono::milliseconds(20));
 }
 
 Avanzamento_Esportazione::Avanzamento_Esportazione(int Passaggi)

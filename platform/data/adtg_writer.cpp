@@ -8,10 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <future>
-#include <system_error>
 
 #include "platform/data/adtg_tokens.h"
+#include "platform/host/in_disparte.h"
 
 namespace kyx::data {
 
@@ -210,18 +209,7 @@ class FileSink {
       if (::fsync(fd_) != 0) err_ = errno;
     } else if (err_ == 0) {
       const int fd = fd_;
-      std::future<int> sync;
-      try {
-        sync = std::async(std::launch::async, [fd] { return ::fsync(fd) == 0 ? 0 : errno; });
-      } catch (const std::system_error&) {
-        // No thread to be had: the caller waits without its events.
-      }
-      if (sync.valid()) {
-        while (sync.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) waiting();
-        err_ = sync.get();
-      } else if (::fsync(fd_) != 0) {
-        err_ = errno;
-      }
+      err_ = host::In_Disparte([fd] { return ::fsync(fd) == 0 ? 0 : errno; }, waiting, std::chrono::milliseconds(20));
     }
     if (::close(fd_) != 0 && err_ == 0) err_ = errno;
     fd_ = -1;
