@@ -19,6 +19,7 @@
 #include <unordered_map>
 
 #include "platform/data/collation.h"
+#include "platform/data/release_memory.h"
 #include "platform/data/sqlite_connection.h"
 #include "platform/data/sqlite_error.h"
 
@@ -607,8 +608,15 @@ std::shared_ptr<const ColumnarTable> ColumnarCache::Get(Connection& cn, std::str
   }
   // Built without the registry held: the progress callback may run the window's events, and
   // they may ask the registry in turn.
+  // The copy is read and merged on threads of their own, whose allocations come from heaps of
+  // their own: memory the last result freed on this thread would sit beside them unused, so it
+  // goes back to the system first; the readers' scratch (their spellings and Null lists) goes
+  // back once the copy is made.
   std::shared_ptr<const ColumnarTable> t;
-  if (!BuildColumnarTable(cn, table, &t, progress).ok()) return nullptr;
+  ReleaseMemory({&cn});
+  const Status s = BuildColumnarTable(cn, table, &t, progress);
+  ReleaseMemory({});
+  if (!s.ok()) return nullptr;
   std::lock_guard<std::mutex> lock(registry_mutex);
   // Reading does not change the file; a stamp taken again tells whether something changed meanwhile.
   Stamp after;
