@@ -10,6 +10,8 @@
 #include "platform/data/recordset.h"
 #include "platform/data/release_memory.h"
 #include "platform/data/table_recordset.h"
+#include "platform/host/host.h"
+#include "platform/host/in_disparte.h"
 
 namespace kyx {
 namespace {
@@ -227,10 +229,17 @@ void Scrivi_Dati_Memoria() {
     }
   }
   st.reset();
-  if (transazione) (void)Cn_MDB3->Commit();
-  // The written pages, and the copy's memory, go back.
-  m = Dati_Memoria{};
-  data::ReleaseMemory({Cn_MDB3.get()});
+  // The commit, and then the copy's memory and the written pages going back, each take a few
+  // tenths of a second on a result of hundreds of thousands of rows: they run on a thread of their
+  // own while the window, gated for the run, keeps its events.
+  const auto eventi = [] { host::DoEvents(); };
+  if (transazione) (void)host::In_Disparte([] { return Cn_MDB3->Commit(); }, eventi);
+  host::In_Disparte(
+      [&m] {
+        m = Dati_Memoria{};
+        data::ReleaseMemory({Cn_MDB3.get()});
+      },
+      eventi);
 }
 
 }  // namespace kyx

@@ -474,7 +474,15 @@ Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_pt
     ReadPart(own.handle(), sql + range + (n == 1 ? "" : " ORDER BY rowid"), columns, t.get(), &part);
     (void)own.Execute("COMMIT");
   };
+  // The copy is read and merged on threads of their own, whose allocations come from heaps of
+  // their own: memory the last result freed on the caller's thread would sit beside them unused,
+  // so it goes back to the system first; the readers' scratch (their spellings and Null lists)
+  // goes back once the copy is made. Both take a while on a big heap: they run with the reading,
+  // away from the caller's thread when it tells progress.
+  // The connection's own idle pages are let go here, on the thread that owns the connection.
+  sqlite3_db_release_memory(sqlite->handle());
   const auto read_all = [&] {
+    ReleaseMemory({});
     if (n == 1) {
       read_range(0);
     } else {
@@ -485,7 +493,9 @@ Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_pt
   };
   if (!progress) {
     read_all();
-    return Merge(parts, read, t, out);
+    const Status s = Merge(parts, read, t, out);
+    ReleaseMemory({});
+    return s;
   }
   // The reading and the merging on a thread of their own; this thread tells the rows read.
   Status merged;
@@ -495,6 +505,7 @@ Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_pt
   std::thread worker([&] {
     read_all();
     merged = Merge(parts, read, t, out);
+    ReleaseMemory({});
     std::lock_guard<std::mutex> lock(m);
     finished = true;
     cv.notify_one();
@@ -608,15 +619,8 @@ std::shared_ptr<const ColumnarTable> ColumnarCache::Get(Connection& cn, std::str
   }
   // Built without the registry held: the progress callback may run the window's events, and
   // they may ask the registry in turn.
-  // The copy is read and merged on threads of their own, whose allocations come from heaps of
-  // their own: memory the last result freed on this thread would sit beside them unused, so it
-  // goes back to the system first; the readers' scratch (their spellings and Null lists) goes
-  // back once the copy is made.
   std::shared_ptr<const ColumnarTable> t;
-  ReleaseMemory({&cn});
-  const Status s = BuildColumnarTable(cn, table, &t, progress);
-  ReleaseMemory({});
-  if (!s.ok()) return nullptr;
+  if (!BuildColumnarTable(cn, table, &t, progress).ok()) return nullptr;
   std::lock_guard<std::mutex> lock(registry_mutex);
   // Reading does not change the file; a stamp taken again tells whether something changed meanwhile.
   Stamp after;
