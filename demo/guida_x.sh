@@ -35,21 +35,6 @@ avvia_schermo
 QT_QPA_PLATFORM=xcb "$KYX_BIN" /AUTO &
 KYX_PID=$!
 
-# Waits up to $1 seconds for the python expression $2 (over the data folder) to hold.
-until_data() {
-  local limit=$1 check=$2
-  for _ in $(seq 1 $((limit * 5))); do
-    if python3 demo/controlla.py --check "$DATI" "$check" 2>/dev/null; then return 0; fi
-    kill -0 "$KYX_PID" 2>/dev/null || fail "Kyx ended while waiting for: $check"
-    sleep 0.2
-  done
-  fail "not reached after $limit s: $check"
-}
-
-click() {
-  xdotool mousemove --window "$1" "$2" "$3" click 1
-  sleep 0.7
-}
 
 # Waits up to 15 seconds for the help viewer's window, titled $1 (the topic's title), apart from
 # the main window; then takes it off the screen, so that the main window's toolbar is free again.

@@ -7,6 +7,9 @@
 #   window LIMIT TITLE   waits up to LIMIT seconds for a visible window whose title matches TITLE
 #                        (a regular expression) and prints its id
 #   servono NAME PACKAGES TOOL...  ends the session as a skipped test when a tool is missing
+#   until_data LIMIT EXPR waits up to LIMIT seconds for the python expression EXPR (over the data
+#                        folder $DATI, read by demo/controlla.py) to hold; fails when Kyx ends
+#   click WINDOW X Y     a left click at X, Y of WINDOW, then a moment for Kyx to answer
 #   esci_da_kyx MAIN     presses the toolbar's exit button of the main window MAIN and checks that
 #                        Kyx ends, with status 0
 
@@ -70,4 +73,20 @@ esci_da_kyx() {
   if kill -0 "$KYX_PID" 2>/dev/null; then fail "Kyx did not end after its exit button"; fi
   wait "$KYX_PID" || fail "Kyx ended with status $?"
   KYX_PID=""
+}
+
+# Waits up to $1 seconds for the python expression $2 (over the data folder) to hold.
+until_data() {
+  local limit=$1 check=$2
+  for _ in $(seq 1 $((limit * 5))); do
+    if python3 demo/controlla.py --check "$DATI" "$check" 2>/dev/null; then return 0; fi
+    kill -0 "$KYX_PID" 2>/dev/null || fail "Kyx ended while waiting for: $check"
+    sleep 0.2
+  done
+  fail "not reached after $limit s: $check"
+}
+
+click() {
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+  sleep 0.7
 }

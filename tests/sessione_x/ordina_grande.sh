@@ -54,19 +54,6 @@ export KYX_HOME=$HOME_DIR
 QT_QPA_PLATFORM=xcb "$KYX_BIN" /AUTO &
 KYX_PID=$!
 
-until_data() {
-  local limit=$1 check=$2
-  for _ in $(seq 1 $((limit * 5))); do
-    if python3 demo/controlla.py --check "$DATI" "$check" 2>/dev/null; then return 0; fi
-    kill -0 "$KYX_PID" 2>/dev/null || fail "Kyx ended while waiting for: $check"
-    sleep 0.2
-  done
-  fail "not reached after $limit s: $check"
-}
-click() {
-  xdotool mousemove --window "$1" "$2" "$3" click 1
-  sleep 0.7
-}
 shot() { import -window "$MAIN" "$WORK/$1.png"; }
 # Filter rows on the key "Prodotto" (10) in the user's filter.
 filtri_prodotto() {
