@@ -131,9 +131,8 @@ class CampioneCompleto : public AvvioCompleto {
   }
   // Runs the layout of a node of the structure tree (area first) that asks nothing.
   static void Esegui(FrmBase& base, const std::string& nodo) {
-    ASSERT_TRUE(base.twL->Exists(nodo)) << nodo;
-    base.twL_NodeClick(base.twL->Nodes(nodo));
-    ASSERT_EQ(frmMenuLivelli.peek(), nullptr) << nodo << " asked for levels";
+    Esegui_Nodo(base, nodo);
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_EQ(Layout_Corrente, std::stoi(nodo.substr(9, 3))) << nodo;
   }
 };

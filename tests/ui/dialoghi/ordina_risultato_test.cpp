@@ -37,11 +37,7 @@ class OrdinaRisultato : public AmbienteServer {
     Azzera_Motore_Layout();
   }
   // Runs the layout of a node of the structure tree that asks nothing.
-  static void Esegui(FrmBase& base, const std::string& nodo) {
-    ASSERT_TRUE(base.twL->Exists(nodo)) << nodo;
-    base.twL_NodeClick(base.twL->Nodes(nodo));
-    ASSERT_EQ(frmMenuLivelli.peek(), nullptr) << nodo << " asked for levels";
-  }
+  static void Esegui(FrmBase& base, const std::string& nodo) { Esegui_Nodo(base, nodo); }
   // A left press and release on a toolbar button, where the user presses it.
   static void Premi(FrmBase& base, const char* chiave) {
     ui::ToolbarButton& b = base.Toolbar1->Buttons(chiave);
