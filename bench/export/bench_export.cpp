@@ -30,7 +30,8 @@ void Controlla(const data::Status& s, const char* cosa) {
   std::exit(1);
 }
 
-// Records the status panel, so that the outcome of the export can be checked.
+// Records the status panel, so that the outcome of the export can be checked (the count in
+// "Numero" moves while the export runs and is put back at its end, after the outcome).
 class Host_Bench : public host::Host {
  public:
   int MsgBox(std::string_view text, int style, std::string_view) override {
@@ -40,7 +41,9 @@ class Host_Bench : public host::Host {
   void DoEvents() override {}
   void DebugLog(std::string_view) override {}
   void SetPointer(int) override {}
-  void SetPanel(std::string_view, std::string_view text) override { stato.assign(text); }
+  void SetPanel(std::string_view panel, std::string_view text) override {
+    if (panel == "Stato") stato.assign(text);
+  }
   std::string stato;
 };
 
