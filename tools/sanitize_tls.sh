@@ -10,10 +10,11 @@
 # that starts 16 bytes into a page is taken for the header of an allocator that glibc 2.19 to 2.24
 # used, and the two words before it are read as the block's start and size. Since glibc 2.25 the
 # blocks come from malloc, and there those two words are the sanitizer's own chunk header: the
-# leak check then scans a range made of its flags and its allocation stack id, and its tracer
-# dies on the first unmapped page. A small block lands there once in 128 (the 16-byte size class
-# has 32-byte chunks), so it comes and goes with any change to the program's earlier
-# allocations, but a given build and run hit it every time. The runtimes of GCC 14 and LLVM 17 ask
+# leak check then scans a range that starts at the block's allocating thread and stack number and
+# is as long as its flags and size read as one number, and its tracer dies on the first unmapped
+# page. A block of up to 16 bytes lands there once in 128 (that size class has 32-byte chunks), so
+# the crash comes and goes with any change to the program's earlier allocations, but a given
+# build and run hit it every time. The runtimes of GCC 14 and LLVM 17 ask
 # their allocator for the block's bounds instead.
 #
 # Turning the tracking off loses no leak: the blocks are malloc'ed and hang from the thread's
@@ -80,7 +81,7 @@ EOF
 "$CC" -g -fPIC -shared -o "$DIR/libmodulo.so" "$DIR/modulo.c" || exit 2
 "$CC" -g -O0 -fsanitize=address -o "$DIR/prova" "$DIR/prova.c" -ldl -lpthread || exit 2
 
-corri() { ASAN_OPTIONS="detect_leaks=1$1" LSAN_OPTIONS= "$DIR/prova" "$DIR/libmodulo.so" ${2:+perdi} 2>&1; }
+corri() { ASAN_OPTIONS="detect_leaks=1$1" LSAN_OPTIONS='' "$DIR/prova" "$DIR/libmodulo.so" ${2:+perdi} 2>&1; }
 out=$(corri "")
 case "$out" in
   *"Tracer caught signal"*) ;;
