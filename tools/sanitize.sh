@@ -28,6 +28,22 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # pointers (the ODBC driver) would otherwise cut every stack at their first frame, and a leak
 # suppression could then only name a whole library instead of the calls its reports go through.
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:fast_unwind_on_malloc=0:suppressions="$PWD/tools/asan.supp"
+# The runtime of GCC up to 13 (LLVM up to 16) misreads the thread-local blocks of libraries loaded
+# at run time, such as libjpeg under Qt's JPEG image plugin when a picture goes into a PDF: one
+# block in 128 sends the leak check's tracer into memory that is not there, and the program ends
+# with "Tracer caught signal 11" after its tests passed. tools/sanitize_tls.sh shows the fault
+# with a small program; where it is there, the runtime's tracking of those blocks is turned off.
+# No leak goes unseen that way: the blocks are malloc'ed and reached from their thread's own
+# descriptor (the same program shows it).
+tls=0
+bash tools/sanitize_tls.sh "$(sed -n 's/^CMAKE_C_COMPILER:FILEPATH=//p' "$BUILD_DIR/CMakeCache.txt")" \
+  "$BUILD_DIR/sanitize_tls" || tls=$?
+case $tls in
+  0) ASAN_OPTIONS=$ASAN_OPTIONS:intercept_tls_get_addr=0
+     echo "sanitize: the runtime misreads dynamic thread-local blocks (tools/sanitize_tls.sh): intercept_tls_get_addr=0" ;;
+  1) ;;
+  *) echo "sanitize: tools/sanitize_tls.sh could not tell whether the runtime misreads dynamic thread-local blocks" ;;
+esac
 # Every test program prints the leak suppressions it used; the totals are shown at the end, so
 # that what the list swallows stays in sight.
 export LSAN_OPTIONS=suppressions="$PWD/tools/lsan.supp":print_suppressions=1
