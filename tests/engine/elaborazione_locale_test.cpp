@@ -252,8 +252,15 @@ TEST_F(Locale, ANullSumMakesTheCellNullAndLeavesTheTotalAlone) {
   Esegui_Elaborazione();
   EXPECT_EQ(Dati("c000, c001, c002"),
             (Righe{{"9999992", "NORD", "2.5"}, {"9999992", "OVES", "NULL"}, {"9999994", " ", "2.5"}}));
-  // One query: the bar runs 0 .. 23, starts at 3 and takes one step of 10.
-  EXPECT_EQ(progresso, (std::vector<std::pair<float, float>>{{23.0f, 3.0f}, {23.0f, 13.0f}}));
+  // One query: the bar runs 0 .. 23, starts at 3 and takes one step of 10. On a slow machine the
+  // step's own rows may move it in between (every 40 ms), only forward and inside the step.
+  ASSERT_GE(progresso.size(), 2u);
+  EXPECT_EQ(progresso.front(), (std::pair<float, float>{23.0f, 3.0f}));
+  EXPECT_EQ(progresso.back(), (std::pair<float, float>{23.0f, 13.0f}));
+  for (size_t i = 1; i < progresso.size(); ++i) {
+    EXPECT_EQ(progresso[i].first, 23.0f);
+    EXPECT_GE(progresso[i].second, progresso[i - 1].second);
+  }
 }
 
 // A run over many rows keeps the window alive while it merges them: the message pump runs in the
