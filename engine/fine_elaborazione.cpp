@@ -17,12 +17,16 @@
 #include "engine/ricalcola_colonne.h"
 #include "engine/ricalcolo_subtotali.h"
 #include "engine/stato_motore.h"
+#include "platform/data/page_cache.h"
 #include "platform/data/release_memory.h"
 #include "platform/data/static_recordset.h"
 #include "platform/host/host.h"
 
 namespace kyx {
 namespace {
+
+// Pages of the work database's cache while DATI is read whole into the display recordset.
+constexpr int64_t kPagine_Lettura = 256;
 
 void Chiama(const std::function<void()>& servizio) {
   if (servizio) servizio();
@@ -40,10 +44,16 @@ bool Apri_Griglia(Pompa_Righe& pompa) {
   Numero_Record = 0;
   Filtro_Griglia.clear();
   if (!Cn_MDB3 || !Cn_MDB3->IsOpen()) return false;
+  // The pages the merge and the subtotals cached are read no more: the copy is built in their
+  // memory, and DATI, read once from end to end, goes through a few pages only.
+  data::ReleasePageCache(Cn_MDB3.get());
   auto rs = std::make_unique<data::StaticRecordset>();
-  if (!rs->Open(*Cn_MDB3, "SELECT * FROM DATI", data::LockMode::kOptimistic, [&](int64_t n) { pompa.Righe(n); })
-           .ok())
-    return false;
+  {
+    data::PageCacheLimit poche_pagine(Cn_MDB3.get(), kPagine_Lettura);
+    if (!rs->Open(*Cn_MDB3, "SELECT * FROM DATI", data::LockMode::kOptimistic, [&](int64_t n) { pompa.Righe(n); })
+             .ok())
+      return false;
+  }
   Numero_Record = static_cast<int32_t>(rs->RecordCount());
   Filtro_Griglia = rs->Filter();  // no filter of an earlier result survives
   rs->Disconnect();
@@ -110,6 +120,10 @@ bool Termina_Elaborazione() {
   if (Adatta_Dopo_Elaborazione > 0 && agganci_motore::Visualizza_Larghezza_Colonne)
     agganci_motore::Visualizza_Larghezza_Colonne(65535, Adatta_Dopo_Elaborazione == 2 ? -1 : 0, 0);
   memoria.reset();
+  // The descriptions and DATI are not read again for this result: their cached pages go back to
+  // the allocator, where the next step takes them.
+  data::ReleasePageCache(Cn_MDB1.get());
+  data::ReleasePageCache(Cn_MDB3.get());
   // The fitting and the save each take a while on a long result: the window's events run between.
   pompa.Righe(Numero_Record);
   if (agganci_motore::Salva_Layout) agganci_motore::Salva_Layout("ADD", 0);
