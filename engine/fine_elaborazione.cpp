@@ -25,6 +25,9 @@
 namespace kyx {
 namespace {
 
+// The cells of the display recordsets closed since the last finishing (the largest).
+int64_t celle_griglia_chiusa = 0;
+
 // Pages of the work database's cache while DATI is read whole into the display recordset.
 constexpr int64_t kPagine_Lettura = 256;
 
@@ -36,13 +39,9 @@ void Chiama(const std::function<void()>& servizio) {
 // connection, so that sorts, filters and the derived columns work on the copy alone.
 bool Apri_Griglia(Pompa_Righe& pompa) {
   // The cells of the list or result before: its memory is where the new one is built.
-  int64_t celle_prima = 0;
-  if (Rs_Griglia && Rs_Griglia->IsOpen())
-    celle_prima = std::max<int64_t>(0, Rs_Griglia->RecordCount()) * Rs_Griglia->FieldCount();
-  if (Rs_Griglia) (void)Rs_Griglia->Close();
-  Rs_Griglia.reset();
-  Numero_Record = 0;
-  Filtro_Griglia.clear();
+  Chiudi_Griglia();
+  const int64_t celle_prima = celle_griglia_chiusa;
+  celle_griglia_chiusa = 0;
   if (!Cn_MDB3 || !Cn_MDB3->IsOpen()) return false;
   // The pages the merge and the subtotals cached are read no more: the copy is built in their
   // memory, and DATI, read once from end to end, goes through a few pages only.
@@ -82,6 +81,16 @@ void Colonne_Ricordate() {
 }
 
 }  // namespace
+
+void Chiudi_Griglia() {
+  if (Rs_Griglia && Rs_Griglia->IsOpen())
+    celle_griglia_chiusa =
+        std::max(celle_griglia_chiusa, std::max<int64_t>(0, Rs_Griglia->RecordCount()) * Rs_Griglia->FieldCount());
+  if (Rs_Griglia) (void)Rs_Griglia->Close();
+  Rs_Griglia.reset();
+  Numero_Record = 0;
+  Filtro_Griglia.clear();
+}
 
 bool Termina_Elaborazione() {
   // Every description the passes below look up is read once (or with its whole key) and then
