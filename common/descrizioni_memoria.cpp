@@ -14,6 +14,7 @@
 #include "common/stato_db.h"
 #include "platform/data/collation.h"
 #include "platform/data/columnar_cache.h"
+#include "platform/data/page_cache.h"
 #include "platform/data/table_recordset.h"
 
 namespace kyx::descrizioni_memoria {
@@ -25,6 +26,8 @@ namespace {
 // key of half a million does not read the whole key.
 constexpr uint32_t kSeek_Prima_Di_Leggere = 256;
 constexpr int64_t kQuota_Chiave = 256;
+// Pages of the descriptions database's cache while a key is read whole.
+constexpr int64_t kPagine_Lettura = 512;
 
 // A code as the collation compares it: trailing blanks gone, letters in upper case. Written into
 // `f`, whose buffer is reused from one code to the next.
@@ -227,6 +230,9 @@ bool Leggi_Chiave(int64_t chiave, int n, Chiave& k) {
   std::string sql = "SELECT S_DS_CODI, S_DS_STAT";
   for (int x : numeri) sql += ", " + Colonna(x);
   sql += " FROM KYX_DS_20F WHERE S_DS_KEY = ?1 ORDER BY S_DS_CODI";
+  // The key's rows lie together, in code order, in the index and in the table: each page is read
+  // once, and a page cache of half a million codes' rows would be memory for nobody.
+  data::PageCacheLimit poche_pagine(Cn_MDB1.get(), kPagine_Lettura);
   std::unique_ptr<data::Statement> st;
   if (!Cn_MDB1 || !Cn_MDB1->Prepare(sql, &st).ok()) return false;
   if (!st->Bind(1, data::Value(chiave)).ok()) return false;

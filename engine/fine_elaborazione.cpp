@@ -17,12 +17,19 @@
 #include "engine/ricalcola_colonne.h"
 #include "engine/ricalcolo_subtotali.h"
 #include "engine/stato_motore.h"
+#include "platform/data/page_cache.h"
 #include "platform/data/release_memory.h"
 #include "platform/data/static_recordset.h"
 #include "platform/host/host.h"
 
 namespace kyx {
 namespace {
+
+// The cells of the display recordsets closed since the last finishing (the largest).
+int64_t celle_griglia_chiusa = 0;
+
+// Pages of the work database's cache while DATI is read whole into the display recordset.
+constexpr int64_t kPagine_Lettura = 256;
 
 void Chiama(const std::function<void()>& servizio) {
   if (servizio) servizio();
@@ -32,18 +39,20 @@ void Chiama(const std::function<void()>& servizio) {
 // connection, so that sorts, filters and the derived columns work on the copy alone.
 bool Apri_Griglia(Pompa_Righe& pompa) {
   // The cells of the list or result before: its memory is where the new one is built.
-  int64_t celle_prima = 0;
-  if (Rs_Griglia && Rs_Griglia->IsOpen())
-    celle_prima = std::max<int64_t>(0, Rs_Griglia->RecordCount()) * Rs_Griglia->FieldCount();
-  if (Rs_Griglia) (void)Rs_Griglia->Close();
-  Rs_Griglia.reset();
-  Numero_Record = 0;
-  Filtro_Griglia.clear();
+  Chiudi_Griglia();
+  const int64_t celle_prima = celle_griglia_chiusa;
+  celle_griglia_chiusa = 0;
   if (!Cn_MDB3 || !Cn_MDB3->IsOpen()) return false;
+  // The pages the merge and the subtotals cached are read no more: the copy is built in their
+  // memory, and DATI, read once from end to end, goes through a few pages only.
+  data::ReleasePageCache(Cn_MDB3.get());
   auto rs = std::make_unique<data::StaticRecordset>();
-  if (!rs->Open(*Cn_MDB3, "SELECT * FROM DATI", data::LockMode::kOptimistic, [&](int64_t n) { pompa.Righe(n); })
-           .ok())
-    return false;
+  {
+    data::PageCacheLimit poche_pagine(Cn_MDB3.get(), kPagine_Lettura);
+    if (!rs->Open(*Cn_MDB3, "SELECT * FROM DATI", data::LockMode::kOptimistic, [&](int64_t n) { pompa.Righe(n); })
+             .ok())
+      return false;
+  }
   Numero_Record = static_cast<int32_t>(rs->RecordCount());
   Filtro_Griglia = rs->Filter();  // no filter of an earlier result survives
   rs->Disconnect();
@@ -72,6 +81,16 @@ void Colonne_Ricordate() {
 }
 
 }  // namespace
+
+void Chiudi_Griglia() {
+  if (Rs_Griglia && Rs_Griglia->IsOpen())
+    celle_griglia_chiusa =
+        std::max(celle_griglia_chiusa, std::max<int64_t>(0, Rs_Griglia->RecordCount()) * Rs_Griglia->FieldCount());
+  if (Rs_Griglia) (void)Rs_Griglia->Close();
+  Rs_Griglia.reset();
+  Numero_Record = 0;
+  Filtro_Griglia.clear();
+}
 
 bool Termina_Elaborazione() {
   // Every description the passes below look up is read once (or with its whole key) and then
@@ -110,6 +129,10 @@ bool Termina_Elaborazione() {
   if (Adatta_Dopo_Elaborazione > 0 && agganci_motore::Visualizza_Larghezza_Colonne)
     agganci_motore::Visualizza_Larghezza_Colonne(65535, Adatta_Dopo_Elaborazione == 2 ? -1 : 0, 0);
   memoria.reset();
+  // The descriptions and DATI are not read again for this result: their cached pages go back to
+  // the allocator, where the next step takes them.
+  data::ReleasePageCache(Cn_MDB1.get());
+  data::ReleasePageCache(Cn_MDB3.get());
   // The fitting and the save each take a while on a long result: the window's events run between.
   pompa.Righe(Numero_Record);
   if (agganci_motore::Salva_Layout) agganci_motore::Salva_Layout("ADD", 0);

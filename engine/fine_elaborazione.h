@@ -7,6 +7,11 @@
 // window is brought up to date.
 namespace kyx {
 
+// The display recordset of the result (or list) before is closed, when the new result's table is
+// made: the new result is built in its memory instead of beside it. Its cells are remembered for
+// the finishing, which gives memory back to the system when the result before was far longer.
+void Chiudi_Griglia();
+
 // Phase R. Every step runs, in its order, whatever the one before it did. True when the display
 // recordset was opened on the result (also an empty one); false when DATI could not be read.
 bool Termina_Elaborazione();

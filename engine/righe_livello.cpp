@@ -12,6 +12,7 @@
 #include "engine/campi.h"
 #include "engine/righe_totale.h"
 #include "engine/stato_motore.h"
+#include "platform/data/cell_store.h"
 #include "platform/data/collation.h"
 #include "platform/data/connection.h"
 #include "platform/data/table_recordset.h"
@@ -52,15 +53,17 @@ class Celle {
   std::vector<int> colonne_;
 };
 
-struct Riga {
-  int64_t rowid = 0;
-  std::vector<data::Value> celle;
+// The rows read: their rowids, and their cells kept by column (a few bytes a cell, not an object
+// per cell: a result of half a million rows is read whole).
+struct Righe {
+  std::vector<int64_t> rowid;
+  data::CellStore celle;
 };
 
 // Every row of DATI in the order of DATI_L (row key, then key codes), read in one go so that the
 // rows added and renumbered never disturb the walk.
-std::vector<Riga> Leggi_Righe(const Celle& celle) {
-  std::vector<Riga> righe;
+Righe Leggi_Righe(const Celle& celle) {
+  Righe righe;
   std::string sql = "SELECT rowid";
   for (int c : celle.Colonne()) sql += ", " + Colonna(c);
   sql += " FROM DATI ORDER BY c000";
@@ -69,13 +72,14 @@ std::vector<Riga> Leggi_Righe(const Celle& celle) {
   if (!Cn_MDB3->Prepare(sql, &st).ok()) return righe;
   bool riga = false;
   const int n = static_cast<int>(celle.Colonne().size());
+  righe.celle.Reset(C(n));
+  std::vector<data::Value> valori(C(n));
   Avanzamento avanzamento;
   while (st->Step(&riga).ok() && riga) {
     avanzamento.Riga();
-    Riga r;
-    r.rowid = st->Read(0).AsInteger();
-    for (int i = 0; i < n; ++i) r.celle.push_back(st->Read(1 + i));
-    righe.push_back(std::move(r));
+    righe.rowid.push_back(st->Read(0).AsInteger());
+    for (int i = 0; i < n; ++i) st->Read(1 + i, &valori[C(i)]);
+    righe.celle.Append(valori);
   }
   return righe;
 }
@@ -108,11 +112,11 @@ void Espandi_Righe_R(const std::array<int32_t, 10>& Livelli, const std::array<in
     const int cella_dettaglio = schema_dettaglio ? celle.Aggiungi(RT) : -1;
     for (int m = 1; m <= Livello_Contatore_1 && m <= 256; ++m)
       if (Col_Lavoro_3[C(m - 1)] == "R") cella_descrizione.push_back(celle.Aggiungi(std::clamp(Col_Lavoro_2[C(m - 1)], 0, 255)));
-    const std::vector<Riga> righe = Leggi_Righe(celle);
+    const Righe righe = Leggi_Righe(celle);
 
     std::unique_ptr<data::Statement> chiave, chiave_schema;
     const bool pronto =
-        !righe.empty() && Cn_MDB3->Prepare("UPDATE DATI SET c000 = ? WHERE rowid = ?", &chiave).ok() &&
+        !righe.rowid.empty() && Cn_MDB3->Prepare("UPDATE DATI SET c000 = ? WHERE rowid = ?", &chiave).ok() &&
         (!schema_dettaglio ||
          Cn_MDB3->Prepare("UPDATE DATI SET c000 = ?, " + Colonna(R[0]) + " = ? WHERE rowid = ?", &chiave_schema).ok());
     if (pronto) {
@@ -150,13 +154,15 @@ void Espandi_Righe_R(const std::array<int32_t, 10>& Livelli, const std::array<in
         salva();
       };
 
-      Avanzamento avanzamento(static_cast<int64_t>(righe.size()));
-      for (size_t n = 0; n < righe.size(); ++n) {
+      Avanzamento avanzamento(static_cast<int64_t>(righe.rowid.size()));
+      std::vector<data::Value> cella;
+      for (size_t n = 0; n < righe.rowid.size(); ++n) {
         avanzamento.Riga();
-        const Riga& r = righe[n];
+        righe.celle.ReadRow(n, &cella);
+        const int64_t rowid = righe.rowid[n];
         // Renumbered in key-code order: the merged details all carry the same key.
         std::string c000 = Cifre(static_cast<int64_t>(n + 1), 6) + "2";
-        for (int l = 0; l < T; ++l) cur[C(l)] = r.celle[C(cella_livello[C(l)])].AsText();
+        for (int l = 0; l < T; ++l) cur[C(l)] = cella[C(cella_livello[C(l)])].AsText();
         cur[C(T)] = c000;
         // A group changes when any key of its prefix does: an outer change closes and reopens
         // every inner group. The keys are compared one by one, since joined codes of different
@@ -181,17 +187,17 @@ void Espandi_Righe_R(const std::array<int32_t, 10>& Livelli, const std::array<in
         }
         for (int l = 0; l < T; ++l)
           for (int i = 0; i <= V; ++i) {
-            const data::Value& w = r.celle[C(cella_valore[C(i)])];
+            const data::Value& w = cella[C(cella_valore[C(i)])];
             if (!w.is_null()) accumulatori[C(l)][C(i)] += w.AsDouble();
           }
         if (schema_dettaglio) {
           std::string schema;
           if (chiave_colonna(RT) >= 0) {
-            schema = r.celle[C(cella_dettaglio)].AsText();
+            schema = cella[C(cella_dettaglio)].AsText();
             c000 += Cifre(T + 1, 1) + Cifre(chiave_colonna(RT), 3);
           } else {
             // No key of its own: the outline shows the descriptions of the "R" description levels.
-            for (int d : cella_descrizione) schema += r.celle[C(d)].AsText() + " ";
+            for (int d : cella_descrizione) schema += cella[C(d)].AsText() + " ";
             schema = vb::Left(schema, 30);
             if (schema.empty()) schema = " ";
             c000 += Cifre(T + 1, 1) + "999";
@@ -199,12 +205,12 @@ void Espandi_Righe_R(const std::array<int32_t, 10>& Livelli, const std::array<in
           chiave_schema->Reset();
           (void)chiave_schema->Bind(1, data::Value(c000));
           (void)chiave_schema->Bind(2, data::Value(schema));
-          (void)chiave_schema->Bind(3, data::Value(r.rowid));
+          (void)chiave_schema->Bind(3, data::Value(rowid));
           (void)chiave_schema->Run();
         } else {
           chiave->Reset();
           (void)chiave->Bind(1, data::Value(c000));
-          (void)chiave->Bind(2, data::Value(r.rowid));
+          (void)chiave->Bind(2, data::Value(rowid));
           (void)chiave->Run();
         }
         cur[C(T)] = c000;

@@ -7,6 +7,7 @@
 #include "common/stato_db.h"
 #include "db/mdb3.h"
 #include "engine/campi.h"
+#include "engine/fine_elaborazione.h"
 #include "engine/stato_motore.h"
 #include "platform/vb/vb.h"
 
@@ -77,6 +78,9 @@ std::string Chiave_Riga_Fissa(int r) { return Cifre(r, 6) + "2"; }
 
 void Crea_Risultato() {
   if (Layout_Corrente == Layout_Precedente && Colonne_Generate_Cambiate()) Layout_Precedente = kNessun_Layout;
+  // The table of the result before is made anew: its display copy goes with it, and the rows of
+  // the new result are read into the memory it held rather than beside it.
+  Chiudi_Griglia();
   (void)Apri_MDB3();
 }
 

@@ -17,7 +17,9 @@ inline constexpr char kChiave_Dettaglio[] = "9999992";
 // Row key of fixed row r of a layout without row levels: Format(r, "000000") & "2".
 std::string Chiave_Riga_Fissa(int r);
 
-// Recreates DATI for the current column model (Apri_MDB3, which reports its own failures). When
+// Recreates DATI for the current column model (Apri_MDB3, which reports its own failures), and
+// closes the display recordset of the result before (Chiudi_Griglia: Rs_Griglia empty,
+// Numero_Record 0) so that the new result is built in its memory. When
 // the same layout runs again with generated cross-tab columns whose codes changed, first sets
 // Layout_Precedente to -123, so that the saved column visibility is not applied to other columns.
 void Crea_Risultato();

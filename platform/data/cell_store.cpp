@@ -129,7 +129,7 @@ void CellStore::Reset(size_t columns) {
 }
 
 std::string_view CellStore::TextAt(const Column& col, size_t r) {
-  const char* p = col.arena.data() + col.word[r];
+  const char* p = col.arena.At(col.word[r]);
   size_t n = 0;
   for (int shift = 0;; shift += 7) {
     const unsigned char b = static_cast<unsigned char>(*p++);
@@ -153,17 +153,16 @@ void CellStore::Write(Column& col, size_t r, const Value& v, bool in_place) {
       if (in_place && col.kind[r] == Value::Kind::Text) {
         const std::string_view old = TextAt(col, r);
         if (need <= LengthSize(old.size()) + old.size()) {
-          char* at = col.arena.data() + col.word[r];
+          char* at = col.arena.At(col.word[r]);
           PutLength(at, t.size());
           std::memcpy(at + LengthSize(t.size()), t.data(), t.size());
           break;
         }
       }
-      const size_t at = col.arena.size();
-      col.arena.resize(at + need);
-      PutLength(col.arena.data() + at, t.size());
-      std::memcpy(col.arena.data() + at + LengthSize(t.size()), t.data(), t.size());
-      col.word[r] = static_cast<int64_t>(at);
+      char* at = nullptr;
+      col.word[r] = col.arena.Allocate(need, &at);
+      PutLength(at, t.size());
+      std::memcpy(at + LengthSize(t.size()), t.data(), t.size());
       break;
     }
   }

@@ -1,8 +1,10 @@
 #pragma once
 // The cells of a client-side recordset, kept by column: per column one kind byte and one 64-bit
-// word per row (the integer, the bits of the double, or the offset of a text), and one text
+// word per row (the integer, the bits of the double, or the place of a text), and one text
 // arena in which every text is stored once, behind its length. A row costs 9 bytes per field
-// plus its texts; no row is an object of its own, so a million rows are a few arrays.
+// plus its texts; no row is an object of its own, so a million rows are a few arrays. The arrays
+// grow by blocks (block_array.h): a store holds about what its rows need, and growing copies
+// nothing.
 //
 // For sorting, a column also yields one order key per row (OrderKeys): the texts ranked by the
 // JET collation, the numbers as ordered bits, Null before numbers before texts, as
@@ -13,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/data/block_array.h"
 #include "platform/data/criteria.h"
 #include "platform/data/radix_sort.h"
 #include "platform/data/value.h"
@@ -56,9 +59,9 @@ class CellStore {
 
  private:
   struct Column {
-    std::vector<Value::Kind> kind;
-    std::vector<int64_t> word;
-    std::string arena;  // texts: a length (7 bits a byte, high bit = more) and the bytes
+    BlockArray<Value::Kind, 16> kind;
+    BlockArray<int64_t, 16> word;
+    BlockArena arena;  // texts: a length (7 bits a byte, high bit = more) and the bytes
     OrderKeys keys;
     bool keys_valid = false;
   };

@@ -10,6 +10,7 @@
 #include "common/stato_db.h"
 #include "engine/elaborazione.h"
 #include "engine/stato_motore.h"
+#include "platform/data/static_recordset.h"
 #include "tests/engine/ambiente_motore.h"
 
 namespace kyx::test {
@@ -73,6 +74,26 @@ TEST_F(Risultato, KeyCodeColumnsOfFixedRowsHoldADash) {
   Crea_Risultato();
   Righe_Fisse();
   EXPECT_EQ(Dati("c000"), Righe{});
+}
+
+TEST_F(Risultato, TheResultBeforeIsNoLongerShownOnceTheNewTableIsMade) {
+  Numero_Colonne = 1;
+  Col_Tipo = {};
+  Col_Tipo[0] = 12;
+  Col_Tipo[1] = 0;
+  auto prima = std::make_unique<data::StaticRecordset>();
+  ASSERT_TRUE(prima->AppendField(data::TextField("c000", 12)).ok());
+  ASSERT_TRUE(prima->OpenFabricated().ok());
+  ASSERT_TRUE(prima->AddNew().ok());
+  ASSERT_TRUE(prima->Set(0, data::Value("0000012")).ok());
+  ASSERT_TRUE(prima->Update().ok());
+  Rs_Griglia = std::move(prima);
+  Numero_Record = 1;
+  Filtro_Griglia = "c000 = '0000012'";
+  Crea_Risultato();
+  EXPECT_TRUE(!Rs_Griglia) << "the display copy of the result before is released with its table";
+  EXPECT_EQ(Numero_Record, 0);
+  EXPECT_EQ(Filtro_Griglia, "");
 }
 
 TEST_F(Risultato, ChangedGeneratedColumnsForgetThePreviousLayout) {
