@@ -15,6 +15,7 @@
 #include "engine/modello_colonne.h"
 #include "engine/stato_motore.h"
 #include "platform/data/copy_rows.h"
+#include "platform/data/paged_recordset.h"
 #include "platform/data/release_memory.h"
 #include "platform/data/static_recordset.h"
 #include "platform/host/host.h"
@@ -275,15 +276,12 @@ void Carica_Codici_Chiave(int16_t Modo, int16_t Chiave) {
     // The window takes no input while the list loads; it repaints and shows the count meanwhile.
     Attesa_Elenco attesa;
     Copia_Codici(Chiave_D, attesa);
-    // The copy added the rows in code order, the order of DATI's own index: they are read in the
-    // order they were added, without walking the index and looking every row up from it.
-    auto Rs = std::make_unique<data::StaticRecordset>();
-    if (Rs->Open(*Cn_MDB3, "SELECT * FROM DATI ORDER BY rowid", data::LockMode::kReadOnly,
-                 [&](int64_t n) { attesa.Righe(n); })
-            .ok()) {
+    // The copy added the rows in code order: the grid reads them from DATI in the order they were
+    // added, a page at a time, only the rows it shows. A sort or a filter copies them into memory
+    // first (Elenco_In_Memoria).
+    auto Rs = std::make_unique<data::PagedRecordset>();
+    if (Rs->Open(*Cn_MDB3, "DATI").ok()) {
       Numero_Record = static_cast<int32_t>(Rs->RecordCount());
-      Filtro_Griglia = Rs->Filter();
-      Rs->Disconnect();
       Rs_Griglia = std::move(Rs);
     }
   }
@@ -298,6 +296,26 @@ void Carica_Codici_Chiave(int16_t Modo, int16_t Chiave) {
   Chiama(agganci_elenco::Imposta_Bar);
   // The list before may have been far longer: its memory goes back to the system.
   data::ReleaseMemory({Cn_MDB1.get(), Cn_MDB3.get()});
+}
+
+bool Elenco_In_Memoria() {
+  auto* Paginato = dynamic_cast<data::PagedRecordset*>(Rs_Griglia.get());
+  if (!Paginato) return true;
+  data::Connection* Cn = Paginato->Source();
+  auto Rs = std::make_unique<data::StaticRecordset>();
+  bool Letto = false;
+  if (Cn) {
+    Attesa_Elenco attesa;
+    Letto = Rs->Open(*Cn, "SELECT * FROM " + Cn->QuoteName(Paginato->Table()) + " ORDER BY rowid",
+                     data::LockMode::kReadOnly, [&](int64_t n) { attesa.Righe(n); })
+                .ok();
+  }
+  if (!Letto) return false;
+  Rs->Disconnect();
+  Numero_Record = static_cast<int32_t>(Rs->RecordCount());
+  Filtro_Griglia = Rs->Filter();
+  Rs_Griglia = std::move(Rs);
+  return true;
 }
 
 }  // namespace kyx

@@ -1,9 +1,11 @@
 // The codes list of a large key: Carica_Codici_Chiave of a key of 520,000 codes (the products of
-// a large business) with the columns fitted to their texts, as the key tree's click runs it, five
-// times; each time its wall-clock seconds, the longest stretch the window went without its events
-// (from the start to the first pump, between pumps, from the last pump to the end), and the
-// resident memory with the list shown and again after a small key's list (20 codes) replaced it,
-// both over the program showing the small list before.
+// a large business) with the columns fitted to their texts, as the key tree's click runs it, and
+// the texts of the first page the grid then shows, five times; each time its wall-clock seconds,
+// the longest stretch the window went without its events (from the start to the first pump,
+// between pumps, from the last pump to the end), and the resident memory with the list shown and
+// again after a small key's list (20 codes) replaced it, both over the program showing the small
+// list before. The additional descriptions are on, as the program's options have them unless
+// changed (KYX_CODICI_AGGIUNTIVE=0: the code and its description only).
 //
 //   QT_QPA_PLATFORM=offscreen bench_grande_codici [CODES] [ROUNDS]
 #include <QApplication>
@@ -21,6 +23,23 @@
 #include "db/mdb1.h"
 #include "engine/stato_motore.h"
 #include "views/elenco.h"
+#include "views/griglia.h"
+
+namespace {
+
+// What the grid then reads to show the list: the texts of its first page of rows (40, more than a
+// window shows).
+void Prima_Pagina() {
+  using namespace kyx;
+  if (!Rs_Griglia || !Posiziona_Record(*Rs_Griglia, 1)) grande::Muori("the list has no first row");
+  size_t testo = 0;
+  for (int r = 0; r < 40 && !Rs_Griglia->AfterLast(); ++r, (void)Rs_Griglia->MoveNext()) {
+    for (int c = 0; c <= Numero_Colonne; ++c) testo += Testo_Cella(*Rs_Griglia, c).size();
+  }
+  if (testo == 0) grande::Muori("the first page is empty");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace kyx;
@@ -49,6 +68,10 @@ int main(int argc, char** argv) {
   std::printf("descriptions: %s codes of the key, 99,999 + 20 of two others (%.1f s to write)\n",
               bench::Grouped(codici).c_str(), bench::Now() - t_dati);
 
+  // With "Descrizioni Aggiuntive" the list has the twelve additional description columns too.
+  const char* aggiuntive = std::getenv("KYX_CODICI_AGGIUNTIVE");
+  Descrizioni_Aggiuntive = !(aggiuntive && std::string(aggiuntive) == "0");
+  std::printf("additional descriptions: %s\n", Descrizioni_Aggiuntive ? "on (the default)" : "off");
   Adatta_Dopo_Elaborazione = 1;  // the columns fitted to their texts, as the profile option asks
   // The program with a small list on show: what a big list adds, and what stays of it once a
   // small list replaced it, are measured from here.
@@ -61,6 +84,7 @@ int main(int argc, char** argv) {
     const double t0 = bench::Now();
     const double c0 = grande::Processore();
     Carica_Codici_Chiave(0, 10);
+    Prima_Pagina();
     processore.push_back(grande::Processore() - c0);
     secondi.push_back(bench::Now() - t0);
     gap.push_back(misura.Finisci());
