@@ -134,7 +134,8 @@ class Attesa_Elenco {
 // The codes of description key Chiave_D (those not cancelled) with their descriptions, copied
 // into DATI by one INSERT ... SELECT in code order. With the additional descriptions, a hidden
 // column (no heading) gets "" and a shown one its description without trailing blanks.
-void Copia_Codici(int64_t Chiave_D, Attesa_Elenco& attesa) {
+// The rows copied, -1 when the copy failed.
+int64_t Copia_Codici(int64_t Chiave_D, Attesa_Elenco& attesa) {
   std::string Sql = "SELECT S_DS_CODI, S_DS_D_01";
   std::vector<std::string> Colonne = {"c000", "c001"};
   if (Numero_Colonne == 13) {
@@ -145,7 +146,18 @@ void Copia_Codici(int64_t Chiave_D, Attesa_Elenco& attesa) {
     }
   }
   Sql += " FROM KYX_DS_20F WHERE S_DS_STAT<>'A' AND S_DS_KEY=" + std::to_string(Chiave_D) + " ORDER BY 1";
-  (void)data::CopyRows(*Cn_MDB1, Sql, *Cn_MDB3, "DATI", Colonne, nullptr, [&](int64_t n) { attesa.Righe(n); });
+  int64_t Copiate = 0;
+  if (!data::CopyRows(*Cn_MDB1, Sql, *Cn_MDB3, "DATI", Colonne, &Copiate, [&](int64_t n) { attesa.Righe(n); }).ok())
+    return -1;
+  return Copiate;
+}
+
+// With "Adatta dopo Elaborazione" the columns fitted to their texts (on a sample of a long list),
+// the widths remembered for the codes lists.
+void Adatta_Colonne() {
+  if (Adatta_Dopo_Elaborazione == 0) return;
+  Visualizza_Larghezza_Colonne(65535, -1, 0);  // every column, headings too, not yet applied
+  Larghezze(Larghezze_Codici, 14);
 }
 
 }  // namespace
@@ -275,20 +287,20 @@ void Carica_Codici_Chiave(int16_t Modo, int16_t Chiave) {
   if (Apri_MDB3() && Cn_MDB1 && Rs_Dati) {
     // The window takes no input while the list loads; it repaints and shows the count meanwhile.
     Attesa_Elenco attesa;
-    Copia_Codici(Chiave_D, attesa);
+    const int64_t Copiate = Copia_Codici(Chiave_D, attesa);
     // The copy added the rows in code order: the grid reads them from DATI in the order they were
     // added, a page at a time, only the rows it shows. A sort or a filter copies them into memory
     // first (Elenco_In_Memoria).
     auto Rs = std::make_unique<data::PagedRecordset>();
-    if (Rs->Open(*Cn_MDB3, "DATI").ok()) {
+    if (Rs->Open(*Cn_MDB3, "DATI", Copiate).ok()) {
       Numero_Record = static_cast<int32_t>(Rs->RecordCount());
       Rs_Griglia = std::move(Rs);
     }
-  }
-
-  if (Adatta_Dopo_Elaborazione != 0) {
-    Visualizza_Larghezza_Colonne(65535, -1, 0);  // every column, headings too, not yet applied
-    Larghezze(Larghezze_Codici, 14);
+    attesa.Righe(Numero_Record);
+    Adatta_Colonne();
+    attesa.Righe(Numero_Record);
+  } else {
+    Adatta_Colonne();
   }
   Conta_Righe_Intestazione();
   Tipo_Data_Chiave = Attributo_Filtro == "1" ? 0 : (Attributo_Filtro == "A" || Attributo_Filtro == "B") ? 1 : 2;

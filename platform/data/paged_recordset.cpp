@@ -27,11 +27,11 @@ Status OneInteger(Connection& cn, const std::string& sql, int64_t* out) {
 
 }  // namespace
 
-Status PagedRecordset::Open(Connection& cn, std::string_view table) {
+Status PagedRecordset::Open(Connection& cn, std::string_view table, int64_t rows) {
   Close();
   const std::string from = " FROM " + cn.QuoteName(table);
-  int64_t count = 0, first = 0, last = 0;
-  Status s = OneInteger(cn, "SELECT count(*)" + from, &count);
+  int64_t count = rows, first = 0, last = 0;
+  Status s = rows >= 0 ? Status::Ok() : OneInteger(cn, "SELECT count(*)" + from, &count);
   if (s.ok()) s = OneInteger(cn, "SELECT min(rowid)" + from, &first);
   if (s.ok()) s = OneInteger(cn, "SELECT max(rowid)" + from, &last);
   std::unique_ptr<Statement> page;

@@ -26,8 +26,9 @@ class PagedRecordset final : public Recordset {
   PagedRecordset() = default;
   ~PagedRecordset() override = default;
 
-  // Opens the rows of `table` of `cn` (a SQLite connection) on the first row.
-  Status Open(Connection& cn, std::string_view table);
+  // Opens the rows of `table` of `cn` (a SQLite connection) on the first row. `rows`, when the
+  // caller knows it (the rows it has just put into a new table), spares counting them.
+  Status Open(Connection& cn, std::string_view table, int64_t rows = -1);
 
   bool IsOpen() const override;
   Status Close() override;
@@ -51,8 +52,9 @@ class PagedRecordset final : public Recordset {
   const std::string& Table() const { return table_; }
 
   // Rows fetched at a time: kJump when the row asked for is away from the page at hand (a grid
-  // positioning on its first row), kRun when it follows the page (a walk over the rows).
-  static constexpr int64_t kJump = 40;
+  // positioning on its first row, a sample of rows spread over the table), kRun when it follows
+  // the page (the rows a grid shows from there, a walk over the rows).
+  static constexpr int64_t kJump = 1;
   static constexpr int64_t kRun = 1024;
 
  private:

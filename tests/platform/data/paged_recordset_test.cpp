@@ -63,6 +63,10 @@ TEST_F(PagedRecordsetTest, ReadsEveryRowInRowIdOrderWithOrWithoutGaps) {
     EXPECT_EQ(rs.Field(2).kind(), Value::Kind::Integer);
     EXPECT_EQ(Walk(rs), expected) << gaps;
     EXPECT_EQ(rs.AbsolutePosition(), -3);
+    // The count given by the caller who filled the table reads the same rows.
+    PagedRecordset given;
+    ASSERT_TRUE(given.Open(cn_, "DATI", static_cast<int64_t>(expected.size())).ok());
+    EXPECT_EQ(Walk(given), expected) << gaps;
 
     // Jumps, forward and back, each read where it lands; a walk backwards from the last row.
     const auto count = static_cast<int64_t>(expected.size());
