@@ -289,8 +289,8 @@ void Carica_Codici_Chiave(int16_t Modo, int16_t Chiave) {
     Attesa_Elenco attesa;
     const int64_t Copiate = Copia_Codici(Chiave_D, attesa);
     // The copy added the rows in code order: the grid reads them from DATI in the order they were
-    // added, a page at a time, only the rows it shows. A sort or a filter copies them into memory
-    // first (Elenco_In_Memoria).
+    // added, a page at a time, only the rows it shows. A sort on the code turns them round; any
+    // other sort or a filter copies them into memory first (Prepara_Ordinamento_Elenco).
     auto Rs = std::make_unique<data::PagedRecordset>();
     if (Rs->Open(*Cn_MDB3, "DATI", Copiate).ok()) {
       Numero_Record = static_cast<int32_t>(Rs->RecordCount());
@@ -310,6 +310,17 @@ void Carica_Codici_Chiave(int16_t Modo, int16_t Chiave) {
   data::ReleaseMemory({Cn_MDB1.get(), Cn_MDB3.get()});
 }
 
+void Prepara_Ordinamento_Elenco() {
+  auto* Paginato = dynamic_cast<data::PagedRecordset*>(Rs_Griglia.get());
+  if (!Paginato) return;
+  if (Colonna_Ordinamento == 0 && Paginato->IsOpen()) {
+    // DATI holds the codes in their order: on the code the list is only turned round.
+    Paginato->SetDescending(Verso_Ordinamento == " DESC");
+    return;
+  }
+  (void)Elenco_In_Memoria();
+}
+
 bool Elenco_In_Memoria() {
   auto* Paginato = dynamic_cast<data::PagedRecordset*>(Rs_Griglia.get());
   if (!Paginato) return true;
@@ -318,12 +329,17 @@ bool Elenco_In_Memoria() {
   bool Letto = false;
   if (Cn) {
     Attesa_Elenco attesa;
-    Letto = Rs->Open(*Cn, "SELECT * FROM " + Cn->QuoteName(Paginato->Table()) + " ORDER BY rowid",
+    // In the order shown (turned round when it was sorted on the code descending).
+    Letto = Rs->Open(*Cn,
+                     "SELECT * FROM " + Cn->QuoteName(Paginato->Table()) + " ORDER BY rowid" +
+                         (Paginato->Descending() ? " DESC" : ""),
                      data::LockMode::kReadOnly, [&](int64_t n) { attesa.Righe(n); })
                 .ok();
   }
   if (!Letto) return false;
   Rs->Disconnect();
+  // What the read left in the work database's cache goes back to the system.
+  data::ReleaseMemory({Cn});
   Numero_Record = static_cast<int32_t>(Rs->RecordCount());
   Filtro_Griglia = Rs->Filter();
   Rs_Griglia = std::move(Rs);

@@ -27,6 +27,10 @@ void Carica_Codici_Chiave(int16_t Modo, int16_t Chiave);
 // (which work on rows in memory) this copies them into memory, with the window's events running
 // meanwhile; any other grid recordset stays as it is. False when the rows could not be read.
 bool Elenco_In_Memoria();
+// Before the grid is sorted on Colonna_Ordinamento and Verso_Ordinamento: a codes list read a page
+// at a time and sorted on its code is turned round where it is (DATI holds the codes in their
+// order); on any other column its rows are copied into memory first (Elenco_In_Memoria).
+void Prepara_Ordinamento_Elenco();
 
 // A stored data-set filter (SQL over k_### columns) in words, the keys named by their titles in
 // information system Sistema.

@@ -26,8 +26,8 @@ void Visualizza_Ordina() {
   } else {
     Verso_Ordinamento = Verso_Ordinamento != " ASC" ? " ASC" : " DESC";
   }
-  // A codes list read a page at a time is sorted in memory.
-  (void)Elenco_In_Memoria();
+  // A codes list read a page at a time is turned round, or sorted in memory.
+  Prepara_Ordinamento_Elenco();
   // The layouts keep the sort only for a result (a list's sort is not the layout's).
   Salva_Layout("ORD", 0);
   int16_t ricalcola = -1;

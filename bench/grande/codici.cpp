@@ -4,8 +4,9 @@
 // the longest stretch the window went without its events (from the start to the first pump,
 // between pumps, from the last pump to the end), and the resident memory with the list shown and
 // again after a small key's list (20 codes) replaced it, both over the program showing the small
-// list before. The additional descriptions are on, as the program's options have them unless
-// changed (KYX_CODICI_AGGIUNTIVE=0: the code and its description only).
+// list before; and the first sort of the big list by its code (a press on the heading). The
+// additional descriptions are on, as the program's options have them unless changed
+// (KYX_CODICI_AGGIUNTIVE=0: the code and its description only).
 //
 //   QT_QPA_PLATFORM=offscreen bench_grande_codici [CODES] [ROUNDS]
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include "engine/stato_motore.h"
 #include "views/elenco.h"
 #include "views/griglia.h"
+#include "views/stato_griglia.h"
 
 namespace {
 
@@ -77,7 +79,7 @@ int main(int argc, char** argv) {
   // small list replaced it, are measured from here.
   Carica_Codici_Chiave(0, 7);
   const double base = grande::Residente_MB();
-  std::vector<double> secondi, processore, gap, dopo_grande, dopo_piccolo, pompe;
+  std::vector<double> secondi, processore, gap, dopo_grande, dopo_piccolo, pompe, ordina, gap_ordina, dopo_ordina;
   for (int g = 0; g < giri; ++g) {
     Chiave_Elenco = -1;
     misura.Inizia();
@@ -91,6 +93,15 @@ int main(int argc, char** argv) {
     pompe.push_back(static_cast<double>(misura.Pompe()));
     if (Numero_Record != codici) grande::Muori("the list has " + std::to_string(Numero_Record) + " rows");
     dopo_grande.push_back(grande::Residente_MB() - base);
+    // A press on the code's heading: the list's rows are read into memory and turned round.
+    Colonna_Corrente = 0;
+    misura.Inizia();
+    const double o0 = bench::Now();
+    Visualizza_Ordina();
+    ordina.push_back(bench::Now() - o0);
+    gap_ordina.push_back(misura.Finisci());
+    if (Numero_Record != codici || Verso_Ordinamento != " DESC") grande::Muori("the sorted list");
+    dopo_ordina.push_back(grande::Residente_MB() - base);
     Carica_Codici_Chiave(0, 7);
     if (Numero_Record != 20) grande::Muori("the small list has " + std::to_string(Numero_Record) + " rows");
     dopo_piccolo.push_back(grande::Residente_MB() - base);
@@ -101,6 +112,9 @@ int main(int argc, char** argv) {
   std::printf("  longest stretch without events %s   (target <= 0.25 s)\n", grande::Mediana(gap).c_str());
   std::printf("  message pumps                  %s\n", grande::Mediana(pompe, 0).c_str());
   std::printf("  RSS with the big list          %s MB more\n", grande::Mediana(dopo_grande, 1).c_str());
+  std::printf("  first sort by the code, seconds  %s\n", grande::Mediana(ordina).c_str());
+  std::printf("  its longest stretch without events %s   (target <= 0.25 s)\n", grande::Mediana(gap_ordina).c_str());
+  std::printf("  RSS with the big list sorted   %s MB more\n", grande::Mediana(dopo_ordina, 1).c_str());
   std::printf("  RSS after a small list again   %s MB more   (target: within 50 MB)\n",
               grande::Mediana(dopo_piccolo, 1).c_str());
   std::printf("  peak RSS                       %.1f MB\n", grande::Picco_MB());

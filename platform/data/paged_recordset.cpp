@@ -34,8 +34,9 @@ Status PagedRecordset::Open(Connection& cn, std::string_view table, int64_t rows
   Status s = rows >= 0 ? Status::Ok() : OneInteger(cn, "SELECT count(*)" + from, &count);
   if (s.ok()) s = OneInteger(cn, "SELECT min(rowid)" + from, &first);
   if (s.ok()) s = OneInteger(cn, "SELECT max(rowid)" + from, &last);
-  std::unique_ptr<Statement> page;
+  std::unique_ptr<Statement> page, page_down;
   if (s.ok()) s = cn.Prepare("SELECT *" + from + " WHERE rowid >= ?1 ORDER BY rowid LIMIT ?2", &page);
+  if (s.ok()) s = cn.Prepare("SELECT *" + from + " WHERE rowid <= ?1 ORDER BY rowid DESC LIMIT ?2", &page_down);
   if (!s.ok()) return s;
   std::vector<int64_t> rowids;
   // A table filled once has its row ids without gaps; one that lost rows has them listed.
@@ -63,6 +64,8 @@ Status PagedRecordset::Open(Connection& cn, std::string_view table, int64_t rows
   first_rowid_ = first;
   rowids_ = std::move(rowids);
   page_sql_ = std::move(page);
+  page_sql_down_ = std::move(page_down);
+  descending_ = false;
   open_ = true;
   Land(0);
   return Status::Ok();
@@ -75,12 +78,22 @@ Status PagedRecordset::Close() {
   cn_ = nullptr;
   life_.reset();
   page_sql_.reset();
+  page_sql_down_.reset();
+  descending_ = false;
   std::vector<Value>().swap(page_);
   std::vector<int64_t>().swap(rowids_);
   page_first_ = page_rows_ = 0;
   count_ = 0;
   pos_ = -1;
   return Status::Ok();
+}
+
+void PagedRecordset::SetDescending(bool descending) {
+  if (descending != descending_) {
+    descending_ = descending;
+    page_first_ = page_rows_ = 0;
+  }
+  Land(0);
 }
 
 Status PagedRecordset::MoveFirst() {
@@ -131,16 +144,17 @@ Status PagedRecordset::Fetch(int64_t p) const {
   const auto n = static_cast<size_t>(FieldCount());
   page_rows_ = 0;
   page_.resize(static_cast<size_t>(rows) * n);
-  Status s = page_sql_->Bind(1, Value(RowId(p)));
-  if (s.ok()) s = page_sql_->Bind(2, Value(rows));
+  Statement& sql = descending_ ? *page_sql_down_ : *page_sql_;
+  Status s = sql.Bind(1, Value(RowId(p)));
+  if (s.ok()) s = sql.Bind(2, Value(rows));
   bool row = false;
   int64_t r = 0;
-  while (s.ok() && r < rows && (s = page_sql_->Step(&row)).ok() && row) {
+  while (s.ok() && r < rows && (s = sql.Step(&row)).ok() && row) {
     Value* cells = page_.data() + static_cast<size_t>(r) * n;
-    for (size_t c = 0; c < n; ++c) page_sql_->Read(static_cast<int>(c), &cells[c]);
+    for (size_t c = 0; c < n; ++c) sql.Read(static_cast<int>(c), &cells[c]);
     ++r;
   }
-  page_sql_->Reset();
+  sql.Reset();
   page_first_ = p;
   page_rows_ = s.ok() ? r : 0;
   return s;

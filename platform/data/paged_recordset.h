@@ -9,7 +9,9 @@
 //   recordset is in use (a list's work table, filled once and then only read).
 // - The recordset lives on the connection: once the connection is closed or gone it is no longer
 //   open, and reads give Null.
-// - No Sort, Filter or Find: a caller that needs them copies the rows into a StaticRecordset.
+// - The rows can be turned round (last row id first): a list kept in the order of its first column
+//   is so sorted on it descending. No other Sort, no Filter or Find: a caller that needs them
+//   copies the rows into a StaticRecordset.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,6 +45,10 @@ class PagedRecordset final : public Recordset {
   const Value& Field(int ordinal) const override;
   using Recordset::Field;
 
+  // The rows in descending row-id order (true) or ascending (false, as opened); on the first row.
+  void SetDescending(bool descending);
+  bool Descending() const { return descending_; }
+
   // 1-based position of the current row; -2 at BOF, -3 at EOF.
   int64_t AbsolutePosition() const;
   Status SetAbsolutePosition(int64_t position);
@@ -60,7 +66,11 @@ class PagedRecordset final : public Recordset {
  private:
   void Land(int64_t p) { pos_ = p < -1 ? -1 : (p > count_ ? count_ : p); }
   Status Fetch(int64_t p) const;
-  int64_t RowId(int64_t p) const { return rowids_.empty() ? first_rowid_ + p : rowids_[static_cast<size_t>(p)]; }
+  // The row id of the row at position p (0-based, in the order shown).
+  int64_t RowId(int64_t p) const {
+    if (descending_) p = count_ - 1 - p;
+    return rowids_.empty() ? first_rowid_ + p : rowids_[static_cast<size_t>(p)];
+  }
 
   bool open_ = false;
   Connection* cn_ = nullptr;
@@ -73,7 +83,8 @@ class PagedRecordset final : public Recordset {
   std::vector<int64_t> rowids_;
 
   // The page at hand: rows [page_first_, page_first_ + page_rows_) by row, fields by column.
-  mutable std::unique_ptr<Statement> page_sql_;
+  bool descending_ = false;
+  mutable std::unique_ptr<Statement> page_sql_, page_sql_down_;
   mutable std::vector<Value> page_;
   mutable int64_t page_first_ = 0, page_rows_ = 0;
 };

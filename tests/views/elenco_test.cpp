@@ -193,9 +193,10 @@ TEST_F(ElencoTest, AKeysCodesAreCopiedInOneStatementWithTheWindowGatedMeanwhile)
 }
 
 // A long list is read from DATI a page at a time: the columns are fitted on a sample that takes in
-// its last row; a sort (a press on a heading) or a filter first copies the rows into memory, in
-// the same order; once the work database is made anew the list reads nothing of it.
-TEST_F(ElencoTest, ALongListIsFittedOnASampleAndSortedInMemory) {
+// its last row; a press on the code's heading turns it round, one on another heading sorts it (its
+// rows copied into memory first, in the order shown); once the work database is made anew the
+// list reads nothing of it.
+TEST_F(ElencoTest, ALongListIsFittedOnASampleAndSortsOnAnyColumn) {
   constexpr int kCodici = 6000;
   std::string sql = "INSERT INTO KYX_DS_20F (S_DS_STAT, S_DS_KEY, S_DS_CODI, S_DS_D_01) VALUES ";
   for (int i = 1; i <= kCodici; ++i) {
@@ -224,11 +225,26 @@ TEST_F(ElencoTest, ALongListIsFittedOnASampleAndSortedInMemory) {
   EXPECT_EQ(Verso_Ordinamento, " DESC");
   const std::vector<std::string> discendente = Righe();
   EXPECT_EQ(std::vector<std::string>(discendente.rbegin(), discendente.rend()), in_ordine);
-  EXPECT_EQ(Numero_Record, kCodici);
-  EXPECT_TRUE(Elenco_In_Memoria()) << "rows already in memory stay as they are";
-  EXPECT_EQ(Righe(), discendente);
   Visualizza_Ordina();
   EXPECT_EQ(Righe(), in_ordine);
+  // Copied into memory as shown: turned round, it stays so.
+  Visualizza_Ordina();
+  EXPECT_TRUE(Elenco_In_Memoria());
+  EXPECT_EQ(Righe(), discendente);
+  EXPECT_EQ(Numero_Record, kCodici);
+
+  // On the description: the shortest text first, then back down.
+  Carica_Codici_Chiave(0, 1);
+  Colonna_Corrente = 1;
+  Visualizza_Ordina();
+  EXPECT_EQ(Verso_Ordinamento, " ASC");
+  std::vector<std::string> per_descrizione = Righe();
+  ASSERT_EQ(per_descrizione.size(), static_cast<size_t>(kCodici));
+  EXPECT_EQ(per_descrizione[0], "P106000|Art");
+  EXPECT_EQ(per_descrizione[1], "P100001|Art 100001");
+  Visualizza_Ordina();
+  EXPECT_EQ(Righe().front(), "P105999|Art 105999");
+  EXPECT_EQ(Numero_Record, kCodici);
 
   // A new list, then the work database made anew (an elaboration starting): nothing is read from
   // the file that is gone, and no copy can be made.

@@ -1,5 +1,6 @@
 // The recordset that reads a table's rows a page at a time: every row read where it is, in row-id
-// order, whether the row ids run without gaps or not, across page ends and after jumps; positions,
+// order or turned round, whether the row ids run without gaps or not, across page ends and after
+// jumps; positions,
 // BOF and EOF as the client-side copy gives them; a few statements for a jump to the last row;
 // closed with its connection.
 #include "platform/data/paged_recordset.h"
@@ -87,6 +88,20 @@ TEST_F(PagedRecordsetTest, ReadsEveryRowInRowIdOrderWithOrWithoutGaps) {
     EXPECT_EQ(rs.SetAbsolutePosition(0).number(), kBadCriteria);
     EXPECT_EQ(rs.SetAbsolutePosition(count + 1).number(), kBadCriteria);
     EXPECT_EQ(rs.Field(7).is_null(), true);
+
+    // Turned round: the last row first, read forwards, and at jumps.
+    rs.SetDescending(true);
+    EXPECT_EQ(rs.AbsolutePosition(), 1);
+    const std::vector<std::string> reversed(expected.rbegin(), expected.rend());
+    EXPECT_EQ(Walk(rs), reversed) << gaps;
+    for (int64_t p : {count, int64_t{2}, count / 3}) {
+      ASSERT_TRUE(rs.SetAbsolutePosition(p).ok()) << p;
+      EXPECT_EQ(rs.Field(0).AsText() + "|" + rs.Field(1).AsText() + "|" + rs.Field(2).AsText(),
+                reversed[static_cast<size_t>(p - 1)])
+          << gaps << " at " << p;
+    }
+    rs.SetDescending(false);
+    EXPECT_EQ(Walk(rs), expected) << gaps;
   }
 }
 
