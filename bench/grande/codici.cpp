@@ -4,9 +4,9 @@
 // the longest stretch the window went without its events (from the start to the first pump,
 // between pumps, from the last pump to the end), and the resident memory with the list shown and
 // again after a small key's list (20 codes) replaced it, both over the program showing the small
-// list before; and the first sort of the big list by its code (a press on the heading). The
-// additional descriptions are on, as the program's options have them unless changed
-// (KYX_CODICI_AGGIUNTIVE=0: the code and its description only).
+// list before; and the first sort of the big list by its code, then by its description (presses
+// on the headings). The additional descriptions are on, as the program's options have them unless
+// changed (KYX_CODICI_AGGIUNTIVE=0: the code and its description only).
 //
 //   QT_QPA_PLATFORM=offscreen bench_grande_codici [CODES] [ROUNDS]
 #include <QApplication>
@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
   // small list replaced it, are measured from here.
   Carica_Codici_Chiave(0, 7);
   const double base = grande::Residente_MB();
-  std::vector<double> secondi, processore, gap, dopo_grande, dopo_piccolo, pompe, ordina, gap_ordina, dopo_ordina;
+  std::vector<double> secondi, processore, gap, dopo_grande, dopo_piccolo, pompe, ordina, gap_ordina, dopo_ordina, descrizione,
+      gap_descrizione, dopo_descrizione;
   for (int g = 0; g < giri; ++g) {
     Chiave_Elenco = -1;
     misura.Inizia();
@@ -102,6 +103,15 @@ int main(int argc, char** argv) {
     gap_ordina.push_back(misura.Finisci());
     if (Numero_Record != codici || Verso_Ordinamento != " DESC") grande::Muori("the sorted list");
     dopo_ordina.push_back(grande::Residente_MB() - base);
+    // Then a press on the description's heading: a sort on another column than the code.
+    Colonna_Corrente = 1;
+    misura.Inizia();
+    const double d0 = bench::Now();
+    Visualizza_Ordina();
+    descrizione.push_back(bench::Now() - d0);
+    gap_descrizione.push_back(misura.Finisci());
+    if (Numero_Record != codici || Colonna_Ordinamento != 1) grande::Muori("the list sorted on the description");
+    dopo_descrizione.push_back(grande::Residente_MB() - base);
     Carica_Codici_Chiave(0, 7);
     if (Numero_Record != 20) grande::Muori("the small list has " + std::to_string(Numero_Record) + " rows");
     dopo_piccolo.push_back(grande::Residente_MB() - base);
@@ -115,6 +125,9 @@ int main(int argc, char** argv) {
   std::printf("  first sort by the code, seconds  %s\n", grande::Mediana(ordina).c_str());
   std::printf("  its longest stretch without events %s   (target <= 0.25 s)\n", grande::Mediana(gap_ordina).c_str());
   std::printf("  RSS with the big list sorted   %s MB more\n", grande::Mediana(dopo_ordina, 1).c_str());
+  std::printf("  then by the description, seconds  %s\n", grande::Mediana(descrizione).c_str());
+  std::printf("  its longest stretch without events %s   (target <= 0.25 s)\n", grande::Mediana(gap_descrizione).c_str());
+  std::printf("  RSS with the big list so sorted %s MB more\n", grande::Mediana(dopo_descrizione, 1).c_str());
   std::printf("  RSS after a small list again   %s MB more   (target: within 50 MB)\n",
               grande::Mediana(dopo_piccolo, 1).c_str());
   std::printf("  peak RSS                       %.1f MB\n", grande::Picco_MB());
