@@ -17,6 +17,7 @@
 #include "ui/frm_base.h"
 #include "ui/frm_menu_colonna.h"
 #include "ui/stato_finestra.h"
+#include "views/elenco.h"
 #include "views/stato_griglia.h"
 
 namespace kyx {
@@ -158,6 +159,8 @@ void FrmMenuColonna2::Applica_Filtro() {
 }
 
 void FrmMenuColonna2::Filtra(const std::string& Nome_Campo, bool Testo, const Caselle_Filtro& Caselle) {
+  // A codes list read a page at a time is filtered in memory.
+  (void)Elenco_In_Memoria();
   auto* rs = dynamic_cast<data::StaticRecordset*>(Rs_Griglia.get());
   if (!rs) {
     Avviso("Le righe di questo elenco non si possono filtrare", host::vbExclamation);

@@ -15,6 +15,7 @@
 #include "engine/modello_colonne.h"
 #include "engine/stato_motore.h"
 #include "platform/data/copy_rows.h"
+#include "platform/data/paged_recordset.h"
 #include "platform/data/release_memory.h"
 #include "platform/data/static_recordset.h"
 #include "platform/host/host.h"
@@ -133,7 +134,8 @@ class Attesa_Elenco {
 // The codes of description key Chiave_D (those not cancelled) with their descriptions, copied
 // into DATI by one INSERT ... SELECT in code order. With the additional descriptions, a hidden
 // column (no heading) gets "" and a shown one its description without trailing blanks.
-void Copia_Codici(int64_t Chiave_D, Attesa_Elenco& attesa) {
+// The rows copied, -1 when the copy failed.
+int64_t Copia_Codici(int64_t Chiave_D, Attesa_Elenco& attesa) {
   std::string Sql = "SELECT S_DS_CODI, S_DS_D_01";
   std::vector<std::string> Colonne = {"c000", "c001"};
   if (Numero_Colonne == 13) {
@@ -144,7 +146,18 @@ void Copia_Codici(int64_t Chiave_D, Attesa_Elenco& attesa) {
     }
   }
   Sql += " FROM KYX_DS_20F WHERE S_DS_STAT<>'A' AND S_DS_KEY=" + std::to_string(Chiave_D) + " ORDER BY 1";
-  (void)data::CopyRows(*Cn_MDB1, Sql, *Cn_MDB3, "DATI", Colonne, nullptr, [&](int64_t n) { attesa.Righe(n); });
+  int64_t Copiate = 0;
+  if (!data::CopyRows(*Cn_MDB1, Sql, *Cn_MDB3, "DATI", Colonne, &Copiate, [&](int64_t n) { attesa.Righe(n); }).ok())
+    return -1;
+  return Copiate;
+}
+
+// With "Adatta dopo Elaborazione" the columns fitted to their texts (on a sample of a long list),
+// the widths remembered for the codes lists.
+void Adatta_Colonne() {
+  if (Adatta_Dopo_Elaborazione == 0) return;
+  Visualizza_Larghezza_Colonne(65535, -1, 0);  // every column, headings too, not yet applied
+  Larghezze(Larghezze_Codici, 14);
 }
 
 }  // namespace
@@ -274,23 +287,20 @@ void Carica_Codici_Chiave(int16_t Modo, int16_t Chiave) {
   if (Apri_MDB3() && Cn_MDB1 && Rs_Dati) {
     // The window takes no input while the list loads; it repaints and shows the count meanwhile.
     Attesa_Elenco attesa;
-    Copia_Codici(Chiave_D, attesa);
-    // The copy added the rows in code order, the order of DATI's own index: they are read in the
-    // order they were added, without walking the index and looking every row up from it.
-    auto Rs = std::make_unique<data::StaticRecordset>();
-    if (Rs->Open(*Cn_MDB3, "SELECT * FROM DATI ORDER BY rowid", data::LockMode::kReadOnly,
-                 [&](int64_t n) { attesa.Righe(n); })
-            .ok()) {
+    const int64_t Copiate = Copia_Codici(Chiave_D, attesa);
+    // The copy added the rows in code order: the grid reads them from DATI in the order they were
+    // added, a page at a time, only the rows it shows. A sort on the code turns them round; any
+    // other sort or a filter copies them into memory first (Prepara_Ordinamento_Elenco).
+    auto Rs = std::make_unique<data::PagedRecordset>();
+    if (Rs->Open(*Cn_MDB3, "DATI", Copiate).ok()) {
       Numero_Record = static_cast<int32_t>(Rs->RecordCount());
-      Filtro_Griglia = Rs->Filter();
-      Rs->Disconnect();
       Rs_Griglia = std::move(Rs);
     }
-  }
-
-  if (Adatta_Dopo_Elaborazione != 0) {
-    Visualizza_Larghezza_Colonne(65535, -1, 0);  // every column, headings too, not yet applied
-    Larghezze(Larghezze_Codici, 14);
+    attesa.Righe(Numero_Record);
+    Adatta_Colonne();
+    attesa.Righe(Numero_Record);
+  } else {
+    Adatta_Colonne();
   }
   Conta_Righe_Intestazione();
   Tipo_Data_Chiave = Attributo_Filtro == "1" ? 0 : (Attributo_Filtro == "A" || Attributo_Filtro == "B") ? 1 : 2;
@@ -298,6 +308,42 @@ void Carica_Codici_Chiave(int16_t Modo, int16_t Chiave) {
   Chiama(agganci_elenco::Imposta_Bar);
   // The list before may have been far longer: its memory goes back to the system.
   data::ReleaseMemory({Cn_MDB1.get(), Cn_MDB3.get()});
+}
+
+void Prepara_Ordinamento_Elenco() {
+  auto* Paginato = dynamic_cast<data::PagedRecordset*>(Rs_Griglia.get());
+  if (!Paginato) return;
+  if (Colonna_Ordinamento == 0 && Paginato->IsOpen()) {
+    // DATI holds the codes in their order: on the code the list is only turned round.
+    Paginato->SetDescending(Verso_Ordinamento == " DESC");
+    return;
+  }
+  (void)Elenco_In_Memoria();
+}
+
+bool Elenco_In_Memoria() {
+  auto* Paginato = dynamic_cast<data::PagedRecordset*>(Rs_Griglia.get());
+  if (!Paginato) return true;
+  data::Connection* Cn = Paginato->Source();
+  auto Rs = std::make_unique<data::StaticRecordset>();
+  bool Letto = false;
+  if (Cn) {
+    Attesa_Elenco attesa;
+    // In the order shown (turned round when it was sorted on the code descending).
+    Letto = Rs->Open(*Cn,
+                     "SELECT * FROM " + Cn->QuoteName(Paginato->Table()) + " ORDER BY rowid" +
+                         (Paginato->Descending() ? " DESC" : ""),
+                     data::LockMode::kReadOnly, [&](int64_t n) { attesa.Righe(n); })
+                .ok();
+  }
+  if (!Letto) return false;
+  Rs->Disconnect();
+  // What the read left in the work database's cache goes back to the system.
+  data::ReleaseMemory({Cn});
+  Numero_Record = static_cast<int32_t>(Rs->RecordCount());
+  Filtro_Griglia = Rs->Filter();
+  Rs_Griglia = std::move(Rs);
+  return true;
 }
 
 }  // namespace kyx

@@ -7,6 +7,7 @@
 #include "common/modello.h"
 #include "common/stato.h"
 #include "engine/stato_motore.h"
+#include "platform/data/paged_recordset.h"
 #include "platform/data/static_recordset.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/flex_grid.h"
@@ -39,6 +40,10 @@ bool Posiziona_Record(data::Recordset& Rs, int64_t Posizione) {
   if (auto* statico = dynamic_cast<data::StaticRecordset*>(&Rs)) {
     if (Posizione > statico->RecordCount()) return false;
     return statico->SetAbsolutePosition(Posizione).ok();
+  }
+  if (auto* paginato = dynamic_cast<data::PagedRecordset*>(&Rs)) {
+    if (Posizione > paginato->RecordCount()) return false;
+    return paginato->SetAbsolutePosition(Posizione).ok();
   }
   // A recordset without positions is walked from its start.
   if (!Rs.MoveFirst().ok()) return false;

@@ -12,6 +12,7 @@
 #include "common/modello.h"
 #include "common/stato.h"
 #include "engine/stato_motore.h"
+#include "platform/data/paged_recordset.h"
 #include "platform/data/static_recordset.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/flex_grid.h"
@@ -100,15 +101,18 @@ void Visualizza_Larghezza_Colonne(int32_t Colonna, int16_t Intestazioni, int16_t
   const auto misura_riga = [&] {
     for (int i = da; i <= a; ++i) allarga(i, misura.Twips(Testo_Cella(*rs, i, true)));
   };
-  auto* statico = dynamic_cast<data::StaticRecordset*>(rs);
-  const int64_t n = statico ? statico->RecordCount() : -1;
-  if (statico && n > kRighe_Misurate) {
+  // A recordset that positions on any record (a client-side copy, or a list read a page at a
+  // time) is sampled; any other is walked.
+  const bool posizioni =
+      dynamic_cast<data::StaticRecordset*>(rs) != nullptr || dynamic_cast<data::PagedRecordset*>(rs) != nullptr;
+  const int64_t n = posizioni ? rs->RecordCount() : -1;
+  if (posizioni && n > kRighe_Misurate) {
     for (int64_t p : Campione(n)) {
-      if (statico->SetAbsolutePosition(p).ok() && !statico->AfterLast()) misura_riga();
+      if (Posiziona_Record(*rs, p)) misura_riga();
     }
     // Left past the last record, as after a walk over all of them.
-    (void)statico->MoveLast();
-    (void)statico->MoveNext();
+    (void)rs->MoveLast();
+    (void)rs->MoveNext();
   } else {
     for (rs->MoveFirst(); !rs->AfterLast(); rs->MoveNext()) misura_riga();
   }

@@ -7,6 +7,7 @@
 #include "layouts/layout.h"
 #include "platform/host/host.h"
 #include "views/agganci_viste.h"
+#include "views/elenco.h"
 #include "views/griglia.h"
 #include "views/stato_griglia.h"
 
@@ -25,6 +26,8 @@ void Visualizza_Ordina() {
   } else {
     Verso_Ordinamento = Verso_Ordinamento != " ASC" ? " ASC" : " DESC";
   }
+  // A codes list read a page at a time is turned round, or sorted in memory.
+  Prepara_Ordinamento_Elenco();
   // The layouts keep the sort only for a result (a list's sort is not the layout's).
   Salva_Layout("ORD", 0);
   int16_t ricalcola = -1;

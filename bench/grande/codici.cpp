@@ -1,9 +1,12 @@
 // The codes list of a large key: Carica_Codici_Chiave of a key of 520,000 codes (the products of
-// a large business) with the columns fitted to their texts, as the key tree's click runs it, five
-// times; each time its wall-clock seconds, the longest stretch the window went without its events
-// (from the start to the first pump, between pumps, from the last pump to the end), and the
-// resident memory with the list shown and again after a small key's list (20 codes) replaced it,
-// both over the program showing the small list before.
+// a large business) with the columns fitted to their texts, as the key tree's click runs it, and
+// the texts of the first page the grid then shows, five times; each time its wall-clock seconds,
+// the longest stretch the window went without its events (from the start to the first pump,
+// between pumps, from the last pump to the end), and the resident memory with the list shown and
+// again after a small key's list (20 codes) replaced it, both over the program showing the small
+// list before; and the first sort of the big list by its code, then by its description (presses
+// on the headings). The additional descriptions are on, as the program's options have them unless
+// changed (KYX_CODICI_AGGIUNTIVE=0: the code and its description only).
 //
 //   QT_QPA_PLATFORM=offscreen bench_grande_codici [CODES] [ROUNDS]
 #include <QApplication>
@@ -21,6 +24,24 @@
 #include "db/mdb1.h"
 #include "engine/stato_motore.h"
 #include "views/elenco.h"
+#include "views/griglia.h"
+#include "views/stato_griglia.h"
+
+namespace {
+
+// What the grid then reads to show the list: the texts of its first page of rows (40, more than a
+// window shows).
+void Prima_Pagina() {
+  using namespace kyx;
+  if (!Rs_Griglia || !Posiziona_Record(*Rs_Griglia, 1)) grande::Muori("the list has no first row");
+  size_t testo = 0;
+  for (int r = 0; r < 40 && !Rs_Griglia->AfterLast(); ++r, (void)Rs_Griglia->MoveNext()) {
+    for (int c = 0; c <= Numero_Colonne; ++c) testo += Testo_Cella(*Rs_Griglia, c).size();
+  }
+  if (testo == 0) grande::Muori("the first page is empty");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace kyx;
@@ -49,24 +70,48 @@ int main(int argc, char** argv) {
   std::printf("descriptions: %s codes of the key, 99,999 + 20 of two others (%.1f s to write)\n",
               bench::Grouped(codici).c_str(), bench::Now() - t_dati);
 
+  // With "Descrizioni Aggiuntive" the list has the twelve additional description columns too.
+  const char* aggiuntive = std::getenv("KYX_CODICI_AGGIUNTIVE");
+  Descrizioni_Aggiuntive = !(aggiuntive && std::string(aggiuntive) == "0");
+  std::printf("additional descriptions: %s\n", Descrizioni_Aggiuntive ? "on (the default)" : "off");
   Adatta_Dopo_Elaborazione = 1;  // the columns fitted to their texts, as the profile option asks
   // The program with a small list on show: what a big list adds, and what stays of it once a
   // small list replaced it, are measured from here.
   Carica_Codici_Chiave(0, 7);
   const double base = grande::Residente_MB();
-  std::vector<double> secondi, processore, gap, dopo_grande, dopo_piccolo, pompe;
+  std::vector<double> secondi, processore, gap, dopo_grande, dopo_piccolo, pompe, ordina, gap_ordina, dopo_ordina, descrizione,
+      gap_descrizione, dopo_descrizione;
   for (int g = 0; g < giri; ++g) {
     Chiave_Elenco = -1;
     misura.Inizia();
     const double t0 = bench::Now();
     const double c0 = grande::Processore();
     Carica_Codici_Chiave(0, 10);
+    Prima_Pagina();
     processore.push_back(grande::Processore() - c0);
     secondi.push_back(bench::Now() - t0);
     gap.push_back(misura.Finisci());
     pompe.push_back(static_cast<double>(misura.Pompe()));
     if (Numero_Record != codici) grande::Muori("the list has " + std::to_string(Numero_Record) + " rows");
     dopo_grande.push_back(grande::Residente_MB() - base);
+    // A press on the code's heading: the list's rows are read into memory and turned round.
+    Colonna_Corrente = 0;
+    misura.Inizia();
+    const double o0 = bench::Now();
+    Visualizza_Ordina();
+    ordina.push_back(bench::Now() - o0);
+    gap_ordina.push_back(misura.Finisci());
+    if (Numero_Record != codici || Verso_Ordinamento != " DESC") grande::Muori("the sorted list");
+    dopo_ordina.push_back(grande::Residente_MB() - base);
+    // Then a press on the description's heading: a sort on another column than the code.
+    Colonna_Corrente = 1;
+    misura.Inizia();
+    const double d0 = bench::Now();
+    Visualizza_Ordina();
+    descrizione.push_back(bench::Now() - d0);
+    gap_descrizione.push_back(misura.Finisci());
+    if (Numero_Record != codici || Colonna_Ordinamento != 1) grande::Muori("the list sorted on the description");
+    dopo_descrizione.push_back(grande::Residente_MB() - base);
     Carica_Codici_Chiave(0, 7);
     if (Numero_Record != 20) grande::Muori("the small list has " + std::to_string(Numero_Record) + " rows");
     dopo_piccolo.push_back(grande::Residente_MB() - base);
@@ -77,6 +122,12 @@ int main(int argc, char** argv) {
   std::printf("  longest stretch without events %s   (target <= 0.25 s)\n", grande::Mediana(gap).c_str());
   std::printf("  message pumps                  %s\n", grande::Mediana(pompe, 0).c_str());
   std::printf("  RSS with the big list          %s MB more\n", grande::Mediana(dopo_grande, 1).c_str());
+  std::printf("  first sort by the code, seconds  %s\n", grande::Mediana(ordina).c_str());
+  std::printf("  its longest stretch without events %s   (target <= 0.25 s)\n", grande::Mediana(gap_ordina).c_str());
+  std::printf("  RSS with the big list sorted   %s MB more\n", grande::Mediana(dopo_ordina, 1).c_str());
+  std::printf("  then by the description, seconds  %s\n", grande::Mediana(descrizione).c_str());
+  std::printf("  its longest stretch without events %s   (target <= 0.25 s)\n", grande::Mediana(gap_descrizione).c_str());
+  std::printf("  RSS with the big list so sorted %s MB more\n", grande::Mediana(dopo_descrizione, 1).c_str());
   std::printf("  RSS after a small list again   %s MB more   (target: within 50 MB)\n",
               grande::Mediana(dopo_piccolo, 1).c_str());
   std::printf("  peak RSS                       %.1f MB\n", grande::Picco_MB());

@@ -5,6 +5,8 @@
 //   ForwardRecordset forward-only, read-only rows of a query
 //   StaticRecordset  client-side copy: Sort, Filter, Find, absolute position, Save/Open, and
 //                    fabricated recordsets built from appended fields
+//   PagedRecordset   read-only rows of one table in row-id order (or turned round), read a page
+//                    at a time where they are: absolute position, no copy of the rows
 // Operations a kind does not support return kNotSupported.
 //
 // BOF/EOF: BeforeFirst() (BOF) is true before the first row, AfterLast() (EOF) after the last;

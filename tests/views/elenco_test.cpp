@@ -11,10 +11,13 @@
 #include "db/mdb0.h"
 #include "db/mdb1.h"
 #include "db/mdb2.h"
+#include "db/mdb3.h"
 #include "engine/stato_motore.h"
 #include "tests/db/ambiente_db.h"
 #include "views/agganci_viste.h"
 #include "views/elenco.h"
+#include "views/griglia.h"
+#include "views/stato_griglia.h"
 
 namespace kyx {
 namespace {
@@ -187,6 +190,70 @@ TEST_F(ElencoTest, AKeysCodesAreCopiedInOneStatementWithTheWindowGatedMeanwhile)
   EXPECT_EQ(righe.back(), "P103000|Articolo 103000|Gruppo|");
   EXPECT_EQ(test::Sql(Mdb(3), "SELECT count(*), min(c000), max(c000) FROM DATI"),
             (std::vector<std::vector<std::string>>{{"3000", "P100001", "P103000"}}));
+}
+
+// A long list is read from DATI a page at a time: the columns are fitted on a sample that takes in
+// its last row; a press on the code's heading turns it round, one on another heading sorts it (its
+// rows copied into memory first, in the order shown); once the work database is made anew the
+// list reads nothing of it.
+TEST_F(ElencoTest, ALongListIsFittedOnASampleAndSortsOnAnyColumn) {
+  constexpr int kCodici = 6000;
+  std::string sql = "INSERT INTO KYX_DS_20F (S_DS_STAT, S_DS_KEY, S_DS_CODI, S_DS_D_01) VALUES ";
+  for (int i = 1; i <= kCodici; ++i) {
+    const std::string n = std::to_string(100000 + i);
+    const std::string d = i == kCodici ? std::string(36, 'W') : "Art " + n;
+    sql += std::string(i == 1 ? "" : ",") + "(' ', 5, 'P" + n + "', '" + d + "')";
+  }
+  Esegui(*Cn_MDB1, sql);
+  Descrizioni_Aggiuntive = false;
+  Adatta_Dopo_Elaborazione = 1;
+  Carica_Codici_Chiave(0, 1);
+  const int16_t con_ultima = Larghezze_Codici[1];
+  Esegui(*Cn_MDB1, "UPDATE KYX_DS_20F SET S_DS_D_01='Art' WHERE S_DS_CODI='P106000'");
+  Carica_Codici_Chiave(0, 1);
+  EXPECT_GT(con_ultima, Larghezze_Codici[1] + 500) << "the widest text, on the last row, sets the width";
+  Adatta_Dopo_Elaborazione = 0;
+
+  ASSERT_EQ(Numero_Record, kCodici);
+  const std::vector<std::string> in_ordine = Righe();
+  ASSERT_EQ(in_ordine.size(), static_cast<size_t>(kCodici));
+  EXPECT_EQ(in_ordine[0], "P100001|Art 100001");
+  EXPECT_EQ(in_ordine[4321], "P104322|Art 104322");
+  // The list is in code order: a press on the code's heading turns it, a second one back.
+  Colonna_Corrente = 0;
+  Visualizza_Ordina();
+  EXPECT_EQ(Verso_Ordinamento, " DESC");
+  const std::vector<std::string> discendente = Righe();
+  EXPECT_EQ(std::vector<std::string>(discendente.rbegin(), discendente.rend()), in_ordine);
+  Visualizza_Ordina();
+  EXPECT_EQ(Righe(), in_ordine);
+  // Copied into memory as shown: turned round, it stays so.
+  Visualizza_Ordina();
+  EXPECT_TRUE(Elenco_In_Memoria());
+  EXPECT_EQ(Righe(), discendente);
+  EXPECT_EQ(Numero_Record, kCodici);
+
+  // On the description: the shortest text first, then back down.
+  Carica_Codici_Chiave(0, 1);
+  Colonna_Corrente = 1;
+  Visualizza_Ordina();
+  EXPECT_EQ(Verso_Ordinamento, " ASC");
+  std::vector<std::string> per_descrizione = Righe();
+  ASSERT_EQ(per_descrizione.size(), static_cast<size_t>(kCodici));
+  EXPECT_EQ(per_descrizione[0], "P106000|Art");
+  EXPECT_EQ(per_descrizione[1], "P100001|Art 100001");
+  Visualizza_Ordina();
+  EXPECT_EQ(Righe().front(), "P105999|Art 105999");
+  EXPECT_EQ(Numero_Record, kCodici);
+
+  // A new list, then the work database made anew (an elaboration starting): nothing is read from
+  // the file that is gone, and no copy can be made.
+  Carica_Codici_Chiave(0, 1);
+  ASSERT_TRUE(Apri_MDB3());
+  EXPECT_TRUE(Righe().empty());
+  EXPECT_FALSE(Rs_Griglia->IsOpen());
+  EXPECT_FALSE(Elenco_In_Memoria());
+  Visualizza_Larghezza_Colonne(65535, -1, 0);
 }
 
 }  // namespace

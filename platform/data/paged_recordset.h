@@ -1,0 +1,92 @@
+#pragma once
+// A read-only recordset over the rows of one table in row-id order that keeps only a page of them:
+// opening it reads the count and the range of the row ids, and a field is read from a page of
+// rows fetched around the current one when first asked for. Moving costs nothing, so a grid
+// positions on any row of half a million and reads the rows it shows; a walk over every row
+// (an export, a print) reads them page after page.
+//
+// - The rows are the table's at the time each page is read: the table must not change while the
+//   recordset is in use (a list's work table, filled once and then only read).
+// - The recordset lives on the connection: once the connection is closed or gone it is no longer
+//   open, and reads give Null.
+// - The rows can be turned round (last row id first): a list kept in the order of its first column
+//   is so sorted on it descending. No other Sort, no Filter or Find: a caller that needs them
+//   copies the rows into a StaticRecordset.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/data/connection.h"
+#include "platform/data/recordset.h"
+
+namespace kyx::data {
+
+class PagedRecordset final : public Recordset {
+ public:
+  PagedRecordset() = default;
+  ~PagedRecordset() override = default;
+
+  // Opens the rows of `table` of `cn` (a SQLite connection) on the first row. `rows`, when the
+  // caller knows it (the rows it has just put into a new table), spares counting them.
+  Status Open(Connection& cn, std::string_view table, int64_t rows = -1);
+
+  bool IsOpen() const override;
+  Status Close() override;
+  bool BeforeFirst() const override { return !IsOpen() || count_ == 0 || pos_ < 0; }
+  bool AfterLast() const override { return !IsOpen() || count_ == 0 || pos_ >= count_; }
+  Status MoveFirst() override;
+  Status MoveNext() override;
+  Status MovePrevious() override;
+  Status MoveLast() override;
+  int64_t RecordCount() override { return IsOpen() ? count_ : -1; }
+  // The current row's cell, from the page that holds it (fetched now when it is not at hand).
+  const Value& Field(int ordinal) const override;
+  using Recordset::Field;
+
+  // The rows in descending row-id order (true) or ascending (false, as opened); on the first row.
+  void SetDescending(bool descending);
+  bool Descending() const { return descending_; }
+
+  // 1-based position of the current row; -2 at BOF, -3 at EOF.
+  int64_t AbsolutePosition() const;
+  Status SetAbsolutePosition(int64_t position);
+
+  // The connection and table the rows are read from (nullptr once the connection is gone).
+  Connection* Source() const { return IsOpen() ? cn_ : nullptr; }
+  const std::string& Table() const { return table_; }
+
+  // Rows fetched at a time: kJump when the row asked for is away from the page at hand (a grid
+  // positioning on its first row, a sample of rows spread over the table), kRun when it follows
+  // the page (the rows a grid shows from there, a walk over the rows).
+  static constexpr int64_t kJump = 1;
+  static constexpr int64_t kRun = 1024;
+
+ private:
+  void Land(int64_t p) { pos_ = p < -1 ? -1 : (p > count_ ? count_ : p); }
+  Status Fetch(int64_t p) const;
+  // The row id of the row at position p (0-based, in the order shown).
+  int64_t RowId(int64_t p) const {
+    if (descending_) p = count_ - 1 - p;
+    return rowids_.empty() ? first_rowid_ + p : rowids_[static_cast<size_t>(p)];
+  }
+
+  bool open_ = false;
+  Connection* cn_ = nullptr;
+  std::weak_ptr<char> life_;
+  std::string table_;
+  int64_t count_ = 0;
+  int64_t pos_ = -1;  // 0-based; -1 = BOF, count_ = EOF
+  // The row ids: first_rowid_ + p when they run without gaps, else every one in rowids_.
+  int64_t first_rowid_ = 0;
+  std::vector<int64_t> rowids_;
+
+  // The page at hand: rows [page_first_, page_first_ + page_rows_) by row, fields by column.
+  bool descending_ = false;
+  mutable std::unique_ptr<Statement> page_sql_, page_sql_down_;
+  mutable std::vector<Value> page_;
+  mutable int64_t page_first_ = 0, page_rows_ = 0;
+};
+
+}  // namespace kyx::data

@@ -1,0 +1,145 @@
+// The recordset that reads a table's rows a page at a time: every row read where it is, in row-id
+// order or turned round, whether the row ids run without gaps or not, across page ends and after
+// jumps; positions,
+// BOF and EOF as the client-side copy gives them; a few statements for a jump to the last row;
+// closed with its connection.
+#include "platform/data/paged_recordset.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/data/catalog.h"
+#include "platform/data/sqlite_connection.h"
+#include "platform/data/static_recordset.h"
+#include "tests/support/temp_dir.h"
+
+namespace kyx::data {
+namespace {
+
+class PagedRecordsetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(cn_.Open(dir_.file("work.MDB"), OpenMode::kCreate).ok());
+    ASSERT_TRUE(Catalog(cn_).CreateTable("DATI", {TextField("c000", 30), TextField("c001", 40), Int32Field("n")}).ok());
+  }
+  // Rows "K<i>" / "T<i>" / i for i in [1, n]; the row ids follow from 1.
+  void Fill(int n) {
+    std::string sql = "INSERT INTO DATI (c000, c001, n) VALUES ";
+    for (int i = 1; i <= n; ++i) {
+      const std::string k = std::to_string(i);
+      sql += std::string(i > 1 ? "," : "") + "('K" + k + "', 'T\xE8" + k + "', " + k + ")";
+    }
+    ASSERT_TRUE(cn_.Execute(sql).ok());
+  }
+  // Every row as the client-side copy reads them, in row-id order, as "c000|c001|n".
+  std::vector<std::string> Expected() {
+    StaticRecordset rs;
+    EXPECT_TRUE(rs.Open(cn_, "SELECT * FROM DATI ORDER BY rowid").ok());
+    return Walk(rs);
+  }
+  static std::vector<std::string> Walk(Recordset& rs) {
+    std::vector<std::string> out;
+    for ((void)rs.MoveFirst(); !rs.AfterLast(); (void)rs.MoveNext())
+      out.push_back(rs.Field(0).AsText() + "|" + rs.Field("c001").AsText() + "|" + rs.Field(2).AsText());
+    return out;
+  }
+  test::TempDir dir_;
+  SqliteConnection cn_;
+};
+
+TEST_F(PagedRecordsetTest, ReadsEveryRowInRowIdOrderWithOrWithoutGaps) {
+  const int n = static_cast<int>(PagedRecordset::kRun * 2 + PagedRecordset::kJump + 7);
+  Fill(n);
+  for (const char* gaps : {"", "DELETE FROM DATI WHERE n % 7 = 3 OR n = 1 OR n = 1030"}) {
+    if (*gaps) ASSERT_TRUE(cn_.Execute(gaps).ok());
+    const std::vector<std::string> expected = Expected();
+    PagedRecordset rs;
+    ASSERT_TRUE(rs.Open(cn_, "DATI").ok()) << gaps;
+    ASSERT_EQ(rs.RecordCount(), static_cast<int64_t>(expected.size())) << gaps;
+    ASSERT_EQ(rs.FieldCount(), 3);
+    EXPECT_EQ(rs.Fields()[1].name, "c001");
+    EXPECT_EQ(rs.Fields()[1].type, FieldType::Text);
+    EXPECT_EQ(rs.Field(2).kind(), Value::Kind::Integer);
+    EXPECT_EQ(Walk(rs), expected) << gaps;
+    EXPECT_EQ(rs.AbsolutePosition(), -3);
+    // The count given by the caller who filled the table reads the same rows.
+    PagedRecordset given;
+    ASSERT_TRUE(given.Open(cn_, "DATI", static_cast<int64_t>(expected.size())).ok());
+    EXPECT_EQ(Walk(given), expected) << gaps;
+
+    // Jumps, forward and back, each read where it lands; a walk backwards from the last row.
+    const auto count = static_cast<int64_t>(expected.size());
+    for (int64_t p : {count, int64_t{1}, count / 2, count / 2 - 1, int64_t{PagedRecordset::kJump + 1}, count - 1}) {
+      ASSERT_TRUE(rs.SetAbsolutePosition(p).ok()) << p;
+      EXPECT_EQ(rs.AbsolutePosition(), p);
+      EXPECT_EQ(rs.Field(0).AsText() + "|" + rs.Field(1).AsText() + "|" + rs.Field(2).AsText(),
+                expected[static_cast<size_t>(p - 1)])
+          << gaps << " at " << p;
+    }
+    std::vector<std::string> back;
+    for ((void)rs.MoveLast(); !rs.BeforeFirst(); (void)rs.MovePrevious())
+      back.push_back(rs.Field(0).AsText() + "|" + rs.Field(1).AsText() + "|" + rs.Field(2).AsText());
+    EXPECT_EQ(std::vector<std::string>(back.rbegin(), back.rend()), expected) << gaps;
+    EXPECT_EQ(rs.AbsolutePosition(), -2);
+    EXPECT_TRUE(rs.Field(0).is_null());
+    EXPECT_EQ(rs.MovePrevious().number(), kNoCurrentRecord);
+    EXPECT_EQ(rs.SetAbsolutePosition(0).number(), kBadCriteria);
+    EXPECT_EQ(rs.SetAbsolutePosition(count + 1).number(), kBadCriteria);
+    EXPECT_EQ(rs.Field(7).is_null(), true);
+
+    // Turned round: the last row first, read forwards, and at jumps.
+    rs.SetDescending(true);
+    EXPECT_EQ(rs.AbsolutePosition(), 1);
+    const std::vector<std::string> reversed(expected.rbegin(), expected.rend());
+    EXPECT_EQ(Walk(rs), reversed) << gaps;
+    for (int64_t p : {count, int64_t{2}, count / 3}) {
+      ASSERT_TRUE(rs.SetAbsolutePosition(p).ok()) << p;
+      EXPECT_EQ(rs.Field(0).AsText() + "|" + rs.Field(1).AsText() + "|" + rs.Field(2).AsText(),
+                reversed[static_cast<size_t>(p - 1)])
+          << gaps << " at " << p;
+    }
+    rs.SetDescending(false);
+    EXPECT_EQ(Walk(rs), expected) << gaps;
+  }
+}
+
+// Showing the last page of a long list reads that page, not the rows before it: a handful of
+// statements, whatever the count.
+TEST_F(PagedRecordsetTest, AJumpToTheEndReadsOnePage) {
+  Fill(20000);
+  PagedRecordset rs;
+  ASSERT_TRUE(rs.Open(cn_, "DATI").ok());
+  const uint64_t before = cn_.StatementRuns();
+  ASSERT_TRUE(rs.SetAbsolutePosition(19990).ok());
+  for (int i = 0; i < 11 && !rs.AfterLast(); ++i, (void)rs.MoveNext()) EXPECT_EQ(rs.Field(2).AsInteger(), 19990 + i);
+  EXPECT_TRUE(rs.AfterLast());
+  EXPECT_LE(cn_.StatementRuns() - before, 2u);
+}
+
+TEST_F(PagedRecordsetTest, EmptyTableAndClosedConnection) {
+  PagedRecordset rs;
+  ASSERT_TRUE(rs.Open(cn_, "DATI").ok());
+  EXPECT_EQ(rs.RecordCount(), 0);
+  EXPECT_TRUE(rs.BeforeFirst() && rs.AfterLast());
+  EXPECT_EQ(rs.MoveNext().number(), kNoCurrentRecord);
+  EXPECT_EQ(rs.SetAbsolutePosition(1).number(), kBadCriteria);
+  EXPECT_FALSE(rs.Open(cn_, "NOTHERE").ok());
+
+  Fill(3);
+  ASSERT_TRUE(rs.Open(cn_, "DATI").ok());
+  EXPECT_EQ(rs.Field(0).AsText(), "K1");
+  EXPECT_EQ(rs.Source(), &cn_);
+  // The work database closed under it: the recordset is closed too and reads nothing.
+  ASSERT_TRUE(cn_.Close().ok());
+  EXPECT_FALSE(rs.IsOpen());
+  EXPECT_EQ(rs.Source(), nullptr);
+  EXPECT_EQ(rs.RecordCount(), -1);
+  EXPECT_TRUE(rs.AfterLast());
+  EXPECT_TRUE(rs.Field(0).is_null());
+  EXPECT_EQ(rs.MoveFirst().number(), kNotOpen);
+}
+
+}  // namespace
+}  // namespace kyx::data
