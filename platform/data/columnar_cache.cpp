@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,7 +17,6 @@
 #include <mutex>
 #include <numeric>
 #include <thread>
-#include <unordered_map>
 
 #include "platform/data/collation.h"
 #include "platform/data/release_memory.h"
@@ -46,94 +46,6 @@ std::string ClassOf(std::string_view text) {
   return out;
 }
 
-// Codes the texts of one key column by their collation class: a class keeps the code of the
-// first text seen of it.
-class Coder {
- public:
-  explicit Coder(ColumnarKey* key) : key_(key) {
-    if (key_->texts.empty()) key_->texts.emplace_back();
-  }
-  uint32_t Code(std::string_view text) {
-    std::string cls = ClassOf(text);
-    auto it = class_.find(cls);
-    if (it != class_.end()) return it->second;
-    const auto code = static_cast<uint32_t>(key_->texts.size());
-    key_->texts.emplace_back(text);
-    class_.emplace(std::move(cls), code);
-    return code;
-  }
-
- private:
-  ColumnarKey* key_;
-  std::unordered_map<std::string, uint32_t> class_;
-};
-
-uint64_t HashBytes(std::string_view s);
-
-// Numbers the exact spellings of one key column's texts in the order first seen (0 = Null). The
-// index holds codes only and compares with the texts where they are kept: a key of half a million
-// codes keeps each text once.
-class Speller {
- public:
-  explicit Speller(std::vector<std::string>* texts) : texts_(texts), slots_(64) {
-    if (texts_->empty()) texts_->emplace_back();
-  }
-  uint32_t Code(std::string_view text) {
-    const uint64_t hash = HashBytes(text);
-    size_t i = Find(text, hash);
-    if (slots_[i].code != 0) return slots_[i].code;
-    if (2 * (used_ + 1) > slots_.size()) {
-      Grow();
-      i = Find(text, hash);
-    }
-    const auto code = static_cast<uint32_t>(texts_->size());
-    texts_->emplace_back(text);
-    slots_[i] = Slot{hash, code};
-    ++used_;
-    return code;
-  }
-
- private:
-  struct Slot {
-    uint64_t hash = 0;
-    uint32_t code = 0;  // 0 for a free slot
-  };
-  // The slot of `text`, or the free slot where it goes.
-  size_t Find(std::string_view text, uint64_t hash) const {
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      const Slot& s = slots_[i];
-      if (s.code == 0 || (s.hash == hash && (*texts_)[s.code] == text)) return i;
-    }
-  }
-  void Grow() {
-    std::vector<Slot> old(2 * slots_.size());
-    old.swap(slots_);
-    const size_t mask = slots_.size() - 1;
-    for (const Slot& s : old) {
-      if (s.code == 0) continue;
-      size_t i = s.hash & mask;
-      while (slots_[i].code != 0) i = (i + 1) & mask;
-      slots_[i] = s;
-    }
-  }
-
-  std::vector<std::string>* texts_;
-  std::vector<Slot> slots_;  // a power of two, at most half full
-  size_t used_ = 0;
-};
-
-// Ranks the codes of a key in collation order (Null first).
-void Rank(ColumnarKey* key) {
-  const size_t n = key->texts.size();
-  std::vector<uint32_t> order(n > 0 ? n - 1 : 0);
-  std::iota(order.begin(), order.end(), 1u);
-  std::sort(order.begin(), order.end(),
-            [&](uint32_t a, uint32_t b) { return JetCompare(key->texts[a], key->texts[b]) < 0; });
-  key->ranks.assign(std::max<size_t>(n, 1), 0);
-  for (size_t i = 0; i < order.size(); ++i) key->ranks[order[i]] = static_cast<uint32_t>(i + 1);
-}
-
 uint64_t HashBytes(std::string_view s) {
   uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
   size_t i = 0;
@@ -149,48 +61,186 @@ uint64_t HashBytes(std::string_view s) {
   return h ^ (h >> 29);
 }
 
-// The texts of one key column as the database stores them (UTF-8) to their codes. A data set
-// repeats a few hundred codes over millions of rows: almost every row is found here, without
-// converting, allocating or comparing more than its own bytes.
-class RawCodes {
- public:
-  RawCodes() : slots_(64) {}
-  // The code of `raw`, 0 when it was not seen yet.
-  uint32_t Find(std::string_view raw, uint64_t hash) const {
-    for (size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-      const Slot& s = slots_[i];
-      if (s.code == 0) return 0;
-      if (s.hash == hash && s.size == raw.size() && std::memcmp(bytes_.data() + s.offset, raw.data(), raw.size()) == 0)
-        return s.code;
-    }
+// A place of an open-addressing index over numbered texts: the low bits of the text's hash and
+// its number (0 for a free place). The texts are kept where they are numbered, once.
+struct Slot {
+  uint32_t hash = 0;
+  uint32_t code = 0;
+};
+
+// The index's place for `hash` where `same(code)` holds, or the free place where it goes.
+template <typename Same>
+size_t FindSlot(const BulkVector<Slot>& slots, uint32_t hash, const Same& same) {
+  const size_t mask = slots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& s = slots[i];
+    if (s.code == 0 || (s.hash == hash && same(s.code))) return i;
   }
-  void Add(std::string_view raw, uint64_t hash, uint32_t code) {
-    if (2 * (used_ + 1) > slots_.size()) Grow();
-    Place({hash, static_cast<uint32_t>(bytes_.size()), static_cast<uint32_t>(raw.size()), code});
-    bytes_.append(raw);
-    ++used_;
+}
+
+// Twice the places when one more would fill it over half (a power of two, 64 at least).
+void MakeRoomForOne(BulkVector<Slot>& slots, size_t used) {
+  if (2 * (used + 1) <= slots.size()) return;
+  BulkVector<Slot> old(std::max<size_t>(64, 2 * slots.size()));  // free places
+  old.swap(slots);
+  const size_t mask = slots.size() - 1;
+  for (const Slot& s : old) {
+    if (s.code == 0) continue;
+    size_t i = s.hash & mask;
+    while (slots[i].code != 0) i = (i + 1) & mask;
+    slots[i] = s;
+  }
+}
+
+// The texts of one key column in one range of rows, numbered from 1 in the order first seen and
+// found by the bytes the database stores (UTF-8): a data set repeats a few hundred codes over
+// millions of rows, and almost every row is found here without converting, allocating or
+// comparing more than its own bytes. Each text is kept once, in one block of bytes, so that a key
+// of half a million codes read in four ranges costs some tens of bytes a code. A number or a blob
+// in a key column is kept as the text a field read gives, marked as such.
+class PartCodes {
+ public:
+  uint32_t Find(std::string_view bytes, uint64_t hash, bool converted) const {
+    if (slots_.empty()) return 0;
+    return slots_[FindSlot(slots_, static_cast<uint32_t>(hash), [&](uint32_t c) {
+                    return Text(c) == bytes && Converted(c) == converted;
+                  })].code;
+  }
+  // Numbers `bytes`, which Find did not find.
+  uint32_t Add(std::string_view bytes, uint64_t hash, bool converted) {
+    MakeRoomForOne(slots_, size());
+    if (ends_.empty()) ends_.push_back(0);
+    const auto code = static_cast<uint32_t>(ends_.size());
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    ends_.push_back(bytes_.size() << 1 | (converted ? 1 : 0));
+    const auto h = static_cast<uint32_t>(hash);
+    slots_[FindSlot(slots_, h, [](uint32_t) { return false; })] = Slot{h, code};
+    return code;
+  }
+  size_t size() const { return ends_.empty() ? 0 : ends_.size() - 1; }
+  std::string_view Text(uint32_t code) const {
+    const size_t from = ends_[code - 1] >> 1, to = ends_[code] >> 1;
+    return {bytes_.data() + from, to - from};
+  }
+  // A text already converted (from a number or a blob), not the bytes of a stored text.
+  bool Converted(uint32_t code) const { return (ends_[code] & 1) != 0; }
+  void Free() {
+    BulkVector<Slot>().swap(slots_);
+    BulkVector<char>().swap(bytes_);
+    BulkVector<uint64_t>().swap(ends_);
   }
 
  private:
-  struct Slot {
-    uint64_t hash = 0;
-    uint32_t offset = 0, size = 0;
-    uint32_t code = 0;  // 0 = empty
-  };
-  void Place(const Slot& slot) {
-    size_t i = slot.hash & (slots_.size() - 1);
-    while (slots_[i].code != 0) i = (i + 1) & (slots_.size() - 1);
-    slots_[i] = slot;
+  BulkVector<Slot> slots_;
+  BulkVector<char> bytes_;
+  BulkVector<uint64_t> ends_;  // per code from 1: where its bytes end, times two, plus 1 when converted
+};
+
+// Numbers the exact spellings of one key column's texts in the order first seen (0 = Null), the
+// texts kept in `texts`.
+class Spellings {
+ public:
+  explicit Spellings(std::vector<std::string>* texts) : texts_(texts) {
+    if (texts_->empty()) texts_->emplace_back();
   }
-  void Grow() {
-    std::vector<Slot> old(slots_.size() * 2);
-    old.swap(slots_);
-    for (const Slot& s : old)
-      if (s.code != 0) Place(s);
+  uint32_t Code(std::string_view text) {
+    MakeRoomForOne(slots_, texts_->size() - 1);
+    const auto hash = static_cast<uint32_t>(HashBytes(text));
+    Slot& s = slots_[FindSlot(slots_, hash, [&](uint32_t c) { return (*texts_)[c] == text; })];
+    if (s.code != 0) return s.code;
+    s = Slot{hash, static_cast<uint32_t>(texts_->size())};
+    texts_->emplace_back(text);
+    return s.code;
   }
-  std::vector<Slot> slots_;
-  std::string bytes_;
-  size_t used_ = 0;
+
+ private:
+  std::vector<std::string>* texts_;
+  BulkVector<Slot> slots_;
+};
+
+// Whether `text` belongs to the class `cls` (its upper case without trailing blanks).
+bool InClass(std::string_view cls, std::string_view text) {
+  size_t n = text.size();
+  while (n > 0 && text[n - 1] == ' ') --n;
+  if (n != cls.size()) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (static_cast<char>(JetUpper(static_cast<unsigned char>(text[i]))) != cls[i]) return false;
+  return true;
+}
+
+// Numbers the collation classes of a key's spellings (case and trailing blanks ignored) in the
+// order first seen, from 1; a class is known by its first spelling.
+class Classes {
+ public:
+  explicit Classes(const std::vector<std::string>* spellings) : spellings_(spellings), first_(1, 0) {}
+  // The class of spelling `s`.
+  uint32_t Code(uint32_t s) {
+    MakeRoomForOne(slots_, first_.size() - 1);
+    cls_ = ClassOf((*spellings_)[s]);
+    const auto hash = static_cast<uint32_t>(HashBytes(cls_));
+    Slot& slot =
+        slots_[FindSlot(slots_, hash, [&](uint32_t c) { return InClass(cls_, (*spellings_)[first_[c]]); })];
+    if (slot.code != 0) return slot.code;
+    slot = Slot{hash, static_cast<uint32_t>(first_.size())};
+    first_.push_back(s);
+    return slot.code;
+  }
+  // Classes numbered, with the unused 0.
+  size_t size() const { return first_.size(); }
+  uint32_t First(uint32_t c) const { return first_[c]; }
+
+ private:
+  const std::vector<std::string>* spellings_;
+  std::vector<uint32_t> first_;  // per class: its first spelling
+  BulkVector<Slot> slots_;
+  std::string cls_;
+};
+
+// Ranks the codes of a key in collation order (Null first).
+void Rank(ColumnarKey* key) {
+  const size_t n = key->texts.size();
+  std::vector<uint32_t> order(n > 0 ? n - 1 : 0);
+  std::iota(order.begin(), order.end(), 1u);
+  std::sort(order.begin(), order.end(),
+            [&](uint32_t a, uint32_t b) { return JetCompare(key->texts[a], key->texts[b]) < 0; });
+  key->ranks.assign(std::max<size_t>(n, 1), 0);
+  for (size_t i = 0; i < order.size(); ++i) key->ranks[order[i]] = static_cast<uint32_t>(i + 1);
+}
+
+// A value column kept as whole numbers: the fewest decimal digits that make each of its values
+// d a whole number c of 32 bits whose c / 10^digits gives back d to the bit.
+constexpr int kMaxDigits = 6;
+constexpr double kPowers[kMaxDigits + 1] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+constexpr double kLargestScaled = 2147483647.0;
+
+// The whole number d * 10^digits, when it is one of 32 bits that gives back d exactly.
+bool Scaled(double d, int digits, int32_t* c) {
+  const double x = d * kPowers[digits];
+  if (!(x > -kLargestScaled && x < kLargestScaled)) return false;  // NaN too
+  const auto n = static_cast<int32_t>(x < 0 ? x - 0.5 : x + 0.5);
+  const double back = static_cast<double>(n) / kPowers[digits];
+  // -0.0 comes back as 0.0: not the same bits.
+  if (std::memcmp(&back, &d, sizeof d) != 0) return false;
+  *c = n;
+  return true;
+}
+
+struct Scale {
+  int digits = 0;  // beyond kMaxDigits: the column stays in doubles
+  double largest = 0;
+  // A digit more never loses a value that fits (c / 10^k and 10c / 10^(k+1) are the same number,
+  // rounded the same way): only a value that does not fit yet moves the digits up.
+  void See(double d) {
+    int32_t c;
+    while (digits <= kMaxDigits && !Scaled(d, digits, &c)) ++digits;
+    if (d > largest) largest = d;
+    else if (-d > largest) largest = -d;
+  }
+  void Join(const Scale& o) {
+    digits = std::max(digits, o.digits);
+    largest = std::max(largest, o.largest);
+  }
+  bool Fits() const { return digits <= kMaxDigits && largest * kPowers[digits] < kLargestScaled; }
 };
 
 // What tells one state of a database file from another.
@@ -239,22 +289,74 @@ bool enabled = true;
 }  // namespace
 
 namespace {
+
 constexpr size_t kHugePage = size_t{2} << 20;
+// From this size on a block is mapped on its own.
+constexpr size_t kMapped = size_t{256} << 10;
+
+size_t MappedSize(size_t bytes) {
+  const size_t unit = bytes >= kHugePage ? kHugePage : static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  return (bytes + unit - 1) / unit * unit;
+}
+
 }  // namespace
 
 void* AllocateBulk(size_t bytes) {
-  if (bytes < kHugePage) {
+  if (bytes < kMapped) {
     if (void* p = std::malloc(std::max<size_t>(bytes, 1))) return p;
     throw std::bad_alloc();
   }
-  const size_t size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-  void* p = std::aligned_alloc(kHugePage, size);
-  if (!p) throw std::bad_alloc();
+  const size_t size = MappedSize(bytes);
+  if (size < kHugePage) {
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return p;
+  }
+  // Mapped with a huge page to spare, so that the block can start on one.
+  void* m = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (m == MAP_FAILED) throw std::bad_alloc();
+  const auto start = reinterpret_cast<uintptr_t>(m);
+  const uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+  if (aligned > start) ::munmap(m, aligned - start);
+  if (const size_t tail = start + kHugePage - aligned) ::munmap(reinterpret_cast<void*>(aligned + size), tail);
+  void* p = reinterpret_cast<void*>(aligned);
   (void)::madvise(p, size, MADV_HUGEPAGE);  // a hint: without it the block is still good
   return p;
 }
 
-void FreeBulk(void* p, size_t) { std::free(p); }
+void FreeBulk(void* p, size_t bytes) {
+  if (!p) return;
+  if (bytes < kMapped) std::free(p);
+  else ::munmap(p, MappedSize(bytes));
+}
+
+void ColumnarCodes::ResizeWide(size_t rows) {
+  BulkVector<uint16_t>().swap(bytes2_);
+  BulkVector<uint8_t>().swap(bytes1_);
+  wide_.resize(rows);
+  rows_ = rows;
+  width_ = 4;
+}
+
+void ColumnarCodes::Narrow(uint32_t largest) {
+  if (width_ != 4 || largest > 0xFFFF) return;
+  if (largest <= 0xFF) {
+    bytes1_.resize(rows_);
+    for (size_t r = 0; r < rows_; ++r) bytes1_[r] = static_cast<uint8_t>(wide_[r]);
+    width_ = 1;
+  } else {
+    bytes2_.resize(rows_);
+    for (size_t r = 0; r < rows_; ++r) bytes2_[r] = static_cast<uint16_t>(wide_[r]);
+    width_ = 2;
+  }
+  BulkVector<uint32_t>().swap(wide_);
+}
+
+void ColumnarCodes::Copy(size_t from, size_t n, uint32_t* out) const {
+  if (width_ == 1) std::copy_n(bytes1_.data() + from, n, out);
+  else if (width_ == 2) std::copy_n(bytes2_.data() + from, n, out);
+  else std::copy_n(wide_.data() + from, n, out);
+}
 
 int ColumnarTable::KeyIndex(std::string_view name) const {
   for (size_t i = 0; i < keys.size(); ++i)
@@ -271,24 +373,26 @@ int ColumnarTable::ValueIndex(std::string_view name) const {
 size_t ColumnarTable::MemoryBytes() const {
   size_t n = 0;
   for (const auto& k : keys) {
-    n += (k.codes.capacity() + k.ranks.capacity() + k.spellings.capacity()) * sizeof(uint32_t);
+    n += k.codes.MemoryBytes() + (k.ranks.capacity() + k.spellings.capacity()) * sizeof(uint32_t);
     for (const auto& t : k.texts) n += t.capacity() + sizeof(std::string);
     for (const auto& t : k.spelling_texts) n += t.capacity() + sizeof(std::string);
   }
-  for (const auto& v : values) n += v.values.capacity() * sizeof(double) + v.nulls.capacity();
+  for (const auto& v : values)
+    n += v.values.capacity() * sizeof(double) + v.scaled.capacity() * sizeof(int32_t) + v.nulls.capacity();
   return n;
 }
 
 namespace {
 
 // One range of the table's rows, read into its place in the copy's arrays: its keys numbered by
-// spelling in dictionaries of its own (coded by class once all ranges are read), its Null values
-// listed apart.
+// their stored bytes in dictionaries of its own (coded by class once all ranges are read), its
+// Null values listed apart, the decimal digits of its values found.
 struct Part {
-  size_t offset = 0, count = 0;           // where the range goes in the arrays, how many rows
-  std::vector<std::vector<std::string>> keys;  // per key: the range's own spellings
+  size_t offset = 0, count = 0;  // where the range goes in the arrays, how many rows
+  std::vector<PartCodes> keys;   // per key: the range's own texts
   // Per value column: a flag per row of the part (1 = Null), empty while no row is Null.
   std::vector<std::vector<uint8_t>> nulls;
+  std::vector<Scale> scales;  // per value column
   Status status;
   std::atomic<size_t> read{0};  // rows read so far, for the progress of the build
 };
@@ -301,12 +405,13 @@ struct Column {
 };
 
 // Reads the rows of `sql` on `db` straight from SQLite's result columns into rows offset ..
-// offset + count - 1 of `t`: a key's stored text is looked up by its bytes; only a text not seen
-// before is converted and numbered by its spelling. Any other number of rows than `count` is an
-// error (the table changed while it was read).
+// offset + count - 1 of `t`: a key's stored text is looked up by its bytes and numbered when it
+// is new (converted to the program's characters only when the ranges are merged). Any other
+// number of rows than `count` is an error (the table changed while it was read).
 void ReadPart(sqlite3* db, const std::string& sql, const std::vector<Column>& columns, ColumnarTable* t, Part* part) {
   part->keys.resize(t->keys.size());
   part->nulls.resize(t->values.size());
+  part->scales.resize(t->values.size());
   sqlite3_stmt* st = nullptr;
   const int prepared = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr);
   if (prepared != SQLITE_OK) {
@@ -314,13 +419,9 @@ void ReadPart(sqlite3* db, const std::string& sql, const std::vector<Column>& co
     sqlite3_finalize(st);
     return;
   }
-  std::vector<Speller> coders;
-  std::vector<RawCodes> raw(part->keys.size());
-  coders.reserve(part->keys.size());
-  for (auto& k : part->keys) coders.emplace_back(&k);
   std::vector<uint32_t*> codes;
   std::vector<double*> values;
-  for (auto& k : t->keys) codes.push_back(k.codes.data() + part->offset);
+  for (auto& k : t->keys) codes.push_back(k.codes.Wide() + part->offset);
   for (auto& v : t->values) values.push_back(v.values.data() + part->offset);
   Value v;
   std::string converted;
@@ -336,25 +437,21 @@ void ReadPart(sqlite3* db, const std::string& sql, const std::vector<Column>& co
       const int type = sqlite3_column_type(st, i);
       if (columns[c].key >= 0) {
         const auto k = static_cast<size_t>(columns[c].key);
+        PartCodes& dictionary = part->keys[k];
         uint32_t code = 0;
         if (type == SQLITE_TEXT) {
           const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
           const std::string_view text(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, i)));
           const uint64_t hash = HashBytes(text);
-          code = raw[k].Find(text, hash);
-          if (code == 0) {
-            std::string_view cp1252 = text;
-            if (!IsAscii(text)) {
-              Utf8ToCp1252(text, &converted);
-              cp1252 = converted;
-            }
-            code = coders[k].Code(cp1252);
-            raw[k].Add(text, hash, code);
-          }
+          code = dictionary.Find(text, hash, false);
+          if (code == 0) code = dictionary.Add(text, hash, false);
         } else if (type != SQLITE_NULL) {
           // A number or a blob in a key column: coded by its text, as a field read gives it.
           ReadSqliteColumn(st, i, columns[c].declared, &v, &converted);
-          code = coders[k].Code(v.kind() == Value::Kind::Text ? v.text() : v.AsText());
+          const std::string text = v.kind() == Value::Kind::Text ? std::string(v.text()) : v.AsText();
+          const uint64_t hash = HashBytes(text);
+          code = dictionary.Find(text, hash, true);
+          if (code == 0) code = dictionary.Add(text, hash, true);
         }
         codes[k][r] = code;
       } else {
@@ -372,6 +469,7 @@ void ReadPart(sqlite3* db, const std::string& sql, const std::vector<Column>& co
           d = v.AsDouble();
         }
         values[x][r] = d;
+        part->scales[x].See(d);
       }
     }
     if ((++r & 8191) == 0) part->read.store(r, std::memory_order_relaxed);
@@ -416,10 +514,10 @@ Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_pt
     c.declared = f.type;
     if (StartsWith(f.name, 'K')) {
       c.key = static_cast<int>(t->keys.size());
-      t->keys.push_back({f.name, {}, {}, {}, {}, {}});
+      t->keys.emplace_back().name = f.name;
     } else if (StartsWith(f.name, 'V')) {
       c.value = static_cast<int>(t->values.size());
-      t->values.push_back({f.name, {}, {}});
+      t->values.emplace_back().name = f.name;
     } else {
       continue;
     }
@@ -448,7 +546,7 @@ Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_pt
       p.offset = offset;
       offset += p.count;
     }
-    for (auto& k : t->keys) k.codes.resize(offset);
+    for (auto& k : t->keys) k.codes.ResizeWide(offset);
     for (auto& v : t->values) v.values.resize(offset);
     read = offset;
     total.store(static_cast<int64_t>(offset), std::memory_order_relaxed);
@@ -474,11 +572,10 @@ Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_pt
     ReadPart(own.handle(), sql + range + (n == 1 ? "" : " ORDER BY rowid"), columns, t.get(), &part);
     (void)own.Execute("COMMIT");
   };
-  // The copy is read and merged on threads of their own, whose allocations come from heaps of
-  // their own: memory the last result freed on the caller's thread would sit beside them unused,
-  // so it goes back to the system first; the readers' scratch (their spellings and Null lists)
-  // goes back once the copy is made. Both take a while on a big heap: they run with the reading,
-  // away from the caller's thread when it tells progress.
+  // The copy's arrays and the readers' dictionaries are blocks mapped apart (AllocateBulk): they
+  // never reuse the memory the last result freed on the caller's thread, which would sit beside
+  // them unused, so it goes back to the system first, away from the caller's thread when it
+  // tells progress. The readers' scratch goes back to the system as it is freed.
   // The connection's own idle pages are let go here, on the thread that owns the connection.
   sqlite3_db_release_memory(sqlite->handle());
   const auto read_all = [&] {
@@ -493,9 +590,7 @@ Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_pt
   };
   if (!progress) {
     read_all();
-    const Status s = Merge(parts, read, t, out);
-    ReleaseMemory({});
-    return s;
+    return Merge(parts, read, t, out);
   }
   // The reading and the merging on a thread of their own; this thread tells the rows read.
   Status merged;
@@ -505,7 +600,6 @@ Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_pt
   std::thread worker([&] {
     read_all();
     merged = Merge(parts, read, t, out);
-    ReleaseMemory({});
     std::lock_guard<std::mutex> lock(m);
     finished = true;
     cv.notify_one();
@@ -525,60 +619,92 @@ Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_pt
 
 namespace {
 
-// The parts read into one copy: their spellings coded by class, their Nulls flagged.
+// A value column in whole numbers, when every value of it is one (see Scale), in place of its
+// doubles.
+void ScaleColumn(ColumnarValue& value, const Scale& scale) {
+  if (!scale.Fits() || value.values.empty()) return;
+  BulkVector<int32_t> scaled(value.values.size());
+  for (size_t r = 0; r < value.values.size(); ++r)
+    if (!Scaled(value.values[r], scale.digits, &scaled[r])) return;  // never: the doubles stay
+  value.scaled = std::move(scaled);
+  value.scale = kPowers[scale.digits];
+  BulkVector<double>().swap(value.values);
+}
+
+// One key's texts of every part into the copy's dictionary: the parts' texts converted and
+// numbered by spelling, the spellings by class (a class keeps the code of its first text), every
+// row from its part's number to its class, and the rows' spellings kept too when a class has
+// more than one. Each part's dictionary goes as soon as it is read.
+void MergeKey(std::vector<Part>& parts, size_t k, size_t read, ColumnarKey& key) {
+  std::vector<std::string> spellings;
+  Spellings speller(&spellings);
+  Classes classes(&spellings);
+  std::vector<uint32_t> class_of{0};        // per spelling
+  std::vector<std::vector<uint32_t>> maps;  // per part: its numbers to the spellings
+  std::string converted;
+  for (Part& p : parts) {
+    PartCodes& local = p.keys[k];
+    std::vector<uint32_t> map(local.size() + 1, 0);
+    for (uint32_t c = 1; c <= local.size(); ++c) {
+      std::string_view text = local.Text(c);
+      if (!local.Converted(c) && !IsAscii(text)) {
+        Utf8ToCp1252(text, &converted);
+        text = converted;
+      }
+      map[c] = speller.Code(text);
+      if (map[c] == class_of.size()) class_of.push_back(classes.Code(map[c]));
+    }
+    local.Free();
+    maps.push_back(std::move(map));
+  }
+  const bool variants = spellings.size() != classes.size();
+  if (variants) key.spellings.resize(read);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const Part& p = parts[i];
+    const std::vector<uint32_t>& map = maps[i];
+    bool identity = !variants;
+    for (size_t c = 0; c < map.size() && identity; ++c) identity = class_of[map[c]] == c;
+    if (identity) continue;  // one range without variants: its numbers are the classes already
+    uint32_t* codes = key.codes.Wide() + p.offset;
+    uint32_t* spelt = variants ? key.spellings.data() + p.offset : nullptr;
+    for (size_t r = 0; r < p.count; ++r) {
+      const uint32_t g = map[codes[r]];
+      if (spelt) spelt[r] = g;
+      codes[r] = class_of[g];
+    }
+  }
+  // Without variants every spelling is a class of its own, numbered alike.
+  if (variants) {
+    key.texts.reserve(classes.size());
+    key.texts.emplace_back();
+    for (uint32_t c = 1; c < classes.size(); ++c) key.texts.push_back(spellings[classes.First(c)]);
+    key.spelling_texts = std::move(spellings);
+  } else {
+    key.texts = std::move(spellings);
+  }
+  Rank(&key);
+  key.codes.Narrow(static_cast<uint32_t>(key.texts.size() - 1));
+}
+
+// The parts read into one copy: the values first (the doubles of a column that needs none go),
+// then the keys one after the other.
 Status Merge(std::vector<Part>& parts, size_t read, std::shared_ptr<ColumnarTable>& t,
              std::shared_ptr<const ColumnarTable>* out) {
   for (const Part& p : parts)
     if (!p.status.ok()) return p.status;
-
-  // The parts' spellings into one dictionary per key, then every row from its spelling to its
-  // class: a class keeps the code of its first text. The rows keep their spellings too when a
-  // class has more than one.
-  for (size_t k = 0; k < t->keys.size(); ++k) {
-    ColumnarKey& key = t->keys[k];
-    Coder coder(&key);
-    std::vector<std::string> spellings;
-    Speller speller(&spellings);
-    std::vector<uint32_t> class_of{0};  // per spelling
-    std::vector<std::vector<uint32_t>> maps;  // per part: its spelling to the table's
-    for (const Part& p : parts) {
-      const std::vector<std::string>& local = p.keys[k];
-      std::vector<uint32_t> map(std::max<size_t>(local.size(), 1), 0);
-      for (size_t c = 1; c < local.size(); ++c) {
-        map[c] = speller.Code(local[c]);
-        if (map[c] == class_of.size()) class_of.push_back(coder.Code(local[c]));
-      }
-      maps.push_back(std::move(map));
-    }
-    const bool variants = spellings.size() != key.texts.size();
-    if (variants) {
-      key.spellings.resize(read);
-      key.spelling_texts = spellings;
-    }
-    for (size_t i = 0; i < parts.size(); ++i) {
-      const Part& p = parts[i];
-      const std::vector<uint32_t>& map = maps[i];
-      bool identity = !variants;
-      for (size_t c = 0; c < map.size() && identity; ++c) identity = class_of[map[c]] == c;
-      if (identity) continue;  // one range without variants: its numbers are the classes already
-      uint32_t* codes = key.codes.data() + p.offset;
-      uint32_t* spelt = variants ? key.spellings.data() + p.offset : nullptr;
-      for (size_t r = 0; r < p.count; ++r) {
-        const uint32_t g = map[codes[r]];
-        if (spelt) spelt[r] = g;
-        codes[r] = class_of[g];
-      }
-    }
-    Rank(&key);
-  }
   for (size_t v = 0; v < t->values.size(); ++v) {
     ColumnarValue& value = t->values[v];
+    Scale scale;
     for (const Part& p : parts) {
+      scale.Join(p.scales[v]);
       if (p.nulls[v].empty()) continue;
       if (value.nulls.empty()) value.nulls.assign(read, 0);
       std::memcpy(value.nulls.data() + p.offset, p.nulls[v].data(), p.count);
     }
+    ScaleColumn(value, scale);
   }
+  for (Part& p : parts) std::vector<std::vector<uint8_t>>().swap(p.nulls);
+  for (size_t k = 0; k < t->keys.size(); ++k) MergeKey(parts, k, read, t->keys[k]);
   t->rows = static_cast<int64_t>(read);
   *out = std::move(t);
   return Status::Ok();

@@ -5,8 +5,11 @@
 //
 // Key columns ("K_###") are dictionary-coded: every row holds a code, code 0 is Null and the
 // other codes stand for one class of texts that the JET collation holds equal (case and trailing
-// blanks ignored), each carrying its rank in collation order. Value columns ("V_###_##") are
-// doubles with a Null flag per row.
+// blanks ignored), each carrying its rank in collation order. A code takes one, two or four bytes
+// a row, as few as the key's classes allow. Value columns ("V_###_##") are doubles with a Null
+// flag per row; a column whose every value is a whole number of hundredths (or of another power
+// of ten) that fits 32 bits keeps that number instead, four bytes a row, and gives back the very
+// same double.
 //
 // A copy is never used on stale data: it carries a stamp of the database file (identity, size,
 // modification time), of SQLite's data version (commits of other connections) and of the
@@ -25,9 +28,12 @@
 
 namespace kyx::data {
 
-// Memory for the per-row arrays of a copy. A large block is laid on huge pages where the system
-// allows it: filling a fresh array costs one page fault per page, and a copy of ten million rows
-// fills some hundred megabytes.
+// Memory for the per-row arrays of a copy and for other large arrays. A large block is mapped from
+// the system on its own and given back to it when freed, whichever thread frees it: it never
+// stays in an allocator's heap (a thread's heap keeps what its thread freed until it is trimmed).
+// A block of some megabytes is laid on huge pages where the system allows it: filling a fresh
+// array costs one page fault per page, and a copy of ten million rows fills some hundred
+// megabytes.
 void* AllocateBulk(size_t bytes);
 void FreeBulk(void* p, size_t bytes);
 
@@ -58,9 +64,34 @@ struct BulkAllocator {
 template <typename T>
 using BulkVector = std::vector<T, BulkAllocator<T>>;
 
+// The code of each row of a key, in as few bytes as its codes need.
+class ColumnarCodes {
+ public:
+  size_t size() const { return rows_; }
+  uint32_t operator[](size_t r) const { return width_ == 1 ? bytes1_[r] : width_ == 2 ? bytes2_[r] : wide_[r]; }
+  // Codes of rows from .. from + n - 1 into out.
+  void Copy(size_t from, size_t n, uint32_t* out) const;
+  int width() const { return width_; }
+  size_t MemoryBytes() const {
+    return wide_.capacity() * sizeof(uint32_t) + bytes2_.capacity() * sizeof(uint16_t) + bytes1_.capacity();
+  }
+  // Four bytes a row, unset, to be written through Wide().
+  void ResizeWide(size_t rows);
+  uint32_t* Wide() { return wide_.data(); }
+  // Down to the fewest bytes that hold codes up to `largest`, in place of the four bytes a row.
+  void Narrow(uint32_t largest);
+
+ private:
+  BulkVector<uint32_t> wide_;  // one of the three holds the rows, as `width_` says
+  BulkVector<uint16_t> bytes2_;
+  BulkVector<uint8_t> bytes1_;
+  size_t rows_ = 0;
+  int width_ = 4;
+};
+
 struct ColumnarKey {
   std::string name;                // as the table declares it
-  BulkVector<uint32_t> codes;      // per row; 0 = Null
+  ColumnarCodes codes;             // per row; 0 = Null
   std::vector<std::string> texts;  // per code (entry 0 unused): the first text seen of the class
   std::vector<uint32_t> ranks;     // per code: position in collation order (Null = 0)
   // Only when some class is spelt in more than one way ("NORD", "nord"): per row the number of
@@ -72,8 +103,11 @@ struct ColumnarKey {
 
 struct ColumnarValue {
   std::string name;
-  BulkVector<double> values;  // per row (0 where Null)
-  BulkVector<uint8_t> nulls;  // per row, 1 = Null; empty when the column holds no Null
+  BulkVector<double> values;    // per row (0 where Null); empty when the column is scaled
+  BulkVector<int32_t> scaled;   // per row: the value times `scale`, when every value is one
+  double scale = 1;             // a power of ten
+  BulkVector<uint8_t> nulls;    // per row, 1 = Null; empty when the column holds no Null
+  double operator[](size_t r) const { return values.empty() ? scaled[r] / scale : values[r]; }
 };
 
 struct ColumnarTable {

@@ -350,12 +350,25 @@ bool Run(const ColumnarTable& t, const Query& q, const RowSink& each, const RowP
     if (g < 0) return false;
     order.push_back(g);
   }
+  // The keys the scan reads: their codes are taken a block of rows at a time, four bytes each,
+  // whatever the width they are kept in.
+  const auto n = static_cast<size_t>(t.rows);
+  const size_t block = std::min(n, kProgressRows);
+  std::vector<int> read_keys;
+  std::vector<std::vector<uint32_t>> blocks;
+  const auto block_of = [&](int k) -> const uint32_t* {
+    for (size_t i = 0; i < read_keys.size(); ++i)
+      if (read_keys[i] == k) return blocks[i].data();
+    read_keys.push_back(k);
+    blocks.emplace_back(block);
+    return blocks.back().data();
+  };
   std::vector<std::pair<const uint32_t*, const uint8_t*>> filters;
   std::optional<Masks> masks;
   if (q.where) {
     masks = Compile(t, *q.where);
     if (!masks) return false;
-    for (const auto& [k, m] : *masks) filters.emplace_back(t.keys[static_cast<size_t>(k)].codes.data(), m.data());
+    for (const auto& [k, m] : *masks) filters.emplace_back(block_of(k), m.data());
   }
 
   // Groups are numbered by their codes in mixed radix.
@@ -381,15 +394,16 @@ bool Run(const ColumnarTable& t, const Query& q, const RowSink& each, const RowP
   for (const SumPlan& p : sums)
     for (const ColumnarValue* term : p.terms) nulls = nulls || !term->nulls.empty();
   std::vector<const uint32_t*> gcodes;
-  for (int k : group) gcodes.push_back(t.keys[static_cast<size_t>(k)].codes.data());
-  const auto passes = [&](size_t r) {
+  for (int k : group) gcodes.push_back(block_of(k));
+  // Row i of the block.
+  const auto passes = [&](size_t i) {
     for (const auto& [codes, mask] : filters)
-      if (!mask[codes[r]]) return false;
+      if (!mask[codes[i]]) return false;
     return true;
   };
-  const auto group_of = [&](size_t r) {
+  const auto group_of = [&](size_t i) {
     uint64_t id = 0;
-    for (size_t g = 0; g < gcodes.size(); ++g) id += gcodes[g][r] * stride[g];
+    for (size_t g = 0; g < gcodes.size(); ++g) id += gcodes[g][i] * stride[g];
     return id;
   };
   // Adds row r's sums into the accumulators at `a` and `a_seen`.
@@ -402,21 +416,23 @@ bool Run(const ColumnarTable& t, const Query& q, const RowSink& each, const RowP
           null = true;
           break;
         }
-        v += term->values[r];
+        v += (*term)[r];
       }
       if (null) continue;
       a[s] += v;
       if (a_seen) a_seen[s] = 1;
     }
   };
-  const auto n = static_cast<size_t>(t.rows);
   const size_t width = std::max<size_t>(ns, 1);
   const int64_t total = before + t.rows + after;
-  // The rows from..to of the scan, telling the progress between blocks of rows.
+  // Every row, a block at a time: `row(r, i)` for row r, row i of its block. The progress is told
+  // between blocks.
   const auto scan = [&](auto&& row) {
-    for (size_t from = 0; from < n; from += kProgressRows) {
-      const size_t to = std::min(n, from + kProgressRows);
-      for (size_t r = from; r < to; ++r) row(r);
+    for (size_t from = 0; from < n; from += block) {
+      const size_t to = std::min(n, from + block);
+      for (size_t b = 0; b < read_keys.size(); ++b)
+        t.keys[static_cast<size_t>(read_keys[b])].codes.Copy(from, to - from, blocks[b].data());
+      for (size_t r = from; r < to; ++r) row(r, r - from);
       if (progress) progress(before + static_cast<int64_t>(to), total);
     }
   };
@@ -427,9 +443,9 @@ bool Run(const ColumnarTable& t, const Query& q, const RowSink& each, const RowP
     std::vector<uint8_t> dense_seen(nulls ? space * ns : 0, 0);
     std::vector<uint8_t> taken(space, 0);
     std::vector<size_t> first(spelt ? space : 0, kNoRow);
-    scan([&](size_t r) {
-      if (!passes(r)) return;
-      const uint64_t id = group_of(r);
+    scan([&](size_t r, size_t i) {
+      if (!passes(i)) return;
+      const uint64_t id = group_of(i);
       if (spelt && !taken[id]) first[id] = r;
       taken[id] = 1;
       add(r, dense.data() + id * ns, nulls ? dense_seen.data() + id * ns : nullptr);
@@ -457,9 +473,9 @@ bool Run(const ColumnarTable& t, const Query& q, const RowSink& each, const RowP
       return static_cast<size_t>(s);
     };
     if (group.empty()) slot_for(0, kNoRow);  // one row even from no rows
-    scan([&](size_t r) {
-      if (!passes(r)) return;
-      const size_t slot = slot_for(group_of(r), r);
+    scan([&](size_t r, size_t i) {
+      if (!passes(i)) return;
+      const size_t slot = slot_for(group_of(i), r);
       add(r, acc.data() + slot * ns, seen.data() + slot * ns);
     });
   }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -88,6 +89,15 @@ class ColumnarTest : public ::testing::Test {
           ASSERT_EQ(a.text(), b.text()) << sql << " row " << r << " item " << i;
         }
       }
+    }
+  }
+
+  // Each text answered from the copy as SQLite answers it on the table.
+  void ExpectSqlitesRows(std::initializer_list<const char*> sqls) {
+    for (const char* sql : sqls) {
+      Rows ours;
+      ASSERT_TRUE(AnswerFromColumnarCache(cn, sql, &ours)) << sql;
+      ExpectSame(ours, FromSqlite(cn, sql), sql);
     }
   }
 
@@ -187,17 +197,57 @@ TEST_F(ColumnarTest, ManyGroupsAndGapsBetweenRowsGiveSqlitesRows) {
   ASSERT_TRUE(cn.Execute("DELETE FROM KYX_D0_00F_S1 WHERE IDX BETWEEN 100 AND 700 OR IDX % 13 = 0").ok());
   ASSERT_TRUE(cn.Commit().ok());
   ColumnarCache::SetRowsPerPart(400);
-  for (const char* sql : {
-           "SELECT k_001,k_002,sum(V_001_01+V_001_02) FROM KYX_D0_00F_S1 group by k_001,k_002",
-           "sELECT k_002,k_001,k_003,sum(V_001_01),sum(V_001_02) FROM KYX_D0_00F_S1 where k_003 not in('1') "
-           "group by k_002,k_001,k_003",
-           "SELECT k_003,sum(V_001_02) FROM KYX_D0_00F_S1 group by k_003 order by k_003",
-           "SELECT sum(V_001_01) FROM KYX_D0_00F_S1 where k_001 in('nothing')",
-       }) {
-    Rows ours;
-    ASSERT_TRUE(AnswerFromColumnarCache(cn, sql, &ours)) << sql;
-    ExpectSame(ours, FromSqlite(cn, sql), sql);
-  }
+  ExpectSqlitesRows({
+      "SELECT k_001,k_002,sum(V_001_01+V_001_02) FROM KYX_D0_00F_S1 group by k_001,k_002",
+      "sELECT k_002,k_001,k_003,sum(V_001_01),sum(V_001_02) FROM KYX_D0_00F_S1 where k_003 not in('1') "
+      "group by k_002,k_001,k_003",
+      "SELECT k_003,sum(V_001_02) FROM KYX_D0_00F_S1 group by k_003 order by k_003",
+      "SELECT sum(V_001_01) FROM KYX_D0_00F_S1 where k_001 in('nothing')",
+  });
+}
+
+TEST_F(ColumnarTest, KeysOfManyCodesAndValuesOfAnyDigitsGiveSqlitesRows) {
+  // A key of more codes than two bytes number, one of more than one byte numbers, one of a few;
+  // a value column of hundredths but for one value far into its last range (the whole column
+  // stays in doubles then), one of hundredths and Nulls, negative too.
+  ASSERT_TRUE(cn.Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 70000) "
+                         "INSERT INTO KYX_D0_00F_S1 SELECT i, 'C' || i, 'a' || (i % 300), CAST(i % 7 AS TEXT), "
+                         "CASE WHEN i = 65000 THEN 1.0 / 3.0 ELSE ((i * 37) % 100000) / 100.0 END, "
+                         "CASE WHEN i % 97 THEN (i % 5000 - 2000) / 100.0 END FROM n")
+                  .ok());
+  ColumnarCache::SetRowsPerPart(20000);
+  ExpectSqlitesRows({
+      "SELECT k_001,sum(V_001_01),sum(V_001_02) FROM KYX_D0_00F_S1 where k_003 in('1','2') group by k_001",
+      "SELECT k_002,k_003,sum(V_001_01+V_001_02) FROM KYX_D0_00F_S1 where k_001 between 'C1' and 'C5' "
+      "group by k_002,k_003",
+      "SELECT k_003,sum(V_001_02) FROM KYX_D0_00F_S1 group by k_003 order by k_003",
+      "SELECT k_002,sum(V_001_01) FROM KYX_D0_00F_S1 where k_002 not in('a1','A2') group by k_002",
+  });
+  const auto t = ColumnarCache::Get(cn, "KYX_D0_00F_S1");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->keys[0].codes.width(), 4);
+  EXPECT_EQ(t->keys[1].codes.width(), 2);
+  EXPECT_EQ(t->keys[2].codes.width(), 1);
+  EXPECT_TRUE(t->values[0].scaled.empty());
+  EXPECT_FALSE(t->values[1].scaled.empty());
+}
+
+TEST_F(ColumnarTest, ACopyTakesTheBytesItsCodesAndValuesNeed) {
+  // Keys of 20, 1,000 and 7 codes, a value column of hundredths and one of whole numbers: a code
+  // takes one or two bytes a row, a value four, not four and eight.
+  constexpr int kRighe = 20000;
+  ASSERT_TRUE(cn.BeginTransaction().ok());
+  for (int i = 1; i <= kRighe; ++i)
+    Insert(i, Value("A" + std::to_string(i % 20)), Value("B" + std::to_string(i % 1000)), Value(std::to_string(i % 7)),
+           Value(static_cast<double>(i % 12345) / 100.0), Value(static_cast<double>(i % 50)));
+  ASSERT_TRUE(cn.Commit().ok());
+  std::shared_ptr<const ColumnarTable> t;
+  ASSERT_TRUE(BuildColumnarTable(cn, "KYX_D0_00F_S1", &t).ok());
+  ASSERT_EQ(t->rows, kRighe);
+  // 1 + 2 + 1 bytes of codes and 4 + 4 of values a row, and the texts of the codes.
+  EXPECT_LE(t->MemoryBytes(), size_t{kRighe} * 12 + 64 * 1024);
+  EXPECT_EQ(t->values[0][2], 0.03);  // the row of 3
+  EXPECT_EQ(t->keys[1].texts[t->keys[1].codes[998]], "B999");
 }
 
 TEST_F(ColumnarTest, AnAnswerWithProgressCountsTheRowsReadAndScanned) {
