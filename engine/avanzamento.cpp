@@ -12,8 +12,6 @@ namespace {
 // the maximum is 0.
 float massimo_ = 0, valore_ = 0, fine_ = 0;
 
-constexpr auto kIntervallo = std::chrono::milliseconds(40);
-
 }  // namespace
 
 void Quota_Barra(float massimo, float inizio, float fine) {
@@ -30,7 +28,8 @@ Avanzamento::Avanzamento(int64_t totale)
 void Avanzamento::Barra() {
   if (massimo_ <= 0 || totale_ <= 0 || !agganci_motore::Imposta_Progresso) return;
   const auto ora = std::chrono::steady_clock::now();
-  if (ora - ultima_ < kIntervallo) return;
+  // As often as the window's events run.
+  if (ora - ultima_ < Pompa_Righe::Intervallo_Pompa()) return;
   ultima_ = ora;
   const double parte = std::clamp(static_cast<double>(fatte_) / static_cast<double>(totale_), 0.0, 1.0);
   // A pass done has moved the bar over half of what was left of the share.

@@ -177,7 +177,7 @@ bool Apri_Dati_Memoria() {
   if (!Rs_Dati_L2 || !Rs_Dati_L2->IsOpen()) return false;
   // The pages the databases' caches hold from earlier work (a login's descriptions, a download)
   // go back before the run's rows take their place.
-  data::ReleaseMemory({Cn_MDB1.get(), Cn_MDB2.get(), Cn_MDB3.get()});
+  data::ReleaseCaches({Cn_MDB1.get(), Cn_MDB2.get(), Cn_MDB3.get()});
   copia = Dati_Memoria{};
   copia.campi = Rs_Dati_L2->Fields();
   for (const auto& f : copia.campi) copia.nomi.push_back(f.name);
@@ -237,7 +237,7 @@ void Scrivi_Dati_Memoria() {
   host::In_Disparte(
       [&m] {
         m = Dati_Memoria{};
-        data::ReleaseMemory({Cn_MDB3.get()});
+        data::ReleaseCaches({Cn_MDB3.get()});
       },
       eventi);
 }

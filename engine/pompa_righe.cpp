@@ -17,6 +17,8 @@ std::chrono::milliseconds Intervallo{40};
 
 void Pompa_Righe::Imposta_Intervallo(std::chrono::milliseconds intervallo) { Intervallo = intervallo; }
 
+std::chrono::milliseconds Pompa_Righe::Intervallo_Pompa() { return Intervallo; }
+
 Pompa_Righe::Pompa_Righe() : ultima_(std::chrono::steady_clock::now()) {}
 
 Pompa_Righe::Pompa_Righe(int64_t Totale) : Pompa_Righe() { totale_ = Totale; }

@@ -38,6 +38,7 @@ class Pompa_Righe {
   // The longest stretch without the window's events (40 ms); a test sets 0 so that every check
   // pumps and the count of pumps follows the rows.
   static void Imposta_Intervallo(std::chrono::milliseconds intervallo);
+  static std::chrono::milliseconds Intervallo_Pompa();
 
  private:
   void Forse_Pompa(data::StaticRecordset* rs, int64_t fatte, int64_t mostrato);

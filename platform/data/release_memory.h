@@ -12,4 +12,9 @@ namespace kyx::data {
 // Null entries and connections of other backends are passed over.
 void ReleaseMemory(std::initializer_list<Connection*> connections);
 
+// Only the page caches: the pages go back to the allocator, where the work that follows takes
+// them again. Quick, where giving the heaps back (a walk over every free block with the heap
+// locked) would hold up every other thread that allocates, the window's among them.
+void ReleaseCaches(std::initializer_list<Connection*> connections);
+
 }  // namespace kyx::data

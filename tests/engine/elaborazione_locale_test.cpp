@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -16,6 +17,7 @@
 #include "engine/agganci_motore.h"
 #include "engine/elaborazione.h"
 #include "engine/modi_esecuzione.h"
+#include "engine/pompa_righe.h"
 #include "db/mdb1.h"
 #include "engine/stato_motore.h"
 #include "platform/data/static_recordset.h"
@@ -289,7 +291,10 @@ TEST_F(Locale, ALongMergeRunsTheWindowEventsWithAMovingCount) {
   };
   std::vector<float> barra;
   agganci_motore::Imposta_Progresso = [&](float, float valore) { barra.push_back(valore); };
+  // The events run at every check, whatever the speed of the machine.
+  Pompa_Righe::Imposta_Intervallo(std::chrono::milliseconds(0));
   Esegui_Elaborazione();
+  Pompa_Righe::Imposta_Intervallo(std::chrono::milliseconds(40));
   host.on_pump = nullptr;
   EXPECT_EQ(Sql(Mdb(3), "SELECT count(*), sum(c002) FROM DATI WHERE c000 = '9999992'"),
             (Righe{{std::to_string(kCodici), std::to_string(kCodici) + ".0"}}));
