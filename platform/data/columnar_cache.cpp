@@ -19,7 +19,6 @@
 #include <thread>
 
 #include "platform/data/collation.h"
-#include "platform/data/release_memory.h"
 #include "platform/data/sqlite_connection.h"
 #include "platform/data/sqlite_error.h"
 
@@ -225,22 +224,48 @@ bool Scaled(double d, int digits, int32_t* c) {
   return true;
 }
 
-struct Scale {
-  int digits = 0;  // beyond kMaxDigits: the column stays in doubles
-  double largest = 0;
-  // A digit more never loses a value that fits (c / 10^k and 10c / 10^(k+1) are the same number,
-  // rounded the same way): only a value that does not fit yet moves the digits up.
-  void See(double d) {
-    int32_t c;
-    while (digits <= kMaxDigits && !Scaled(d, digits, &c)) ++digits;
-    if (d > largest) largest = d;
-    else if (-d > largest) largest = -d;
+// One range's values of one column as whole numbers of `digits` decimal digits, written into the
+// copy's array of scaled values as they are read; a value that needs more digits scales the
+// range's numbers so far up (c / 10^k and 10c / 10^(k+1) are the same number, rounded the same
+// way), and one that no power of ten makes a whole number of 32 bits puts the range in doubles
+// of its own.
+struct PartScale {
+  int digits = 0;
+  int64_t largest = 0;                // the largest magnitude written
+  BulkVector<double> doubles;         // the range's values, once they are not all whole numbers
+  bool Whole() const { return doubles.empty(); }
+  // Value d of row r of the range, whose numbers go in `c`.
+  void Put(int32_t* c, size_t r, size_t count, double d) {
+    if (!Whole()) {
+      doubles[r] = d;
+      return;
+    }
+    int32_t n;
+    if (Scaled(d, digits, &n)) {
+      c[r] = n;
+      largest = std::max<int64_t>(largest, n < 0 ? -int64_t{n} : n);
+      return;
+    }
+    int more = digits + 1;
+    while (more <= kMaxDigits && !Scaled(d, more, &n)) ++more;
+    if (more <= kMaxDigits && ScaleUp(c, r, more)) {
+      c[r] = n;
+      largest = std::max<int64_t>(largest, n < 0 ? -int64_t{n} : n);
+      return;
+    }
+    doubles.resize(count);
+    for (size_t i = 0; i < r; ++i) doubles[i] = c[i] / kPowers[digits];
+    doubles[r] = d;
   }
-  void Join(const Scale& o) {
-    digits = std::max(digits, o.digits);
-    largest = std::max(largest, o.largest);
+  // The first r numbers to `to` digits, when they all fit.
+  bool ScaleUp(int32_t* c, size_t r, int to) {
+    const auto factor = static_cast<int64_t>(kPowers[to - digits]);
+    if (largest * factor > static_cast<int64_t>(kLargestScaled)) return false;
+    for (size_t i = 0; i < r; ++i) c[i] = static_cast<int32_t>(c[i] * factor);
+    largest *= factor;
+    digits = to;
+    return true;
   }
-  bool Fits() const { return digits <= kMaxDigits && largest * kPowers[digits] < kLargestScaled; }
 };
 
 // What tells one state of a database file from another.
@@ -392,7 +417,7 @@ struct Part {
   std::vector<PartCodes> keys;   // per key: the range's own texts
   // Per value column: a flag per row of the part (1 = Null), empty while no row is Null.
   std::vector<std::vector<uint8_t>> nulls;
-  std::vector<Scale> scales;  // per value column
+  std::vector<PartScale> scales;  // per value column
   Status status;
   std::atomic<size_t> read{0};  // rows read so far, for the progress of the build
 };
@@ -420,9 +445,9 @@ void ReadPart(sqlite3* db, const std::string& sql, const std::vector<Column>& co
     return;
   }
   std::vector<uint32_t*> codes;
-  std::vector<double*> values;
+  std::vector<int32_t*> values;
   for (auto& k : t->keys) codes.push_back(k.codes.Wide() + part->offset);
-  for (auto& v : t->values) values.push_back(v.values.data() + part->offset);
+  for (auto& v : t->values) values.push_back(v.scaled.data() + part->offset);
   Value v;
   std::string converted;
   size_t r = 0;
@@ -468,8 +493,7 @@ void ReadPart(sqlite3* db, const std::string& sql, const std::vector<Column>& co
           ReadSqliteColumn(st, i, columns[c].declared, &v, &converted);
           d = v.AsDouble();
         }
-        values[x][r] = d;
-        part->scales[x].See(d);
+        part->scales[x].Put(values[x], r, part->count, d);
       }
     }
     if ((++r & 8191) == 0) part->read.store(r, std::memory_order_relaxed);
@@ -547,7 +571,7 @@ Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_pt
       offset += p.count;
     }
     for (auto& k : t->keys) k.codes.ResizeWide(offset);
-    for (auto& v : t->values) v.values.resize(offset);
+    for (auto& v : t->values) v.scaled.resize(offset);
     read = offset;
     total.store(static_cast<int64_t>(offset), std::memory_order_relaxed);
   };
@@ -572,14 +596,14 @@ Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_pt
     ReadPart(own.handle(), sql + range + (n == 1 ? "" : " ORDER BY rowid"), columns, t.get(), &part);
     (void)own.Execute("COMMIT");
   };
-  // The copy's arrays and the readers' dictionaries are blocks mapped apart (AllocateBulk): they
-  // never reuse the memory the last result freed on the caller's thread, which would sit beside
-  // them unused, so it goes back to the system first, away from the caller's thread when it
-  // tells progress. The readers' scratch goes back to the system as it is freed.
+  // The copy's arrays and the readers' dictionaries are blocks mapped apart (AllocateBulk), given
+  // back to the system as they are freed: nothing is left in the readers' heaps, and the heaps
+  // are not trimmed here (a trim walks a heap with it locked, and the caller's thread, running
+  // the window's events meanwhile, would wait on it). The values are read as whole numbers where
+  // they are (PartScale), four bytes a row instead of eight.
   // The connection's own idle pages are let go here, on the thread that owns the connection.
   sqlite3_db_release_memory(sqlite->handle());
   const auto read_all = [&] {
-    ReleaseMemory({});
     if (n == 1) {
       read_range(0);
     } else {
@@ -619,16 +643,36 @@ Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_pt
 
 namespace {
 
-// A value column in whole numbers, when every value of it is one (see Scale), in place of its
+// A value column from its ranges: whole numbers of one scale when every range's fit it, else
 // doubles.
-void ScaleColumn(ColumnarValue& value, const Scale& scale) {
-  if (!scale.Fits() || value.values.empty()) return;
-  BulkVector<int32_t> scaled(value.values.size());
-  for (size_t r = 0; r < value.values.size(); ++r)
-    if (!Scaled(value.values[r], scale.digits, &scaled[r])) return;  // never: the doubles stay
-  value.scaled = std::move(scaled);
-  value.scale = kPowers[scale.digits];
-  BulkVector<double>().swap(value.values);
+void MergeValues(std::vector<Part>& parts, size_t v, ColumnarValue& value) {
+  int digits = 0;
+  bool whole = true;
+  for (const Part& p : parts) {
+    whole = whole && p.scales[v].Whole();
+    digits = std::max(digits, p.scales[v].digits);
+  }
+  for (Part& p : parts) {
+    PartScale& scale = p.scales[v];
+    if (whole && scale.digits < digits && !scale.ScaleUp(value.scaled.data() + p.offset, p.count, digits)) whole = false;
+  }
+  if (whole) {
+    value.scale = kPowers[digits];
+    return;
+  }
+  value.values.resize(value.scaled.size());
+  for (Part& p : parts) {
+    PartScale& scale = p.scales[v];
+    double* out = value.values.data() + p.offset;
+    if (!scale.Whole()) {
+      std::copy(scale.doubles.begin(), scale.doubles.end(), out);
+      BulkVector<double>().swap(scale.doubles);
+    } else {
+      const int32_t* c = value.scaled.data() + p.offset;
+      for (size_t r = 0; r < p.count; ++r) out[r] = c[r] / kPowers[scale.digits];
+    }
+  }
+  BulkVector<int32_t>().swap(value.scaled);
 }
 
 // One key's texts of every part into the copy's dictionary: the parts' texts converted and
@@ -694,14 +738,12 @@ Status Merge(std::vector<Part>& parts, size_t read, std::shared_ptr<ColumnarTabl
     if (!p.status.ok()) return p.status;
   for (size_t v = 0; v < t->values.size(); ++v) {
     ColumnarValue& value = t->values[v];
-    Scale scale;
     for (const Part& p : parts) {
-      scale.Join(p.scales[v]);
       if (p.nulls[v].empty()) continue;
       if (value.nulls.empty()) value.nulls.assign(read, 0);
       std::memcpy(value.nulls.data() + p.offset, p.nulls[v].data(), p.count);
     }
-    ScaleColumn(value, scale);
+    MergeValues(parts, v, value);
   }
   for (Part& p : parts) std::vector<std::vector<uint8_t>>().swap(p.nulls);
   for (size_t k = 0; k < t->keys.size(); ++k) MergeKey(parts, k, read, t->keys[k]);

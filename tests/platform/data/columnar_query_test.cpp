@@ -209,11 +209,13 @@ TEST_F(ColumnarTest, ManyGroupsAndGapsBetweenRowsGiveSqlitesRows) {
 TEST_F(ColumnarTest, KeysOfManyCodesAndValuesOfAnyDigitsGiveSqlitesRows) {
   // A key of more codes than two bytes number, one of more than one byte numbers, one of a few;
   // a value column of hundredths but for one value far into its last range (the whole column
-  // stays in doubles then), one of hundredths and Nulls, negative too.
+  // stays in doubles then), one of whole numbers in its first range and into the second, then
+  // hundredths, with Nulls, negative too.
   ASSERT_TRUE(cn.Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 70000) "
                          "INSERT INTO KYX_D0_00F_S1 SELECT i, 'C' || i, 'a' || (i % 300), CAST(i % 7 AS TEXT), "
                          "CASE WHEN i = 65000 THEN 1.0 / 3.0 ELSE ((i * 37) % 100000) / 100.0 END, "
-                         "CASE WHEN i % 97 THEN (i % 5000 - 2000) / 100.0 END FROM n")
+                         "CASE WHEN i % 97 THEN CASE WHEN i <= 23400 THEN i % 50 - 20 "
+                         "ELSE (i % 5000 - 2000) / 100.0 END END FROM n")
                   .ok());
   ColumnarCache::SetRowsPerPart(20000);
   ExpectSqlitesRows({
