@@ -229,9 +229,11 @@ void Scrivi_Dati_Memoria() {
     }
   }
   st.reset();
-  // The commit, and then the copy's memory and the written pages going back, each take a few
-  // tenths of a second on a result of hundreds of thousands of rows: they run on a thread of their
-  // own while the window, gated for the run, keeps its events.
+  // The commit, and then the copy's memory and the written pages going back, take a while on a
+  // result of hundreds of thousands of rows: they run on a thread of their own while the window,
+  // gated for the run, keeps its events. The heaps are not trimmed: a trim walks a heap with it
+  // locked, and the window's thread would wait on it; the memory freed here serves the outline
+  // and the finishing that follow.
   const auto eventi = [] { host::DoEvents(); };
   if (transazione) (void)host::In_Disparte([] { return Cn_MDB3->Commit(); }, eventi);
   host::In_Disparte(
