@@ -1,17 +1,13 @@
 #include "platform/data/release_memory.h"
 
 #include <malloc.h>
-#include <sqlite3.h>
 
-#include "platform/data/sqlite_connection.h"
+#include "platform/data/page_cache.h"
 
 namespace kyx::data {
 
 void ReleaseCaches(std::initializer_list<Connection*> connections) {
-  for (Connection* cn : connections) {
-    auto* s = dynamic_cast<SqliteConnection*>(cn);
-    if (s && s->IsOpen()) sqlite3_db_release_memory(s->handle());
-  }
+  for (Connection* cn : connections) ReleasePageCache(cn);
 }
 
 void ReleaseMemory(std::initializer_list<Connection*> connections) {
