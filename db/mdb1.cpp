@@ -42,14 +42,13 @@ data::Status Aggiorna_Tabelle(data::Connection& Cn) {
 bool Annullati_Tolti = false;
 
 // The descriptions file last known to hold no row marked "A" (an opening took them out, or the
-// update that wrote the file did), so that opening it again (the options applied after a login,
-// the copy an update starts from) does not look for them through every row again: the count of
-// changes its connection had then and, once it is closed without a change since, the file's mark.
-// Any write to the file, by this program or another, moves the mark and makes the look needed.
+// update that wrote the file did) with the file's mark then, so that opening it again (the options
+// applied after a login, the copy an update starts from) does not look for them through every row
+// again. Any write to the file since, by this program or another, moves the mark and makes the
+// look needed.
 struct Senza_Annullati {
   std::string Percorso;  // "" when no file is known
-  uint64_t Cambi = 0;
-  data::DatabaseFileMark Segno;  // valid once closed
+  data::DatabaseFileMark Segno;
 } Pulito;
 
 std::string Percorso_MDB1() { return mdb::Percorso(File_MDB1); }
@@ -76,16 +75,8 @@ const mdb::Tabella& Tabella_Descrizioni() {
 }  // namespace mdb1
 
 bool Chiudi_MDB1() {
-  // The file known to hold no row marked "A" stays known so when its connection changed nothing.
-  const bool Pulito_Aperto = Cn_MDB1 && Cn_MDB1->IsOpen() && !Pulito.Percorso.empty() && !Pulito.Segno.valid();
-  const bool Invariato = Pulito_Aperto && Pulito.Percorso == Percorso_MDB1() && Cn_MDB1->ChangeCounter() == Pulito.Cambi;
-  if (Pulito_Aperto && !Invariato) Pulito = Senza_Annullati{};
   bool Esito = Chiudi_Oggetto(Rs_Descrizioni);
   Esito = Chiudi_Oggetto(Cn_MDB1) && Esito;
-  if (Invariato) {
-    Pulito.Segno = data::MarkOfDatabaseFile(Pulito.Percorso);
-    if (!Pulito.Segno.valid()) Pulito = Senza_Annullati{};
-  }
   return Esito;
 }
 
@@ -131,7 +122,7 @@ bool Apri_MDB1(bool Ricrea, bool Compatta) {
       return Fallito(s);
   }
   if (!(s = mdb::Apri_Tabella(*Cn_MDB1, "KYX_DS_20F", "KYX_DS_21L", Rs_Descrizioni)).ok()) return Fallito(s);
-  if (!Compatta) Pulito = Senza_Annullati{Percorso, Cn_MDB1->ChangeCounter(), {}};
+  if (!Compatta) Pulito = Senza_Annullati{Percorso, data::MarkOfDatabaseFile(Percorso)};
   return true;
 }
 

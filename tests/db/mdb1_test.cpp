@@ -100,6 +100,11 @@ TEST_F(Mdb1, RowsMarkedAAreLookedForOnlyWhenTheFileMayHoldSome) {
   };
   const Caso casi[] = {
       {"another program's row", [&] { ASSERT_TRUE(Sql(Mdb(1), righe + "('A', 3, 'X3')").empty()); }},
+      {"another program's row while the file is open",
+       [&] {
+         ASSERT_TRUE(Apri_MDB1(false, false));
+         ASSERT_TRUE(Sql(Mdb(1), righe + "('A', 4, 'X4')").empty());
+       }},
       {"the program's own mark",
        [&] {
          ASSERT_TRUE(Apri_MDB1(false, false));
