@@ -6,6 +6,7 @@
 #include "common/stato_db.h"
 #include "platform/data/catalog.h"
 #include "platform/data/compaction.h"
+#include "platform/data/database_file_mark.h"
 #include "platform/files/files.h"
 
 namespace kyx {
@@ -36,8 +37,26 @@ data::Status Aggiorna_Tabelle(data::Connection& Cn) {
   return mdb::Crea_Tabella(Cn, mdb1::Tabella_Descrizioni());
 }
 
-// True while Conferma_MDB1_Copia opens a copy whose rows marked "A" are gone already.
+// True while Conferma_MDB1_Copia or Inizia_MDB1_Copia opens a file whose rows marked "A" are gone
+// already.
 bool Annullati_Tolti = false;
+
+// The descriptions file last known to hold no row marked "A" (an opening took them out, or the
+// update that wrote the file did) with the file's mark then, so that opening it again (the options
+// applied after a login, the copy an update starts from) does not look for them through every row
+// again. Any write to the file since, by this program or another, moves the mark and makes the
+// look needed.
+struct Senza_Annullati {
+  std::string Percorso;  // "" when no file is known
+  data::DatabaseFileMark Segno;
+} Pulito;
+
+std::string Percorso_MDB1() { return mdb::Percorso(File_MDB1); }
+
+bool Noto_Senza_Annullati(const std::string& Percorso) {
+  return !Pulito.Percorso.empty() && Pulito.Percorso == Percorso &&
+         Pulito.Segno.Same(data::MarkOfDatabaseFile(Percorso));
+}
 
 }  // namespace
 
@@ -93,13 +112,17 @@ bool Apri_MDB1(bool Ricrea, bool Compatta) {
     }
   }
 
+  const std::string Percorso = Percorso_MDB1();
+  const bool Senza_A = Annullati_Tolti || Noto_Senza_Annullati(Percorso);
+  Pulito = Senza_Annullati{};
   if (!(s = mdb::Apri_Connessione(File_MDB1, Cn_MDB1)).ok()) return Fallito(s);
-  if (!Compatta && !Annullati_Tolti) {
+  if (!Compatta && !Senza_A) {
     // Rows marked "A" (exactly: "a" is not the mark) go at every opening without compaction.
     if (!(s = Cn_MDB1->Execute("DELETE FROM KYX_DS_20F WHERE S_DS_STAT = 'A' COLLATE BINARY")).ok())
       return Fallito(s);
   }
   if (!(s = mdb::Apri_Tabella(*Cn_MDB1, "KYX_DS_20F", "KYX_DS_21L", Rs_Descrizioni)).ok()) return Fallito(s);
+  if (!Compatta) Pulito = Senza_Annullati{Percorso, data::MarkOfDatabaseFile(Percorso)};
   return true;
 }
 
@@ -119,9 +142,14 @@ bool Inizia_MDB1_Copia() {
     Apri_MDB1(false, false);
     return false;
   }
+  // The copy of a file known to hold no row marked "A" holds none either.
+  const bool Originale_Senza_A = Noto_Senza_Annullati(Percorso_MDB1());
   File_Salvato_MDB1 = File_MDB1;
   File_MDB1 = Copia;
-  if (!Apri_MDB1(false, false)) {
+  Annullati_Tolti = Originale_Senza_A;
+  const bool Aperto = Apri_MDB1(false, false);
+  Annullati_Tolti = false;
+  if (!Aperto) {
     Annulla_MDB1_Copia();
     return false;
   }

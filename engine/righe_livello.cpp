@@ -16,6 +16,8 @@
 #include "platform/data/collation.h"
 #include "platform/data/connection.h"
 #include "platform/data/table_recordset.h"
+#include "platform/host/host.h"
+#include "platform/host/in_disparte.h"
 #include "platform/vb/vb.h"
 
 namespace kyx {
@@ -112,7 +114,7 @@ void Espandi_Righe_R(const std::array<int32_t, 10>& Livelli, const std::array<in
     const int cella_dettaglio = schema_dettaglio ? celle.Aggiungi(RT) : -1;
     for (int m = 1; m <= Livello_Contatore_1 && m <= 256; ++m)
       if (Col_Lavoro_3[C(m - 1)] == "R") cella_descrizione.push_back(celle.Aggiungi(std::clamp(Col_Lavoro_2[C(m - 1)], 0, 255)));
-    const Righe righe = Leggi_Righe(celle);
+    Righe righe = Leggi_Righe(celle);
 
     std::unique_ptr<data::Statement> chiave, chiave_schema;
     const bool pronto =
@@ -218,7 +220,15 @@ void Espandi_Righe_R(const std::array<int32_t, 10>& Livelli, const std::array<in
         primo = false;
       }
       for (int l = T - 1; l >= 0; --l) subtotale(l, prev);
-      if (transazione) (void)Cn_MDB3->Commit();
+      // The commit writes out the pages of every row renumbered, and the rows read go back to the
+      // allocator: on hundreds of thousands of rows each takes a while, longer on a busy machine.
+      // They run on a thread of their own while the window, gated for the run, keeps its events.
+      host::In_Disparte(
+          [&] {
+            if (transazione) (void)Cn_MDB3->Commit();
+            righe = Righe{};
+          },
+          [] { host::DoEvents(); });
       (void)Rs_Dati->MoveFirst();
     }
   }

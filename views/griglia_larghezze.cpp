@@ -131,6 +131,9 @@ void Visualizza_Larghezza_Colonne(int32_t Colonna, int16_t Intestazioni, int16_t
     }
   }
 
+  // The widths a result remembers go into the settings file in one write: each write of it is
+  // made safe on the disk, which a busy disk makes last a tenth of a second or more.
+  std::vector<ini::IniEntry> ricordate;
   for (int i = da; i <= a; ++i) {
     const auto k = static_cast<size_t>(i);
     const int16_t w = larghezze[static_cast<size_t>(i - da)];
@@ -143,11 +146,12 @@ void Visualizza_Larghezza_Colonne(int32_t Colonna, int16_t Intestazioni, int16_t
       if (k < Larghezze_Caricati.size()) Larghezze_Caricati[k] = w;
     } else if (Modo_Griglia == 3 && Col_Larghezza[k] != w) {
       Col_Larghezza[k] = w;
-      Scrivi_Ini(Numero_Cifre(Profilo_Corrente, 3),
-                 "Dim L" + Numero_Cifre(Layout_Corrente, 3) + " " + Numero_Cifre(i, 3),
-                 vb::Format(int64_t{w}, "000000"));
+      ricordate.push_back({Numero_Cifre(Profilo_Corrente, 3),
+                           "Dim L" + Numero_Cifre(Layout_Corrente, 3) + " " + Numero_Cifre(i, 3),
+                           vb::Format(int64_t{w}, "000000")});
     }
   }
+  if (!ricordate.empty()) Scrivi_Ini_Tutte(ricordate);
 
   if (griglia) griglia->SetRedraw(true);
   if (agganci_viste::KyHead_Aggiorna) agganci_viste::KyHead_Aggiorna();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "common/impostazioni.h"
 #include "db/mdb1.h"
 #include "tests/db/ambiente_db.h"
@@ -69,6 +71,56 @@ TEST_F(Mdb1, RowsMarkedAGoAtAnOpeningWithoutCompactionOnly) {
   ASSERT_TRUE(Apri_MDB1(false, false));
   EXPECT_EQ(Sql(Mdb(1), "SELECT S_DS_CODI FROM KYX_DS_20F ORDER BY rowid"), (Rows{{"X2"}, {"X3"}}));
   EXPECT_EQ(Tabelle(Mdb(1)), (std::vector<std::string>{"KYX_DS_20F"}));
+}
+
+// Looking for rows marked "A" reads every row: an opening does it only when the file may hold
+// some. A file an opening (or an update) left without them, closed with nothing written since, is
+// opened again, and copied for an update, without the look; a write by the program itself or by
+// anything else makes the look needed again, and it still takes the rows out.
+TEST_F(Mdb1, RowsMarkedAAreLookedForOnlyWhenTheFileMayHoldSome) {
+  const std::string righe = "INSERT INTO KYX_DS_20F (S_DS_STAT, S_DS_KEY, S_DS_CODI) VALUES ";
+  ASSERT_TRUE(Apri_MDB1(false, false));
+  ASSERT_TRUE(Chiudi_MDB1());
+  ASSERT_TRUE(Sql(Mdb(1), righe + "(' ', 1, 'X1'), ('A', 1, 'X2')").empty());
+  // Statement runs of an opening: what it costs the connection, with and without the look.
+  const auto Apertura = [] {
+    EXPECT_TRUE(Apri_MDB1(false, false));
+    return Cn_MDB1 ? Cn_MDB1->StatementRuns() : 0;
+  };
+  const uint64_t Con_Ricerca = Apertura();  // written behind the program's back: looked through
+  EXPECT_EQ(Sql(Mdb(1), "SELECT S_DS_CODI FROM KYX_DS_20F"), (Rows{{"X1"}}));
+  EXPECT_LT(Apertura(), Con_Ricerca);  // reopened as it was left
+  ASSERT_TRUE(Inizia_MDB1_Copia());
+  EXPECT_LT(Cn_MDB1->StatementRuns(), Con_Ricerca);  // the update's copy of it
+  ASSERT_TRUE(Annulla_MDB1_Copia());
+
+  struct Caso {
+    const char* nome;
+    std::function<void()> scrivi;
+  };
+  const Caso casi[] = {
+      {"another program's row", [&] { ASSERT_TRUE(Sql(Mdb(1), righe + "('A', 3, 'X3')").empty()); }},
+      {"another program's row while the file is open",
+       [&] {
+         ASSERT_TRUE(Apri_MDB1(false, false));
+         ASSERT_TRUE(Sql(Mdb(1), righe + "('A', 4, 'X4')").empty());
+       }},
+      {"the program's own mark",
+       [&] {
+         ASSERT_TRUE(Apri_MDB1(false, false));
+         ASSERT_TRUE(Rs_Descrizioni->Seek({data::Value(int64_t{1}), data::Value("X1")}).ok());
+         ASSERT_TRUE(Rs_Descrizioni->Set(0, data::Value("A")).ok());
+         ASSERT_TRUE(Rs_Descrizioni->Update().ok());
+       }},
+  };
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.nome);
+    ASSERT_TRUE(Apri_MDB1(false, false));
+    ASSERT_TRUE(Chiudi_MDB1());
+    c.scrivi();
+    EXPECT_EQ(Apertura(), Con_Ricerca);
+    EXPECT_EQ(Sql(Mdb(1), "SELECT count(*) FROM KYX_DS_20F WHERE S_DS_STAT = 'A'"), (Rows{{"0"}}));
+  }
 }
 
 TEST_F(Mdb1, FileThatIsNotADatabaseIsReportedAndLeftAlone) {

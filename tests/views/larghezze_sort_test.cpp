@@ -1,4 +1,7 @@
 // Column auto-width with the widths it remembers, and the sort by a pressed column.
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -20,6 +23,28 @@ class Larghezze : public AmbienteGriglia {
   static std::string Dim(int c) { return Leggi_Ini("001", "Dim L012 " + Numero_Cifre(c, 3), "-"); }
 };
 
+// How many times the settings file is put in place (each write of it replaces it whole) while
+// `f` runs: every write waits for the disk.
+template <typename F>
+int Scritture_Ini(F f) {
+  const int fd = inotify_init1(IN_NONBLOCK);
+  const std::string cartella = File_Ini.substr(0, File_Ini.rfind('/'));
+  const std::string nome = File_Ini.substr(File_Ini.rfind('/') + 1);
+  if (fd < 0 || inotify_add_watch(fd, cartella.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0) return -1;
+  f();
+  int n = 0;
+  alignas(inotify_event) char buffer[8192];
+  for (ssize_t letti; (letti = read(fd, buffer, sizeof buffer)) > 0;) {
+    for (char* p = buffer; p < buffer + letti;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(p);
+      if (e->len > 0 && nome == e->name) ++n;
+      p += sizeof(inotify_event) + e->len;
+    }
+  }
+  close(fd);
+  return n;
+}
+
 TEST_F(Larghezze, AnEmptyResultChangesNoWidth) {
   Risultato({});
   Visualizza_Larghezza_Colonne(65535, -1, -1);
@@ -31,7 +56,7 @@ TEST_F(Larghezze, AllColumnsFitTheirCellsOrTheirHeadingsAndAreStored) {
   Col_Intestazione[1] = "A much longer heading than any code|x";
   Risultato({"0000012", "0000012"});
   Visualizza_Griglia();
-  Visualizza_Larghezza_Colonne(65535, 0, -1);
+  EXPECT_EQ(Scritture_Ini([] { Visualizza_Larghezza_Colonne(65535, 0, -1); }), 1) << "the widths in one write";
   const int16_t celle = Col_Larghezza[1];
   EXPECT_GT(celle, 180);
   EXPECT_LT(celle, 1500) << "without headings a long heading is cut";
