@@ -59,8 +59,10 @@ class CellStore {
 
  private:
   struct Column {
-    BlockArray<Value::Kind, 16> kind;
-    BlockArray<int64_t, 16> word;
+    // Blocks of 2^18 rows (2 MB of words): with blocks of 2^16 rows, building the order keys of
+    // a million texts, which reads the words in the order of the texts, took three times as long.
+    BlockArray<Value::Kind, 18> kind;
+    BlockArray<int64_t, 18> word;
     BlockArena arena;  // texts: a length (7 bits a byte, high bit = more) and the bytes
     OrderKeys keys;
     bool keys_valid = false;
