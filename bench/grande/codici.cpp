@@ -94,24 +94,22 @@ int main(int argc, char** argv) {
     pompe.push_back(static_cast<double>(misura.Pompe()));
     if (Numero_Record != codici) grande::Muori("the list has " + std::to_string(Numero_Record) + " rows");
     dopo_grande.push_back(grande::Residente_MB() - base);
-    // A press on the code's heading: the list's rows are read into memory and turned round.
-    Colonna_Corrente = 0;
-    misura.Inizia();
-    const double o0 = bench::Now();
-    Visualizza_Ordina();
-    ordina.push_back(bench::Now() - o0);
-    gap_ordina.push_back(misura.Finisci());
+    // A press on a column's heading, timed with its longest gap and the memory after it.
+    const auto premi = [&](int colonna, std::vector<double>& tempo, std::vector<double>& lacuna, std::vector<double>& memoria) {
+      Colonna_Corrente = colonna;
+      misura.Inizia();
+      const double p0 = bench::Now();
+      Visualizza_Ordina();
+      tempo.push_back(bench::Now() - p0);
+      lacuna.push_back(misura.Finisci());
+      memoria.push_back(grande::Residente_MB() - base);
+    };
+    // A press on the code's heading: the list turned round where it stands.
+    premi(0, ordina, gap_ordina, dopo_ordina);
     if (Numero_Record != codici || Verso_Ordinamento != " DESC") grande::Muori("the sorted list");
-    dopo_ordina.push_back(grande::Residente_MB() - base);
     // Then a press on the description's heading: a sort on another column than the code.
-    Colonna_Corrente = 1;
-    misura.Inizia();
-    const double d0 = bench::Now();
-    Visualizza_Ordina();
-    descrizione.push_back(bench::Now() - d0);
-    gap_descrizione.push_back(misura.Finisci());
+    premi(1, descrizione, gap_descrizione, dopo_descrizione);
     if (Numero_Record != codici || Colonna_Ordinamento != 1) grande::Muori("the list sorted on the description");
-    dopo_descrizione.push_back(grande::Residente_MB() - base);
     Carica_Codici_Chiave(0, 7);
     if (Numero_Record != 20) grande::Muori("the small list has " + std::to_string(Numero_Record) + " rows");
     dopo_piccolo.push_back(grande::Residente_MB() - base);

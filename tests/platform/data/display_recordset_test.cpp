@@ -260,12 +260,17 @@ TEST(DisplayCells, EditsOfEveryKindReadBackAndResort) {
   EXPECT_EQ(Ids(rs), (std::vector<int64_t>{2, 3}));
 }
 
-TEST(DisplaySave, TheVisibleRowsSaveInOrderAndReadBackEverywhere) {
-  test::TempDir dir;
-  StaticRecordset rs;
+// A display recordset of a row key and an amount, open and empty, as the two save tests fill it.
+void ChiaveEImporto(StaticRecordset& rs) {
   rs.AppendField(TextField("c000", 12));
   rs.AppendField(DoubleField("c001"));
   ASSERT_TRUE(rs.OpenFabricated().ok());
+}
+
+TEST(DisplaySave, TheVisibleRowsSaveInOrderAndReadBackEverywhere) {
+  test::TempDir dir;
+  StaticRecordset rs;
+  ChiaveEImporto(rs);
   const std::vector<std::pair<const char*, Value>> rows = {
       {"0000012", 1.5}, {"0000022", Value()}, {"0000032", -2.0}, {"0000042", 40.0}, {"0000052", 3.0}};
   for (const auto& [key, value] : rows) {
@@ -306,9 +311,7 @@ TEST(DisplaySave, TheVisibleRowsSaveInOrderAndReadBackEverywhere) {
 TEST(DisplaySave, ALongSaveTellsItsRowsAsTheyGoAndWritesTheSameFile) {
   test::TempDir dir;
   StaticRecordset rs;
-  rs.AppendField(TextField("c000", 12));
-  rs.AppendField(DoubleField("c001"));
-  ASSERT_TRUE(rs.OpenFabricated().ok());
+  ChiaveEImporto(rs);
   constexpr int kRighe = 10000;
   for (int i = 0; i < kRighe; ++i) {
     ASSERT_TRUE(rs.AddNew().ok());
