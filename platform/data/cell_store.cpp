@@ -122,14 +122,15 @@ void RankTexts(KeyedRow* items, size_t n, KeyedRow* scratch, const Text& text, c
 }  // namespace
 
 void CellStore::Reset(size_t columns) {
-  cols_.assign(columns, Column());
+  cols_.clear();
+  cols_.resize(columns);
   rows_ = 0;
   std::vector<KeyedRow>().swap(work_a_);
   std::vector<KeyedRow>().swap(work_b_);
 }
 
 std::string_view CellStore::TextAt(const Column& col, size_t r) {
-  const char* p = col.arena.At(col.word[r]);
+  const char* p = col.arena.data() + col.word[r];
   size_t n = 0;
   for (int shift = 0;; shift += 7) {
     const unsigned char b = static_cast<unsigned char>(*p++);
@@ -153,14 +154,15 @@ void CellStore::Write(Column& col, size_t r, const Value& v, bool in_place) {
       if (in_place && col.kind[r] == Value::Kind::Text) {
         const std::string_view old = TextAt(col, r);
         if (need <= LengthSize(old.size()) + old.size()) {
-          char* at = col.arena.At(col.word[r]);
+          char* at = col.arena.data() + col.word[r];
           PutLength(at, t.size());
           std::memcpy(at + LengthSize(t.size()), t.data(), t.size());
           break;
         }
       }
-      char* at = nullptr;
-      col.word[r] = col.arena.Allocate(need, &at);
+      const size_t start = col.arena.Extend(need);
+      char* at = col.arena.data() + start;
+      col.word[r] = static_cast<int64_t>(start);
       PutLength(at, t.size());
       std::memcpy(at + LengthSize(t.size()), t.data(), t.size());
       break;

@@ -3,8 +3,7 @@
 // word per row (the integer, the bits of the double, or the place of a text), and one text
 // arena in which every text is stored once, behind its length. A row costs 9 bytes per field
 // plus its texts; no row is an object of its own, so a million rows are a few arrays. The arrays
-// grow by blocks (block_array.h): a store holds about what its rows need, and growing copies
-// nothing.
+// grow without being copied (bulk_memory.h): a store holds about what its rows need.
 //
 // For sorting, a column also yields one order key per row (OrderKeys): the texts ranked by the
 // JET collation, the numbers as ordered bits, Null before numbers before texts, as
@@ -15,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/data/block_array.h"
+#include "platform/data/bulk_memory.h"
 #include "platform/data/criteria.h"
 #include "platform/data/radix_sort.h"
 #include "platform/data/value.h"
@@ -59,11 +58,9 @@ class CellStore {
 
  private:
   struct Column {
-    // Blocks of 2^18 rows (2 MB of words): with blocks of 2^16 rows, building the order keys of
-    // a million texts, which reads the words in the order of the texts, took three times as long.
-    BlockArray<Value::Kind, 18> kind;
-    BlockArray<int64_t, 18> word;
-    BlockArena arena;  // texts: a length (7 bits a byte, high bit = more) and the bytes
+    GrowingArray<Value::Kind> kind;
+    GrowingArray<int64_t> word;  // for a text, where it starts in the arena
+    GrowingArray<char> arena;    // texts: a length (7 bits a byte, high bit = more) and the bytes
     OrderKeys keys;
     bool keys_valid = false;
   };

@@ -1,16 +1,13 @@
 #include "platform/data/columnar_cache.h"
 
 #include <sqlite3.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <barrier>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <map>
@@ -312,48 +309,6 @@ std::map<std::string, Entry> registry;  // path + "|" + class of the table name
 bool enabled = true;
 
 }  // namespace
-
-namespace {
-
-constexpr size_t kHugePage = size_t{2} << 20;
-// From this size on a block is mapped on its own.
-constexpr size_t kMapped = size_t{256} << 10;
-
-size_t MappedSize(size_t bytes) {
-  const size_t unit = bytes >= kHugePage ? kHugePage : static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-  return (bytes + unit - 1) / unit * unit;
-}
-
-}  // namespace
-
-void* AllocateBulk(size_t bytes) {
-  if (bytes < kMapped) {
-    if (void* p = std::malloc(std::max<size_t>(bytes, 1))) return p;
-    throw std::bad_alloc();
-  }
-  const size_t size = MappedSize(bytes);
-  if (size < kHugePage) {
-    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    return p;
-  }
-  // Mapped with a huge page to spare, so that the block can start on one.
-  void* m = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (m == MAP_FAILED) throw std::bad_alloc();
-  const auto start = reinterpret_cast<uintptr_t>(m);
-  const uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
-  if (aligned > start) ::munmap(m, aligned - start);
-  if (const size_t tail = start + kHugePage - aligned) ::munmap(reinterpret_cast<void*>(aligned + size), tail);
-  void* p = reinterpret_cast<void*>(aligned);
-  (void)::madvise(p, size, MADV_HUGEPAGE);  // a hint: without it the block is still good
-  return p;
-}
-
-void FreeBulk(void* p, size_t bytes) {
-  if (!p) return;
-  if (bytes < kMapped) std::free(p);
-  else ::munmap(p, MappedSize(bytes));
-}
 
 void ColumnarCodes::ResizeWide(size_t rows) {
   BulkVector<uint16_t>().swap(bytes2_);

@@ -18,51 +18,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/data/bulk_memory.h"
 #include "platform/data/connection.h"
 
 namespace kyx::data {
-
-// Memory for the per-row arrays of a copy and for other large arrays. A large block is mapped from
-// the system on its own and given back to it when freed, whichever thread frees it: it never
-// stays in an allocator's heap (a thread's heap keeps what its thread freed until it is trimmed).
-// A block of some megabytes is laid on huge pages where the system allows it: filling a fresh
-// array costs one page fault per page, and a copy of ten million rows fills some hundred
-// megabytes.
-void* AllocateBulk(size_t bytes);
-void FreeBulk(void* p, size_t bytes);
-
-template <typename T>
-struct BulkAllocator {
-  using value_type = T;
-  BulkAllocator() = default;
-  template <typename U>
-  BulkAllocator(const BulkAllocator<U>&) {}
-  T* allocate(size_t n) { return static_cast<T*>(AllocateBulk(n * sizeof(T))); }
-  // Growing an array leaves the new elements unset: the reader writes each of them once, and
-  // zeroing first would touch every page twice.
-  template <typename U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <typename U, typename... A>
-  void construct(U* p, A&&... a) {
-    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
-  }
-  void deallocate(T* p, size_t n) { FreeBulk(p, n * sizeof(T)); }
-  template <typename U>
-  bool operator==(const BulkAllocator<U>&) const {
-    return true;
-  }
-};
-
-template <typename T>
-using BulkVector = std::vector<T, BulkAllocator<T>>;
 
 // The code of each row of a key, in as few bytes as its codes need.
 class ColumnarCodes {

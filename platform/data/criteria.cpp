@@ -118,10 +118,13 @@ class Scanner {
 };
 
 // Compares a field value with a literal; false when they cannot be compared.
+// A number's value, read here rather than through AsDouble: a filter compares every row.
+double NumberOf(const Value& v) { return v.kind() == Value::Kind::Double ? v.real() : static_cast<double>(v.integer()); }
+
 bool CompareValues(const Value& a, const Value& b, int* result) {
   if (a.is_null() || b.is_null()) return false;
   if (a.is_number() && b.is_number()) {
-    double x = a.AsDouble(), y = b.AsDouble();
+    const double x = NumberOf(a), y = NumberOf(b);
     *result = x < y ? -1 : x > y ? 1 : 0;
     return true;
   }

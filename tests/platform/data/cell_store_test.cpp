@@ -1,5 +1,5 @@
-// The cells of a store over several of its blocks: every cell reads back as written, after texts
-// longer than a block, texts rewritten in place and rewritten longer, and a sort.
+// The cells of a store grown well past the heap: every cell reads back as written, after a text of
+// megabytes, texts rewritten in place and rewritten longer, and a sort.
 #include "platform/data/cell_store.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +12,13 @@ namespace {
 
 std::string Text(size_t r) { return std::string(r % 300, static_cast<char>('a' + r % 26)) + std::to_string(r); }
 
-TEST(CellStoreBlocks, EveryCellReadsBackAcrossBlocksAndRewrites) {
-  constexpr size_t kRows = 300000;  // several blocks of kinds, words and texts
+TEST(CellStoreGrowth, EveryCellReadsBackAfterGrowingAndRewrites) {
+  constexpr size_t kRows = 300000;  // kinds, words and texts well past the heap
   CellStore store;
   store.Reset(3);
   std::vector<std::string> expected(kRows);
   for (size_t r = 0; r < kRows; ++r) {
-    expected[r] = r == 70000 ? std::string(3 << 20, 'x') : Text(r);  // one text longer than a block
+    expected[r] = r == 70000 ? std::string(3 << 20, 'x') : Text(r);  // one text of 3 MB
     const Value number = r % 7 == 0 ? Value() : Value(static_cast<double>(r) / 4);
     ASSERT_EQ(store.Append({Value(expected[r]), number, Value(static_cast<int64_t>(r))}), r);
   }
