@@ -53,10 +53,17 @@ void FreeBulk(void* p, size_t bytes) {
 
 namespace {
 
+// Pages made ready at once ahead of the writes. A page first written costs a fault of its own;
+// made ready in runs, a few hundred pages cost one call. At most this much is resident beyond
+// what an array holds.
+constexpr size_t kAhead = size_t{256} << 10;
+
 size_t PageSize() {
   static const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
   return page;
 }
+
+size_t RoundUp(size_t n, size_t unit) { return (n + unit - 1) / unit * unit; }
 
 // A range of address space that no access may use yet, or nullptr where none is left.
 char* ReserveRange(size_t bytes) {
@@ -68,6 +75,15 @@ void MakeUsable(char* at, size_t bytes) {
   if (bytes > 0 && ::mprotect(at, bytes, PROT_READ | PROT_WRITE) != 0) throw std::bad_alloc();
 }
 
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+// Where the system cannot (before Linux 5.14), the pages come one fault at a time as before.
+void MakeReady(char* at, size_t bytes) {
+  if (bytes > 0) (void)::madvise(at, bytes, MADV_POPULATE_WRITE);
+}
+
 }  // namespace
 
 void GrowingBytes::Release() {
@@ -75,34 +91,46 @@ void GrowingBytes::Release() {
   if (reserved_ == 0) std::free(data_);
   else ::munmap(data_, reserved_);
   data_ = nullptr;
-  capacity_ = 0;
-  reserved_ = 0;
+  capacity_ = usable_ = reserved_ = 0;
 }
 
 void GrowingBytes::Grow(size_t bytes, size_t used) {
-  size_t room = std::max({bytes, 2 * capacity_, size_t{64}});
-  if (reserved_ == 0 && room < kMapped) {
-    void* p = std::realloc(data_, room);
-    if (!p) throw std::bad_alloc();
-    data_ = static_cast<char*>(p);
-    capacity_ = room;
-    return;
+  if (reserved_ == 0) {
+    const size_t room = std::max({bytes, 2 * capacity_, size_t{64}});
+    if (room < kMapped) {
+      void* p = std::realloc(data_, room);
+      if (!p) throw std::bad_alloc();
+      data_ = static_cast<char*>(p);
+      capacity_ = room;
+      return;
+    }
   }
-  room = (room + PageSize() - 1) / PageSize() * PageSize();
-  if (room <= reserved_) {
-    MakeUsable(data_ + capacity_, room - capacity_);
-    capacity_ = room;
-    return;
+  // In a range: the usable part doubles, and the pages are made ready a run at a time.
+  const size_t page = PageSize();
+  size_t want = RoundUp(std::max(bytes, capacity_ + kAhead), page);
+  if (bytes <= reserved_) want = std::min(want, reserved_);  // ready ahead only up to the range's end
+  if (want > usable_) {
+    size_t usable = RoundUp(std::max(want, 2 * usable_), page);
+    if (want <= reserved_) usable = std::min(usable, reserved_);  // no move while the range holds it
+    if (usable > reserved_) MoveToRange(usable, used);
+    else MakeUsable(data_ + usable_, usable - usable_);
+    usable_ = usable;
   }
-  // A new range: the first one, or one eight times as large when the run outgrows its own (few
-  // runs ever move). Where address space is short, the range is just the room needed.
-  size_t reserve = std::max(reserved_ == 0 ? reservation_ : 8 * reserved_, room);
+  MakeReady(data_ + capacity_, want - capacity_);
+  capacity_ = want;
+}
+
+// A new range: the first one, or one eight times as large when the run outgrows its own (few runs
+// ever move). Where address space is short, the range is just what is needed.
+void GrowingBytes::MoveToRange(size_t usable, size_t used) {
+  size_t reserve = std::max(reserved_ == 0 ? reservation_ : 8 * reserved_, usable);
   char* range = ReserveRange(reserve);
-  if (!range) range = ReserveRange(reserve = room);
+  if (!range) range = ReserveRange(reserve = usable);
   if (!range) throw std::bad_alloc();
+  const size_t kept = reserved_ == 0 ? 0 : usable_;  // the part of the old range that moves
   // Made usable before anything moves: where that fails, the run stays as it was.
   try {
-    MakeUsable(reserved_ == 0 ? range : range + capacity_, reserved_ == 0 ? room : room - capacity_);
+    MakeUsable(range + kept, usable - kept);
   } catch (...) {
     ::munmap(range, reserve);
     throw;
@@ -110,17 +138,17 @@ void GrowingBytes::Grow(size_t bytes, size_t used) {
   if (reserved_ == 0) {
     if (used > 0) std::memcpy(range, data_, used);
     std::free(data_);
+    capacity_ = 0;  // none of the range's pages made ready yet (but those just written)
   } else {
-    // The written pages move by their page tables into the start of the new range, which they
-    // replace; the rest of the old range is given back.
-    if (::mremap(data_, capacity_, capacity_, MREMAP_MAYMOVE | MREMAP_FIXED, range) == MAP_FAILED) {
+    // The pages move by their page tables into the start of the new range, which they replace;
+    // the rest of the old range is given back.
+    if (::mremap(data_, usable_, usable_, MREMAP_MAYMOVE | MREMAP_FIXED, range) == MAP_FAILED) {
       ::munmap(range, reserve);
       throw std::bad_alloc();
     }
-    ::munmap(data_ + capacity_, reserved_ - capacity_);
+    ::munmap(data_ + usable_, reserved_ - usable_);
   }
   data_ = range;
-  capacity_ = room;
   reserved_ = reserve;
 }
 

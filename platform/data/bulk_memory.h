@@ -49,8 +49,9 @@ using BulkVector = std::vector<T, BulkAllocator<T>>;
 // Bytes that grow to any size without being copied or moved once they are large. A small run
 // lives on the heap; from a few hundred kilobytes on it lies at the start of a range of address
 // space reserved for it alone, and grows by making more of that range usable: its pages stay where
-// they were written. The usable room doubles as it grows, but a page takes memory only once it is
-// written, so an array filled from its start holds what it needs, to the page. Only a run that
+// they were written. The usable room doubles as it grows, but its pages take memory only as the
+// writes reach them (made ready a few hundred kilobytes ahead), so an array filled from its start
+// holds about what it needs. Only a run that
 // outgrows its whole reservation (or one made where address space is scarce) is moved once to a
 // larger range.
 class GrowingBytes {
@@ -66,6 +67,7 @@ class GrowingBytes {
       : reservation_(o.reservation_),
         data_(std::exchange(o.data_, nullptr)),
         capacity_(std::exchange(o.capacity_, 0)),
+        usable_(std::exchange(o.usable_, 0)),
         reserved_(std::exchange(o.reserved_, 0)) {}
   GrowingBytes& operator=(GrowingBytes&& o) noexcept {
     if (this != &o) {
@@ -73,6 +75,7 @@ class GrowingBytes {
       reservation_ = o.reservation_;
       data_ = std::exchange(o.data_, nullptr);
       capacity_ = std::exchange(o.capacity_, 0);
+      usable_ = std::exchange(o.usable_, 0);
       reserved_ = std::exchange(o.reserved_, 0);
     }
     return *this;
@@ -91,9 +94,11 @@ class GrowingBytes {
 
  private:
   void Grow(size_t bytes, size_t used);
+  void MoveToRange(size_t usable, size_t used);
   size_t reservation_;  // the first range's size
   char* data_ = nullptr;
-  size_t capacity_ = 0;  // usable bytes
+  size_t capacity_ = 0;  // bytes that may be written
+  size_t usable_ = 0;    // in a range: bytes open to access (capacity_ of them made ready)
   size_t reserved_ = 0;  // address space held, 0 while on the heap
 };
 
