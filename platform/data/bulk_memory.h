@@ -51,9 +51,8 @@ using BulkVector = std::vector<T, BulkAllocator<T>>;
 // space reserved for it alone, and grows by making more of that range usable: its pages stay where
 // they were written. The usable room doubles as it grows, but its pages take memory only as the
 // writes reach them (made ready a few hundred kilobytes ahead), so an array filled from its start
-// holds about what it needs. Only a run that
-// outgrows its whole reservation (or one made where address space is scarce) is moved once to a
-// larger range.
+// holds about what it needs. Only a run that outgrows its whole reservation (or one made where
+// address space is scarce) is moved to a larger range.
 class GrowingBytes {
  public:
   // Address space reserved for one run: 4 million rows of 8-byte words. Reserved space costs no
@@ -109,6 +108,15 @@ class GrowingArray {
 
  public:
   explicit GrowingArray(size_t reservation = GrowingBytes::kReservation) : mem_(reservation) {}
+  // A moved-from array is empty.
+  GrowingArray(GrowingArray&& o) noexcept : mem_(std::move(o.mem_)), size_(std::exchange(o.size_, 0)) {}
+  GrowingArray& operator=(GrowingArray&& o) noexcept {
+    if (this != &o) {
+      mem_ = std::move(o.mem_);
+      size_ = std::exchange(o.size_, 0);
+    }
+    return *this;
+  }
   size_t size() const { return size_; }
   T* data() { return reinterpret_cast<T*>(mem_.data()); }
   const T* data() const { return reinterpret_cast<const T*>(mem_.data()); }

@@ -310,7 +310,9 @@ TEST_F(Formati, ALongResultIsWrittenWholeWhileTheWindowKeepsItsEvents) {
     ASSERT_FALSE(barra.empty());
     for (size_t i = 0; i < barra.size(); ++i) {
       EXPECT_EQ(barra[i].first, static_cast<float>(caso.passaggi * kRighe));
-      if (i) EXPECT_GT(barra[i].second, barra[i - 1].second);
+      if (i) {
+        EXPECT_GT(barra[i].second, barra[i - 1].second);
+      }
     }
     EXPECT_GE(barra.back().second, static_cast<float>(caso.passaggi * kRighe - 128));
     EXPECT_EQ(nascosta, 1);

@@ -30,10 +30,13 @@ TEST(GrowingArrayTest, ValuesStayInPlaceWithinTheReservationAndSurviveEveryMove)
     a.push_back(i * 7 - 3);
     const size_t bytes = a.size() * sizeof(int64_t);
     if (bytes == (size_t{512} << 10)) placed = a.data();  // past the heap, inside the first range
-    if (bytes == kReservation) ASSERT_EQ(a.data(), placed) << "moved within its reservation";
+    if (bytes == kReservation) {
+      ASSERT_EQ(a.data(), placed) << "moved within its reservation";
+    }
   }
   GrowingArray<int64_t> moved(std::move(a));
   ASSERT_EQ(moved.size(), 1000000u);
+  EXPECT_EQ(a.size(), 0u) << "a moved-from array still claims its values";  // NOLINT(bugprone-use-after-move)
   for (size_t i = 0; i < moved.size(); ++i) ASSERT_EQ(moved[i], static_cast<int64_t>(i) * 7 - 3) << i;
 
   GrowingArray<char> texts(kReservation);

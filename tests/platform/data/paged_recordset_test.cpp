@@ -53,7 +53,9 @@ TEST_F(PagedRecordsetTest, ReadsEveryRowInRowIdOrderWithOrWithoutGaps) {
   const int n = static_cast<int>(PagedRecordset::kRun * 2 + PagedRecordset::kJump + 7);
   Fill(n);
   for (const char* gaps : {"", "DELETE FROM DATI WHERE n % 7 = 3 OR n = 1 OR n = 1030"}) {
-    if (*gaps) ASSERT_TRUE(cn_.Execute(gaps).ok());
+    if (*gaps) {
+      ASSERT_TRUE(cn_.Execute(gaps).ok());
+    }
     const std::vector<std::string> expected = Expected();
     PagedRecordset rs;
     ASSERT_TRUE(rs.Open(cn_, "DATI").ok()) << gaps;
