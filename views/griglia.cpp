@@ -7,8 +7,6 @@
 #include "common/modello.h"
 #include "common/stato.h"
 #include "engine/stato_motore.h"
-#include "platform/data/paged_recordset.h"
-#include "platform/data/static_recordset.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/vb_scroll_bar.h"
@@ -37,13 +35,9 @@ int16_t Larghezza_Valida(int64_t Twips) { return static_cast<int16_t>(std::clamp
 
 bool Posiziona_Record(data::Recordset& Rs, int64_t Posizione) {
   if (Posizione < 1) return false;
-  if (auto* statico = dynamic_cast<data::StaticRecordset*>(&Rs)) {
-    if (Posizione > statico->RecordCount()) return false;
-    return statico->SetAbsolutePosition(Posizione).ok();
-  }
-  if (auto* paginato = dynamic_cast<data::PagedRecordset*>(&Rs)) {
-    if (Posizione > paginato->RecordCount()) return false;
-    return paginato->SetAbsolutePosition(Posizione).ok();
+  if (Rs.Positions()) {
+    if (Posizione > Rs.RecordCount()) return false;
+    return Rs.SetAbsolutePosition(Posizione).ok();
   }
   // A recordset without positions is walked from its start.
   if (!Rs.MoveFirst().ok()) return false;

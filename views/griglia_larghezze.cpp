@@ -12,8 +12,6 @@
 #include "common/modello.h"
 #include "common/stato.h"
 #include "engine/stato_motore.h"
-#include "platform/data/paged_recordset.h"
-#include "platform/data/static_recordset.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/flex_grid_misura.h"
@@ -103,8 +101,7 @@ void Visualizza_Larghezza_Colonne(int32_t Colonna, int16_t Intestazioni, int16_t
   };
   // A recordset that positions on any record (a client-side copy, or a list read a page at a
   // time) is sampled; any other is walked.
-  const bool posizioni =
-      dynamic_cast<data::StaticRecordset*>(rs) != nullptr || dynamic_cast<data::PagedRecordset*>(rs) != nullptr;
+  const bool posizioni = rs->Positions();
   const int64_t n = posizioni ? rs->RecordCount() : -1;
   if (posizioni && n > kRighe_Misurate) {
     for (int64_t p : Campione(n)) {

@@ -51,7 +51,8 @@ class PagedRecordset final : public Recordset {
 
   // 1-based position of the current row; -2 at BOF, -3 at EOF.
   int64_t AbsolutePosition() const;
-  Status SetAbsolutePosition(int64_t position);
+  bool Positions() const override { return true; }
+  Status SetAbsolutePosition(int64_t position) override;
 
   // The connection and table the rows are read from (nullptr once the connection is gone).
   Connection* Source() const { return IsOpen() ? cn_ : nullptr; }

@@ -69,6 +69,10 @@ class Recordset {
 
   // RecordCount (-1 when the kind cannot tell, as for a forward-only recordset).
   virtual int64_t RecordCount() { return -1; }
+  // Whether the kind lands on any record of its order directly (SetAbsolutePosition); the others
+  // are walked from the first.
+  virtual bool Positions() const { return false; }
+  virtual Status SetAbsolutePosition(int64_t /*position*/) { return Unsupported("SetAbsolutePosition"); }
 
  protected:
   Status Unsupported(const char* what) const {

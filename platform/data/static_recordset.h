@@ -105,7 +105,8 @@ class StaticRecordset final : public Recordset {
 
   // 1-based position of the current row; -2 at BOF, -3 at EOF (adPosBOF, adPosEOF).
   int64_t AbsolutePosition() const;
-  Status SetAbsolutePosition(int64_t position);
+  bool Positions() const override { return true; }
+  Status SetAbsolutePosition(int64_t position) override;
 
  protected:
   bool CanSet() const override;
