@@ -11,7 +11,7 @@
 #include "platform/data/release_memory.h"
 #include "platform/data/table_recordset.h"
 #include "platform/host/host.h"
-#include "platform/host/in_disparte.h"
+#include "platform/host/long_work.h"
 
 namespace kyx {
 namespace {
@@ -234,14 +234,11 @@ void Scrivi_Dati_Memoria() {
   // gated for the run, keeps its events. The heaps are not trimmed: a trim walks a heap with it
   // locked, and the window's thread would wait on it; the memory freed here serves the outline
   // and the finishing that follow.
-  const auto eventi = [] { host::DoEvents(); };
-  if (transazione) (void)host::In_Disparte([] { return Cn_MDB3->Commit(); }, eventi);
-  host::In_Disparte(
-      [&m] {
-        m = Dati_Memoria{};
-        data::ReleaseCaches({Cn_MDB3.get()});
-      },
-      eventi);
+  if (transazione) (void)host::LongWork::Aside([] { return Cn_MDB3->Commit(); });
+  host::LongWork::Aside([&m] {
+    m = Dati_Memoria{};
+    data::ReleaseCaches({Cn_MDB3.get()});
+  });
 }
 
 }  // namespace kyx

@@ -17,6 +17,7 @@
 #include "engine/scambio_server.h"
 #include "engine/stato_motore.h"
 #include "platform/vb/vb.h"
+#include "platform/host/long_work.h"
 
 namespace kyx {
 namespace {
@@ -41,6 +42,7 @@ int16_t Intero(int64_t v) { return v < INT16_MIN || v > INT16_MAX ? int16_t{0} :
 }  // namespace
 
 bool Esegui_Elaborazione() {
+  host::LongWork Lavoro;
   // The run lets the window's events run while it works; a run asked for from one of them (a
   // window not gated) would work on the same tables and state: it is refused.
   static bool in_corso = false;

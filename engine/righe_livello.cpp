@@ -17,8 +17,8 @@
 #include "platform/data/connection.h"
 #include "platform/data/table_recordset.h"
 #include "platform/host/host.h"
-#include "platform/host/in_disparte.h"
 #include "platform/vb/vb.h"
+#include "platform/host/long_work.h"
 
 namespace kyx {
 namespace {
@@ -223,12 +223,10 @@ void Espandi_Righe_R(const std::array<int32_t, 10>& Livelli, const std::array<in
       // The commit writes out the pages of every row renumbered, and the rows read go back to the
       // allocator: on hundreds of thousands of rows each takes a while, longer on a busy machine.
       // They run on a thread of their own while the window, gated for the run, keeps its events.
-      host::In_Disparte(
-          [&] {
-            if (transazione) (void)Cn_MDB3->Commit();
-            righe = Righe{};
-          },
-          [] { host::DoEvents(); });
+      host::LongWork::Aside([&] {
+        if (transazione) (void)Cn_MDB3->Commit();
+        righe = Righe{};
+      });
       (void)Rs_Dati->MoveFirst();
     }
   }

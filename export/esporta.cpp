@@ -18,6 +18,7 @@
 #include "platform/host/common_dialogs.h"
 #include "platform/host/host.h"
 #include "platform/vb/vb.h"
+#include "platform/host/long_work.h"
 
 namespace kyx {
 namespace {
@@ -101,6 +102,7 @@ void Esporta() {
   Scrivi_Ini(sezione, "Esportazione Estensione", vb::Format(int64_t{Esportazione_Estensione}, "0"));
   host::DoEvents();
 
+  host::LongWork Lavoro;
   switch (Esportazione_Estensione) {
     case 1: Esporta_TXT(File); break;
     case 2: Esporta_HTM(File); break;

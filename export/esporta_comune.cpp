@@ -15,8 +15,8 @@
 #include "platform/data/forward_recordset.h"
 #include "platform/files/files.h"
 #include "platform/host/host.h"
-#include "platform/host/in_disparte.h"
 #include "platform/vb/vb.h"
+#include "platform/host/long_work.h"
 
 namespace kyx {
 namespace {
@@ -147,7 +147,7 @@ int64_t Righe_Griglia() {
 }  // namespace
 
 bool Senza_Fermare(const std::function<bool()>& Passo) {
-  return host::In_Disparte(Passo, [] { host::DoEvents(); }, std::chrono::milliseconds(20));
+  return host::LongWork::Aside(Passo, [] { host::DoEvents(); }, std::chrono::milliseconds(20));
 }
 
 Avanzamento_Esportazione::Avanzamento_Esportazione(int Passaggi)

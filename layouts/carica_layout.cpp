@@ -18,6 +18,7 @@
 #include "platform/host/host.h"
 #include "platform/ini/ini_file.h"
 #include "platform/vb/vb.h"
+#include "platform/host/long_work.h"
 
 namespace kyx {
 namespace {
@@ -128,6 +129,7 @@ bool Sostituisci_Risultato(const std::string& file_layout) {
 }  // namespace
 
 bool Carica_Layout(int16_t Passo, const std::string& Nome_File, bool Aggiorna) {
+  host::LongWork Lavoro;
   // 1. Which file: a step through the history passes over numbers without a layout file.
   int32_t numero = Elaborazione_Corrente;
   std::string file = Nome_File;

@@ -19,6 +19,7 @@
 #include "print/stampa_interno.h"
 #include "print/stampanti.h"
 #include "print/stato_stampa.h"
+#include "platform/host/long_work.h"
 
 namespace kyx {
 
@@ -101,6 +102,7 @@ int32_t Limite_Basso() { return Stampanti_Altezza - Stampa_Margini[3]; }
 }  // namespace stampa
 
 bool Stampa_Documento() {
+  host::LongWork Lavoro;
   // 1. An empty grid prints nothing.
   if (!Rs_Griglia || (Rs_Griglia->BeforeFirst() && Rs_Griglia->AfterLast())) return true;
   Rs_Griglia->MoveFirst();

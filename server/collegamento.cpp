@@ -24,6 +24,7 @@
 #include "server/scarica.h"
 #include "server/socket.h"
 #include "server/verifica_definizioni.h"
+#include "platform/host/long_work.h"
 
 namespace kyx {
 
@@ -366,6 +367,7 @@ bool Sequenza_Collegamento(int32_t& hWnd) {
 }  // namespace
 
 bool Collegamento_Server(int32_t& hWnd) {
+  host::LongWork Lavoro;
   Esito_Collegamento.clear();
   Esito_Mostrato = false;
   Ultimo_Messaggio_Critico.clear();

@@ -19,9 +19,9 @@
 #include "server/master_sql.h"
 #include "server/blocchi.h"
 #include "server/campo.h"
-#include "server/in_disparte.h"
 #include "server/risposta.h"
 #include "server/socket.h"
+#include "platform/host/long_work.h"
 
 namespace kyx {
 
@@ -269,6 +269,7 @@ bool Registra_Dati_Locali(Menu_Dati& M,
 }
 
 void Carica_Dati_Locali(Menu_Dati& M) {
+  host::LongWork Lavoro;
   host::DoEvents();
   const auto Righe = Righe_Registro(M.Elemento_Carica);
   for (const auto& [Sistema, Filtro] : Righe)
@@ -305,7 +306,7 @@ void Carica_Dati_Locali(Menu_Dati& M) {
     // is kept, and never shown as complete.
     const bool Tieni = Esito != Esito_Scarico::Fallito || W.Righe_Precedenti() == 0;
     const std::string Stato_Set = Tieni ? (Esito == Esito_Scarico::Completo ? " " : "*") : "";
-    if (data::Status s = In_Disparte([&] { return W.Concludi(Tieni, Stato_Set); }); !s) {
+    if (data::Status s = host::LongWork::Aside([&] { return W.Concludi(Tieni, Stato_Set); }); !s) {
       Errore_Database("dati del sistema informativo " + Sistema + " non registrati", s);
     }
     Da_Compattare = Compattare && !Sql && Compatta_Dati > 0 && M.Record_Sistema > Compatta_Dati;
@@ -355,11 +356,8 @@ class Registrazione_Blocchi {
         Lunghezze_(Lunghezze),
         Valori_(Valori),
         Testi_(Lunghezze.size() * static_cast<std::size_t>(std::max(W.Gruppo(), 1))) {
-    try {
-      Filo_ = std::thread([this] { Lavora(); });
-    } catch (const std::system_error&) {
-      // No thread to be had: the blocks are stored as they are handed over.
-    }
+    // Without a thread to be had the blocks are stored as they are handed over.
+    (void)host::StartThread(Filo_, [this] { Lavora(); });
   }
   ~Registrazione_Blocchi() {
     {

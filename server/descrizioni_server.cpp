@@ -20,9 +20,9 @@
 #include "platform/text/cp1252.h"
 #include "platform/vb/vb.h"
 #include "server/campo.h"
-#include "server/in_disparte.h"
 #include "server/risposta.h"
 #include "server/socket.h"
+#include "platform/host/long_work.h"
 
 namespace kyx {
 
@@ -63,7 +63,7 @@ void Inizia() {
 bool Conferma() {
   if (!Cn_MDB1 || !Cn_MDB1->InTransaction()) return true;
   data::Connection& Cn = *Cn_MDB1;
-  return In_Disparte([&Cn] { return Cn.Commit(); }).ok();
+  return host::LongWork::Aside([&Cn] { return Cn.Commit(); }).ok();
 }
 
 void Mostra_Conteggio(const std::string& Pannello, int64_t Righe) {

@@ -12,6 +12,7 @@
 #include "common/stato.h"
 #include "platform/files/files.h"
 #include "platform/host/host.h"
+#include "platform/host/long_work.h"
 #include "platform/net/net.h"
 #include "platform/vb/vb.h"
 #include "server/richieste.h"
@@ -41,6 +42,9 @@ std::chrono::milliseconds Attese_Socket::Attesa_Risposta_Predefinita() {
 }
 
 namespace {
+
+// Why a transfer stopped when the user closed the program during it.
+constexpr const char* kMotivo_Chiusura = "operazione interrotta alla chiusura del programma";
 
 // The receive buffer holds 16384 bytes; one read hands out at most 8192, so while a read waits
 // for its record there is always room for at least 8192 more.
@@ -136,6 +140,12 @@ bool Riempi_Buffer(int32_t Indice, int32_t Richiesti, const char* Chi, int32_t L
   auto Ultimo_Dato = Orologio::now();
   Avviso_Attesa Avviso;
   while (Byte_In_Buffer < Richiesti) {
+    // The user closed the program: the work that reads gives up here, through its own failure
+    // path, which keeps nothing half stored.
+    if (host::LongWork::Closing()) {
+      Motivo_Socket = kMotivo_Chiusura;
+      return false;
+    }
     const net::Transfer letti = net::receive(s, Buffer_Ricezione.data() + Byte_In_Buffer,
                                              static_cast<std::size_t>(kCapienza_Ricezione - Byte_In_Buffer));
     if (letti.bytes >= 1) {
@@ -278,6 +288,10 @@ int16_t Sock_Connect(int32_t Indice, const std::string& Host, int32_t Porta, std
   const auto Limite = std::min(Attese.Attesa_Lunga, Attese.Attesa_Risposta);
   const auto Inizio = Orologio::now();
   while (st && In_Corso) {
+    if (host::LongWork::Closing()) {
+      st = net::Status::Error(kMotivo_Chiusura);
+      break;
+    }
     const auto Trascorso = Orologio::now() - Inizio;
     if (Trascorso >= Limite) {
       st = net::Status::Error("nessuna risposta da " + Esito + " entro " +
@@ -369,6 +383,10 @@ void Sock_Write(int32_t Indice, const std::string& Testo, int32_t Lunghezza) {
   int32_t Errori = 0;
   auto Ultimo_Invio = Orologio::now();
   while (Inviati < Dati.size()) {
+    if (host::LongWork::Closing()) {
+      Motivo_Socket = kMotivo_Chiusura;
+      return;
+    }
     // Sent at once while the socket has room, as for reads: only a send that moves nothing (and
     // not because the link is gone) waits for the socket to be writable and tries again.
     const net::Transfer t = s != net::kNoSocket ? net::send_some(s, Dati.data() + Inviati, Dati.size() - Inviati)

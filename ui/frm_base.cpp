@@ -69,6 +69,7 @@ void EtichettaCliccabile::mouseReleaseEvent(QMouseEvent* event) {
 FrmBase::FrmBase() : ui::KyForm("frmBase") {
   resize(900, 600);
   SetKeyPreview(true);
+  SetEndsProgram(true);
   add_standard_images(ImageList1);
   Crea_Controlli();
   Collega_Grafico();

@@ -15,6 +15,7 @@
 #include "ui/frm_base.h"
 #include "ui/impostazioni_generali.h"
 #include "ui/stato_finestra.h"
+#include "platform/host/long_work.h"
 
 namespace kyx {
 
@@ -53,6 +54,9 @@ bool Lascia_Disabilitato(const std::string& k) {
 
 void FrmBase::Esegui_Pulsante(ui::ToolbarButton& Pulsante, int Tasto_Mouse) {
   const std::string Chiave = Pulsante.Key();
+  // The command is long work: no input reaches the windows until it is over, and a close of the
+  // window waits for its end.
+  host::LongWork Lavoro;
   Toolbar1->SetMousePointer(ui::vbHourglass);
   SetEnabled(false);
   host::DoEvents();

@@ -19,6 +19,7 @@
 #include "platform/data/release_memory.h"
 #include "platform/data/static_recordset.h"
 #include "platform/host/host.h"
+#include "platform/host/long_work.h"
 #include "platform/text/cp1252.h"
 #include "platform/vb/vb.h"
 #include "views/agganci_viste.h"
@@ -103,7 +104,7 @@ void Stato_Elenco(int16_t Modo) {
   Filtro_Griglia = "";
 }
 
-// The wait while a long list loads: the main window takes no input and shows the hourglass, and
+// The wait while a long list loads: long work (the windows take no input) with the hourglass, and
 // every few hundredths of a second the count of rows read so far goes into the panel "Numero"
 // and the window's events run, so that it repaints and answers.
 class Attesa_Elenco {
@@ -111,6 +112,8 @@ class Attesa_Elenco {
   Attesa_Elenco() : ultima_(std::chrono::steady_clock::now()) {
     if (agganci_viste::Abilita_Base) agganci_viste::Abilita_Base(false);
     if (agganci_viste::Imposta_Puntatore) agganci_viste::Imposta_Puntatore(host::vbHourglass);
+    // The hourglass shows before the first rows are read.
+    host::DoEvents();
   }
   ~Attesa_Elenco() {
     if (agganci_viste::Imposta_Puntatore) agganci_viste::Imposta_Puntatore(host::vbDefault);
@@ -128,6 +131,7 @@ class Attesa_Elenco {
   }
 
  private:
+  host::LongWork lavoro_;  // first in, last out: the gate opens again inside it
   std::chrono::steady_clock::time_point ultima_;
 };
 

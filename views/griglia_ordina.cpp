@@ -10,12 +10,14 @@
 #include "views/elenco.h"
 #include "views/griglia.h"
 #include "views/stato_griglia.h"
+#include "platform/host/long_work.h"
 
 namespace kyx {
 
 void Visualizza_Ordina() {
   if (Colonna_Corrente < 0 || Colonna_Corrente > 255) return;
   if (Col_Ordine[static_cast<size_t>(Colonna_Corrente)] != 0) return;
+  host::LongWork Lavoro;
   if (agganci_viste::Imposta_Puntatore) agganci_viste::Imposta_Puntatore(11);
   if (agganci_viste::Abilita_Base) agganci_viste::Abilita_Base(false);
   host::DoEvents();

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "platform/data/adtg_tokens.h"
-#include "platform/host/in_disparte.h"
+#include "platform/host/long_work.h"
 
 namespace kyx::data {
 
@@ -209,7 +209,7 @@ class FileSink {
       if (::fsync(fd_) != 0) err_ = errno;
     } else if (err_ == 0) {
       const int fd = fd_;
-      err_ = host::In_Disparte([fd] { return ::fsync(fd) == 0 ? 0 : errno; }, waiting, std::chrono::milliseconds(20));
+      err_ = host::LongWork::Aside([fd] { return ::fsync(fd) == 0 ? 0 : errno; }, waiting, std::chrono::milliseconds(20));
     }
     if (::close(fd_) != 0 && err_ == 0) err_ = errno;
     fd_ = -1;

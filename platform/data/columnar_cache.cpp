@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <barrier>
 #include <chrono>
@@ -13,11 +14,13 @@
 #include <map>
 #include <mutex>
 #include <numeric>
+#include <span>
 #include <thread>
 
 #include "platform/data/collation.h"
 #include "platform/data/sqlite_connection.h"
 #include "platform/data/sqlite_error.h"
+#include "platform/host/threads.h"
 
 namespace kyx::data {
 namespace {
@@ -532,24 +535,36 @@ Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_pt
   };
   std::barrier counted(n, allocate);
   const int64_t step = span / n + 1;
-  const auto read_range = [&](int i) {
-    Part& part = parts[static_cast<size_t>(i)];
+  // Reads the given ranges on this thread, on one read-only connection in one read transaction:
+  // each range counted, then, once every range of the table is counted and the arrays are made,
+  // each read into its place. A thread of its own reads one range; the thread that starts them
+  // reads those whose thread the system refused, so that every range arrives at the barrier and
+  // the copy is whole.
+  const auto read_ranges = [&](std::span<const int> ranges) {
     // Without rows (min and max are Null) the only range takes the whole table.
-    const std::string range = n == 1 ? std::string()
-                                     : " WHERE rowid >= " + std::to_string(first + step * i) +
-                                           " AND rowid < " + std::to_string(first + step * (i + 1));
+    const auto range_of = [&](int i) {
+      return n == 1 ? std::string()
+                    : " WHERE rowid >= " + std::to_string(first + step * i) +
+                          " AND rowid < " + std::to_string(first + step * (i + 1));
+    };
     SqliteConnection own;
-    if ((part.status = own.Open(sqlite->path(), OpenMode::kReadOnly)).ok() &&
-        (part.status = own.Execute("PRAGMA cache_size = -512")).ok() &&
-        (part.status = own.Execute("BEGIN")).ok()) {
-      const int64_t c = ReadInteger(own, "SELECT count(*) FROM " + name + range);
+    Status opened = own.Open(sqlite->path(), OpenMode::kReadOnly);
+    if (opened.ok()) opened = own.Execute("PRAGMA cache_size = -512");
+    if (opened.ok()) opened = own.Execute("BEGIN");
+    for (const int i : ranges) {
+      Part& part = parts[static_cast<size_t>(i)];
+      if (!(part.status = opened).ok()) continue;
+      const int64_t c = ReadInteger(own, "SELECT count(*) FROM " + name + range_of(i));
       if (c < 0) part.status = Status::Error(kNotOpen, "The table " + std::string(table) + " cannot be counted");
       else part.count = static_cast<size_t>(c);
     }
-    counted.arrive_and_wait();
-    if (!part.status.ok()) return;
-    ReadPart(own.handle(), sql + range + (n == 1 ? "" : " ORDER BY rowid"), columns, t.get(), &part);
-    (void)own.Execute("COMMIT");
+    counted.wait(counted.arrive(static_cast<std::ptrdiff_t>(ranges.size())));
+    for (const int i : ranges) {
+      Part& part = parts[static_cast<size_t>(i)];
+      if (part.status.ok())
+        ReadPart(own.handle(), sql + range_of(i) + (n == 1 ? "" : " ORDER BY rowid"), columns, t.get(), &part);
+    }
+    if (opened.ok()) (void)own.Execute("COMMIT");
   };
   // The copy's arrays and the readers' dictionaries are blocks mapped apart (AllocateBulk), given
   // back to the system as they are freed: nothing is left in the readers' heaps, and the heaps
@@ -559,13 +574,27 @@ Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_pt
   // The connection's own idle pages are let go here, on the thread that owns the connection.
   sqlite3_db_release_memory(sqlite->handle());
   const auto read_all = [&] {
+    // Fixed places: once the first reader waits at the barrier, starting the others and taking
+    // over the refused ranges allocates nothing here.
+    std::array<int, kMaxParts> ranges{};
     if (n == 1) {
-      read_range(0);
-    } else {
-      std::vector<std::thread> threads;
-      for (int i = 0; i < n; ++i) threads.emplace_back(read_range, i);
-      for (auto& th : threads) th.join();
+      read_ranges(std::span<const int>(ranges.data(), 1));
+      return;
     }
+    std::array<std::thread, kMaxParts> threads;
+    int refused = 0;  // ranges whose thread the system refused, read here
+    for (int i = 0; i < n; ++i) {
+      const auto one = [&read_ranges, i] { read_ranges(std::span<const int>(&i, 1)); };
+      if (!host::StartThread(threads[static_cast<size_t>(i)], one)) ranges[static_cast<size_t>(refused++)] = i;
+    }
+    if (refused > 0) read_ranges(std::span<const int>(ranges.data(), static_cast<size_t>(refused)));
+    for (auto& th : threads)
+      if (th.joinable()) th.join();
+  };
+  const auto rows_read = [&] {
+    int64_t done = 0;
+    for (const Part& p : parts) done += static_cast<int64_t>(p.read.load(std::memory_order_relaxed));
+    return done;
   };
   if (!progress) {
     read_all();
@@ -576,21 +605,25 @@ Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_pt
   std::mutex m;
   std::condition_variable cv;
   bool finished = false;
-  std::thread worker([&] {
+  std::thread worker;
+  if (!host::StartThread(worker, [&] {
+        read_all();
+        merged = Merge(parts, read, t, out);
+        std::lock_guard<std::mutex> lock(m);
+        finished = true;
+        cv.notify_one();
+      })) {
+    // No thread to spare: all of it here, and the rows read told once, when they are.
     read_all();
-    merged = Merge(parts, read, t, out);
-    std::lock_guard<std::mutex> lock(m);
-    finished = true;
-    cv.notify_one();
-  });
+    progress(rows_read(), total.load(std::memory_order_relaxed));
+    return Merge(parts, read, t, out);
+  }
   for (;;) {
     {
       std::unique_lock<std::mutex> lock(m);
       if (cv.wait_for(lock, std::chrono::milliseconds(20), [&] { return finished; })) break;
     }
-    int64_t done = 0;
-    for (const Part& p : parts) done += static_cast<int64_t>(p.read.load(std::memory_order_relaxed));
-    progress(done, total.load(std::memory_order_relaxed));
+    progress(rows_read(), total.load(std::memory_order_relaxed));
   }
   worker.join();
   return merged;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <iostream>
 
+#include "platform/host/long_work.h"
 #include "platform/text/cp1252.h"
 
 namespace kyx::host {
@@ -51,6 +52,19 @@ int default_answer(int style) {
   }
   const auto index = static_cast<std::size_t>((style >> 8) & 3);
   return index < count ? buttons[index] : buttons[0];
+}
+
+int MsgBox(std::string_view text, int style, std::string_view title) {
+  if (!LongWork::Closing()) return host().MsgBox(text, style, title);
+  host().DebugLog(std::string(title) + ": " + std::string(text));
+  switch (style & 7) {
+    case vbOKCancel:
+    case vbYesNoCancel:
+    case vbRetryCancel: return vbCancel;
+    case vbYesNo: return vbNo;
+    case vbAbortRetryIgnore: return vbAbort;
+    default: return vbOK;
+  }
 }
 
 Host& host() {

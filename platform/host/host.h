@@ -5,6 +5,7 @@
 // implementation (platform/ui); tests install a ScriptedHost. Lower layers reach the windows only
 // through this interface.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,12 @@ class Host {
   // The text a panel shows now, so that a temporary text can be taken back; "" when there is no
   // such panel (or no main window).
   virtual std::string Panel(std::string_view /*key*/) const { return {}; }
+  // Takes the input that reached the windows off the queues and drops it (the end of long work,
+  // while the windows still drop theirs). Nothing without windows.
+  virtual void DropQueuedInput() {}
+  // Runs `action` (a close held during long work) once no handler of the windows is running, from
+  // the top of the program's event loop. Without windows nothing is running: at once.
+  virtual void CarryOut(std::function<void()> action) { action(); }
 };
 
 // The answer of the default button of a box of that style, what a user pressing Enter gets: the
@@ -72,9 +79,10 @@ Host& host();
 Host* set_host(Host* h);
 
 // Shorthands for the calls the system's code makes everywhere.
-inline int MsgBox(std::string_view text, int style, std::string_view title) {
-  return host().MsgBox(text, style, title);
-}
+// While the program is closing (LongWork::Closing) the box is not shown: its text goes to the debug
+// log and it gets the answer that gives up (Cancel, else No, else Abort, else OK), since the user
+// has already said to stop.
+int MsgBox(std::string_view text, int style, std::string_view title);
 inline void DoEvents() { host().DoEvents(); }
 
 // The major version that the system's version query reports. A program that declares no

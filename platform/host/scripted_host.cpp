@@ -55,6 +55,21 @@ void ScriptedHost::DoEvents() {
   }
 }
 
+void ScriptedHost::DropQueuedInput() {
+  ++drops_;
+  if (on_drop) on_drop();
+}
+
+void ScriptedHost::CarryOut(std::function<void()> action) { carried_.push_back(std::move(action)); }
+
+void ScriptedHost::run_carried() {
+  while (!carried_.empty()) {
+    auto action = std::move(carried_.front());
+    carried_.pop_front();
+    action();
+  }
+}
+
 void ScriptedHost::DebugLog(std::string_view line) { log_.emplace_back(line); }
 
 void ScriptedHost::SetPointer(int shape) { pointer_ = shape; }

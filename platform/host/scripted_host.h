@@ -51,6 +51,17 @@ class ScriptedHost : public Host {
   // The last text written to the panel.
   std::string Panel(std::string_view key) const override;
 
+  // The end of long work drops the queued input: counted; `on_drop` runs there (a test's queued
+  // events are delivered into the still shut windows).
+  void DropQueuedInput() override;
+  std::function<void()> on_drop;
+  int drops() const { return drops_; }
+  // A held close is kept here until the test runs it, as the event loop would once the handler
+  // that ran the long work has returned.
+  void CarryOut(std::function<void()> action) override;
+  std::size_t carried() const { return carried_.size(); }
+  void run_carried();
+
   // Every panel write as "key=text", in order.
   const std::vector<std::string>& panels() const { return panels_; }
 
@@ -66,7 +77,9 @@ class ScriptedHost : public Host {
   std::vector<std::string> panels_;
   int pointer_ = vbDefault;
   int pumps_ = 0;
+  int drops_ = 0;
   bool in_pump_ = false;
+  std::deque<std::function<void()>> carried_;
 };
 
 }  // namespace kyx::host

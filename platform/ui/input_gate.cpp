@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include "platform/host/long_work.h"
 #include "platform/ui/ky_form.h"
 #include "platform/ui/vb_events.h"
 
@@ -90,6 +91,24 @@ bool InputGate::eventFilter(QObject* watched, QEvent* event) {
   }
   KyForm* form = form_of(watched);
   if (!form) return false;
+  // During long work every window of the program drops its input, hooks included: a press on the
+  // main window must not close the pop-up whose command is running, nor a key reach a window
+  // the work is changing. Message boxes and other windows that are not forms still answer.
+  if (host::LongWork::Active()) {
+    if (event->type() == QEvent::ShortcutOverride) event->accept();
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+      held_down_ |= static_cast<QMouseEvent*>(event)->button();
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+      held_down_ &= ~static_cast<QMouseEvent*>(event)->button();
+    }
+    return true;
+  }
+  // The release of a button pressed during long work goes with its press: a control that acts on
+  // the release alone would otherwise act on a press it never saw.
+  if (event->type() == QEvent::MouseButtonRelease && (held_down_ & static_cast<QMouseEvent*>(event)->button())) {
+    held_down_ &= ~static_cast<QMouseEvent*>(event)->button();
+    return true;
+  }
   const bool again = seen_before(watched, event);
   const bool open = form->Enabled();
 

@@ -30,6 +30,8 @@ class InputGate : public QObject {
     QPointer<QObject> receiver;
   };
   std::array<Seen, 64> seen_{};
+  // Mouse buttons pressed on a form during long work and not released yet.
+  Qt::MouseButtons held_down_;
   std::size_t next_seen_ = 0;
 };
 

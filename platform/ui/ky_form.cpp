@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <map>
 
+#include "platform/host/long_work.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/colours.h"
 #include "platform/ui/input_gate.h"
@@ -168,7 +169,11 @@ void KyForm::Show(int style) {
   if (style != vbModal) return;
   QEventLoop loop;
   modal_loop_ = &loop;
-  loop.exec(QEventLoop::DialogExec);
+  {
+    // Shown by long work, the modal window is what the work waits for: it takes its input.
+    host::LongWork::Pause pause;
+    loop.exec(QEventLoop::DialogExec);
+  }
   // The form may have been unloaded and deleted while the loop ran.
   if (!self) return;
   modal_loop_ = nullptr;
@@ -245,6 +250,22 @@ void KyForm::closeEvent(QCloseEvent* e) {
   // Closing from the window's frame is an unload the form may refuse.
   if (unloading_ || !loaded_) {
     e->accept();
+    return;
+  }
+  // Long work runs in a handler of this or another form: unloading now would pull what it works
+  // on from under it. The close is held and carried out, once, when the work is over.
+  if (host::LongWork::Active()) {
+    e->ignore();
+    if (close_held_) return;
+    close_held_ = true;
+    QPointer<KyForm> self(this);
+    host::LongWork::HoldClose(
+        [self] {
+          if (!self) return;
+          self->close_held_ = false;
+          self->close();
+        },
+        ends_program_);
     return;
   }
   if (Unload(vbFormControlMenu)) {

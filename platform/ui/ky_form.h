@@ -10,6 +10,9 @@
 // the gate is shut and the program does not pump (a press on a cell during a long sort) waits in
 // the window system's queues; opening the gate first takes it off them and drops it, so that no
 // press made on the old picture acts on the new one.
+//
+// During long work (host::LongWork) every form drops its input, whatever its gate, and a close
+// from the window's frame is held until the work is over (see platform/host/long_work.md).
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -106,6 +109,11 @@ class KyForm : public QWidget {
   // When set, Form_KeyDown sees every key of the form before its controls; setting KeyCode to 0
   // there keeps the key from the control.
   bool KeyPreview() const { return key_preview_; }
+
+  // The program's main window: a close of it during long work ends the program once the work
+  // has stopped (host::LongWork::HoldClose); any other form's close waits for the work's end.
+  bool EndsProgram() const { return ends_program_; }
+  void SetEndsProgram(bool v) { ends_program_ = v; }
   void SetKeyPreview(bool v) { key_preview_ = v; }
 
   // Outer size limits: at least min_twips (turned into pixels, rounded half to even), at most
@@ -164,6 +172,8 @@ class KyForm : public QWidget {
   bool loaded_ = false;
   bool unloading_ = false;
   bool key_preview_ = false;
+  bool ends_program_ = false;
+  bool close_held_ = false;  // a close that arrived during long work waits for its end
   int pointer_ = 0;
   uint32_t back_colour_ = 0x8000000F;
   double min_w_twips_ = 0, min_h_twips_ = 0;

@@ -1,7 +1,11 @@
 #include "platform/ui/qt_host.h"
 
 #include <QApplication>
+#include <QThread>
+#include <QTimer>
 #include <cstdio>
+
+#include "platform/host/long_work.h"
 
 #include "platform/ui/msg_box.h"
 #include "platform/ui/pointer.h"
@@ -34,7 +38,44 @@ int QtHost::MsgBox(std::string_view text, int style, std::string_view title) {
   return answer;
 }
 
-void QtHost::DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void QtHost::DoEvents() {
+  // While the program waits for long work to stop, the status bar keeps saying so, whatever the
+  // work wrote there meanwhile.
+  if (kyx::host::LongWork::Closing() && Panel("Stato") != kyx::host::kClosingText) {
+    SetPanel("Stato", kyx::host::kClosingText);
+  }
+  ++pumping_;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  --pumping_;
+}
+
+void QtHost::DropQueuedInput() {
+  // The platform's input is read into the queue by one pass of the event dispatcher and delivered
+  // by the next; the windows, still shut, drop every input event delivered. Timers wait for the
+  // program's own pump.
+  ++pumping_;
+  for (int pass = 0; pass < 3; ++pass) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
+  }
+  --pumping_;
+}
+
+void QtHost::CarryOut(std::function<void()> action) {
+  // Only from the top of the event loop: not from a pump inside a handler (the handler that ran
+  // the work may still use what a close would shut), not under a modal loop (a message box, a
+  // modal window), not while other long work runs.
+  Later(std::move(action), 0);
+}
+
+void QtHost::Later(std::function<void()> action, int delay_ms) {
+  QTimer::singleShot(delay_ms, qApp, [this, action = std::move(action)]() mutable {
+    if (pumping_ > 0 || kyx::host::LongWork::Active() || QThread::currentThread()->loopLevel() > 1) {
+      Later(std::move(action), 50);
+      return;
+    }
+    action();
+  });
+}
 
 void QtHost::DebugLog(std::string_view line) {
   if (on_debug_log) {

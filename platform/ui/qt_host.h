@@ -30,6 +30,8 @@ class QtHost : public kyx::host::Host {
   void SetPointer(int shape) override;
   void SetPanel(std::string_view key, std::string_view text) override;
   std::string Panel(std::string_view key) const override;
+  void DropQueuedInput() override;
+  void CarryOut(std::function<void()> action) override;
 
   // The shape last set (Screen.MousePointer read back).
   int Pointer() const { return pointer_; }
@@ -40,9 +42,12 @@ class QtHost : public kyx::host::Host {
   std::function<void(std::string_view line)> on_debug_log;
 
  private:
+  void Later(std::function<void()> action, int delay_ms);
+
   kyx::host::Host* previous_ = nullptr;
   bool installed_ = false;
   int pointer_ = 0;
+  int pumping_ = 0;  // DoEvents calls running: a handler is on the stack below them
   QPointer<KeyedStatusBar> status_bar_;
 };
 

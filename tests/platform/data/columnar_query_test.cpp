@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/data/catalog.h"
@@ -20,6 +21,7 @@
 #include "platform/data/compaction.h"
 #include "platform/data/sqlite_connection.h"
 #include "platform/data/static_recordset.h"
+#include "platform/host/threads.h"
 #include "tests/support/temp_dir.h"
 
 namespace kyx::data {
@@ -41,6 +43,7 @@ class ColumnarTest : public ::testing::Test {
   void TearDown() override {
     ColumnarCache::Clear();
     ColumnarCache::SetRowsPerPart(250000);
+    host::FailNextThreadStarts(0);
   }
 
   void Insert(int idx, const Value& a, const Value& b, const Value& c, const Value& v1, const Value& v2) {
@@ -275,6 +278,90 @@ TEST_F(ColumnarTest, AnAnswerWithProgressCountsTheRowsReadAndScanned) {
     ASSERT_FALSE(progressi.empty());
     EXPECT_EQ(progressi.back(), std::make_pair(letture * kRighe, letture * kRighe));
     for (size_t i = 1; i < progressi.size(); ++i) EXPECT_LE(progressi[i - 1].first, progressi[i].first);
+  }
+}
+
+// The same copy to the bit: every row's code and spelling of every key, the key's texts and
+// ranks, every value's bits and Null flag, and how the values are kept.
+void ExpectSameCopy(const ColumnarTable& ours, const ColumnarTable& normal, const std::string& what) {
+  ASSERT_EQ(ours.rows, normal.rows) << what;
+  ASSERT_EQ(ours.keys.size(), normal.keys.size()) << what;
+  for (size_t k = 0; k < ours.keys.size(); ++k) {
+    const ColumnarKey& a = ours.keys[k];
+    const ColumnarKey& b = normal.keys[k];
+    EXPECT_EQ(a.name, b.name) << what;
+    EXPECT_EQ(a.texts, b.texts) << what << " " << a.name;
+    EXPECT_EQ(a.ranks, b.ranks) << what << " " << a.name;
+    EXPECT_EQ(a.spelling_texts, b.spelling_texts) << what << " " << a.name;
+    ASSERT_EQ(a.codes.size(), b.codes.size()) << what << " " << a.name;
+    EXPECT_EQ(a.codes.width(), b.codes.width()) << what << " " << a.name;
+    ASSERT_EQ(a.spellings.size(), b.spellings.size()) << what << " " << a.name;
+    for (size_t r = 0; r < a.codes.size(); ++r) {
+      ASSERT_EQ(a.codes[r], b.codes[r]) << what << " " << a.name << " row " << r;
+      if (!a.spellings.empty()) {
+        ASSERT_EQ(a.spellings[r], b.spellings[r]) << what << " " << a.name << " row " << r;
+      }
+    }
+  }
+  ASSERT_EQ(ours.values.size(), normal.values.size()) << what;
+  for (size_t v = 0; v < ours.values.size(); ++v) {
+    const ColumnarValue& a = ours.values[v];
+    const ColumnarValue& b = normal.values[v];
+    EXPECT_EQ(a.name, b.name) << what;
+    EXPECT_EQ(a.scale, b.scale) << what << " " << a.name;
+    EXPECT_EQ(a.scaled.empty(), b.scaled.empty()) << what << " " << a.name;
+    EXPECT_EQ(a.nulls, b.nulls) << what << " " << a.name;
+    for (size_t r = 0; r < static_cast<size_t>(ours.rows); ++r) {
+      const double x = a[r], y = b[r];
+      ASSERT_EQ(std::memcmp(&x, &y, sizeof x), 0) << what << " " << a.name << " row " << r << ": " << x << " / " << y;
+    }
+  }
+}
+
+TEST_F(ColumnarTest, ThreadsTheSystemRefusesLeaveTheCopyWhole) {
+  // Four ranges of different sizes (rows deleted in the second), a key spelt in several ways, a
+  // value column of hundredths but for one third in the last range, Nulls: each range's
+  // dictionaries and scales differ, so a range read twice, missed or misplaced shows.
+  const std::vector<std::string> areas = {"NORD", "nord", "Nord ", "SUD", "\xC9ST", "\xE9st"};
+  ASSERT_TRUE(cn.BeginTransaction().ok());
+  for (int i = 1; i <= 3000; ++i)
+    Insert(i, Value(areas[static_cast<size_t>(i * 7 % 6)]), Value("B" + std::to_string(i * 13 % 900)),
+           i % 17 ? Value(std::to_string(i % 4)) : Value::Null(),
+           Value(i == 2903 ? 1.0 / 3.0 : static_cast<double>(i * 37 % 10000) / 100.0),
+           i % 11 ? Value(static_cast<double>(i % 50 - 20)) : Value::Null());
+  ASSERT_TRUE(cn.Execute("DELETE FROM KYX_D0_00F_S1 WHERE IDX BETWEEN 900 AND 1300 OR IDX % 29 = 0").ok());
+  ASSERT_TRUE(cn.Commit().ok());
+  ColumnarCache::SetRowsPerPart(700);
+  std::shared_ptr<const ColumnarTable> normal;
+  ASSERT_TRUE(BuildColumnarTable(cn, "KYX_D0_00F_S1", &normal).ok());
+  ASSERT_FALSE(normal->keys[0].spellings.empty());
+  ASSERT_TRUE(normal->values[0].scaled.empty());
+
+  struct Case {
+    const char* what;
+    int refused;    // thread starts the system refuses, in the order the build asks for them
+    bool progress;  // with progress the build asks for its worker first, then for the readers
+  };
+  for (const Case& c : {Case{"one reader", 1, false}, Case{"all readers but one", 3, false},
+                        Case{"every reader", 4, false}, Case{"the worker", 1, true},
+                        Case{"the worker and every reader", 5, true}}) {
+    std::vector<std::pair<int64_t, int64_t>> told;
+    RowProgress progress;
+    if (c.progress) progress = [&](int64_t done, int64_t total) { told.emplace_back(done, total); };
+    host::FailNextThreadStarts(c.refused);
+    std::shared_ptr<const ColumnarTable> ours;
+    const Status s = BuildColumnarTable(cn, "KYX_D0_00F_S1", &ours, progress);
+    // The build asked for every thread it was refused: the next one is granted.
+    std::thread next;
+    EXPECT_TRUE(host::StartThread(next, [] {})) << c.what << ": refusals left unasked for";
+    if (next.joinable()) next.join();
+    host::FailNextThreadStarts(0);
+    ASSERT_TRUE(s.ok()) << c.what << ": " << s.ToString();
+    ExpectSameCopy(*ours, *normal, c.what);
+    if (c.progress) {
+      ASSERT_FALSE(told.empty()) << c.what;
+      EXPECT_EQ(told.back(), std::make_pair(normal->rows, normal->rows)) << c.what;
+    }
   }
 }
 

@@ -1,0 +1,73 @@
+#include "platform/host/long_work.h"
+
+#include <atomic>
+#include <chrono>
+#include <vector>
+
+#include "platform/host/host.h"
+
+namespace kyx::host {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The window's thread alone opens and closes scopes; Closing() is also read by the steps that run
+// aside, hence atomic.
+int depth = 0;       // scopes open
+int floor_depth = 0;  // scopes open when the innermost pause began: those do not count
+std::atomic<bool> closing{false};
+std::vector<std::function<void()>> held;
+Clock::time_point last_pump{};
+
+}  // namespace
+
+LongWork::LongWork() {
+  if (depth++ == floor_depth) last_pump = Clock::now();
+}
+
+LongWork::~LongWork() {
+  // Still inside: what reached the windows while the work ran is taken off the queues and
+  // dropped, and a close that arrives now is held with the others.
+  if (depth - 1 == floor_depth) host().DropQueuedInput();
+  --depth;
+  // Held closes wait for the end of all work, also of work paused under a modal window.
+  if (depth > 0) return;
+  std::vector<std::function<void()>> closes;
+  closes.swap(held);
+  for (auto& close : closes) host().CarryOut(std::move(close));
+}
+
+bool LongWork::Active() { return depth > floor_depth; }
+
+bool LongWork::Closing() { return closing.load(std::memory_order_relaxed); }
+
+void LongWork::HoldClose(std::function<void()> carry_out, bool ends_program) {
+  if (!ends_program) {
+    held.push_back(std::move(carry_out));
+    return;
+  }
+  if (closing.exchange(true)) return;  // a second press of the close button changes nothing
+  host().SetPanel("Stato", kClosingText);
+  // The program's close runs last, after the pop-ups'. Until then the work winds down.
+  held.push_back([carry_out = std::move(carry_out)] {
+    closing = false;
+    carry_out();
+  });
+}
+
+bool LongWork::Pump(std::chrono::milliseconds every) {
+  const auto now = Clock::now();
+  if (now - last_pump >= every) {
+    last_pump = now;
+    host().DoEvents();
+  }
+  return !Closing();
+}
+
+void LongWork::RunEvents() { host().DoEvents(); }
+
+LongWork::Pause::Pause() : depth_(floor_depth) { floor_depth = depth; }
+
+LongWork::Pause::~Pause() { floor_depth = depth_; }
+
+}  // namespace kyx::host

@@ -1,0 +1,232 @@
+// Each long operation of the program, in the program as it starts (every real service, our data
+// server on 127.0.0.1), with a real close of the main window from its frame or a real press on a
+// toolbar button made in the middle of it. A close waits for the work to stop and then ends the
+// program, with the databases whole, and the next start logs in; a press is dropped and the same
+// press made afterwards acts.
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWindow>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/avvio.h"
+#include "export/installa/installa_esporta.h"
+#include "platform/host/long_work.h"
+#include "platform/host/scripted_dialogs.h"
+#include "tests/db/ambiente_db.h"
+#include "tests/ui/dialoghi/ambiente_server.h"
+#include "tests/ui/dialoghi/finestre_installate.h"
+#include "ui/frm_menu_dati.h"
+#include "ui/installa_dati_locali.h"
+#include "ui/installa_stampa.h"
+
+namespace kyx::test {
+namespace {
+
+enum class Gesto { Chiusura, Pressione };
+
+struct Caso {
+  const char* nome;
+  // Brings the program to where the user starts the operation (false: the program is not
+  // started yet, and the operation is its start).
+  bool avviato;
+  std::function<void(FrmBase&)> prepara;
+  std::function<void()> esegui;
+  // The box the operation shows when it runs to its end ("" for none).
+  const char* messaggio = "";
+};
+
+// The sample's second system names an SQL database the test has not: its download says so.
+constexpr const char* kSenza_Sql = "Database SQL KYXORD non disponibile";
+
+void Scarica(FrmBase& base) {
+  base.Esegui_Pulsante(base.Toolbar1->Buttons("DatiLocali"), ui::vbLeftButton);
+  frmMenuDati->Item_Click(2);
+  frmMenuDati->cmdEsegui_Click();
+}
+
+class LavoroLungo : public AmbienteServer, public ::testing::WithParamInterface<std::tuple<int, Gesto>> {
+ protected:
+  LavoroLungo() {
+    Scrivi_Profilo(1, Profilo_Server());
+    stato::reset();
+    // A first login: every description of the sample comes down.
+    ini::IniFile(dir.file("KYX.INI")).Write("001", "Data", "20000101010101");
+    Installa();
+    setenv("KYX_PRINTER_PDF", dir.file("stampa.pdf").c_str(), 1);
+  }
+  ~LavoroLungo() override {
+    unsetenv("KYX_PRINTER_PDF");
+    host.on_pump = nullptr;
+    delete frmMenuLivelli.peek();
+    delete frmMenuDati.peek();
+    Azzera_Motore_Layout();
+  }
+  static void Installa() {
+    Installa_Finestre();
+    Installa_Dati_Locali();
+    Installa_Esporta();
+    Installa_Stampa();
+  }
+
+  // A left press and release queued for the toolbar button, as the window system queues a click.
+  static void Clic(FrmBase& base, const char* chiave) {
+    const ui::ToolbarButton& b = base.Toolbar1->Buttons(chiave);
+    QWidget* w = base.Toolbar1;
+    const QPoint p(b.Left() + 5, b.Top() + 5);
+    for (const QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      const Qt::MouseButtons tasti = t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+      QCoreApplication::postEvent(w, new QMouseEvent(t, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::LeftButton, tasti,
+                                                     Qt::NoModifier));
+    }
+  }
+  static void Premi(FrmBase& base, const char* chiave) {
+    base.Esegui_Pulsante(base.Toolbar1->Buttons(chiave), ui::vbLeftButton);
+  }
+
+  void Verifica_Basi() {
+    for (int n = 0; n <= 3; ++n) {
+      const std::string f = dir.file("Dati/KYX_" + std::to_string(n) + ".MDB");
+      if (!files::file_exists(f)) continue;
+      EXPECT_EQ(Sql(f, "PRAGMA integrity_check"), (std::vector<std::vector<std::string>>{{"ok"}})) << f;
+    }
+  }
+
+  host::ScriptedDialogs dialoghi;
+};
+
+const std::vector<Caso>& Casi() {
+  static const std::vector<Caso> casi = {
+      {"PrimoAccesso", false, nullptr, [] { Main("/AUTO"); }},
+      {"ScaricoDati", true, [](FrmBase&) {}, [] { Scarica(*frmBase); }, kSenza_Sql},
+      {"ElaborazioneServer", true, [](FrmBase&) {},
+       [] { Esegui_Nodo(*frmBase, "A002K007L007"); }},
+      {"ElaborazioneLocale", true,
+       [](FrmBase& base) {
+         Scarica(base);
+         base.Esegui_Pulsante(base.Toolbar1->Buttons("Server"), ui::vbLeftButton);
+         ASSERT_FALSE(Connesso);
+       },
+       [] { Esegui_Nodo(*frmBase, "A002K007L007"); }},
+      {"ElencoCodici", true, [](FrmBase&) {},
+       [] { frmBase->twF_NodeClick(frmBase->twF->Nodes("A003K008")); }},
+      {"Ordinamento", true, [](FrmBase& base) { Esegui_Nodo(base, "A002K007L005"); },
+       [] {
+         FrmBase& base = *frmBase;
+         const double x = (base.Grid1->ColPos(1) + base.Grid1->ColWidth(1) / 2.0) / Twips_Pixel_X;
+         base.KyHead_MouseDown(ui::vbLeftButton, 0, static_cast<float>(x), 5);
+         base.KyHead_MouseUp(ui::vbLeftButton, 0, static_cast<float>(x), 5);
+       }},
+      {"Esportazione", true, [](FrmBase& base) { Esegui_Nodo(base, "A002K007L005"); },
+       [] { frmBase->Esegui_Pulsante(frmBase->Toolbar1->Buttons("Salva"), ui::vbLeftButton); }},
+      {"Stampa", true, [](FrmBase& base) { Esegui_Nodo(base, "A002K007L005"); },
+       [] { frmBase->Esegui_Pulsante(frmBase->Toolbar1->Buttons("Stampa"), ui::vbLeftButton); }},
+      {"Storico", true,
+       [](FrmBase& base) {
+         Esegui_Nodo(base, "A002K007L005");
+         Esegui_Nodo(base, "A002K007L007");
+       },
+       [] { frmBase->Esegui_Pulsante(frmBase->Toolbar1->Buttons("Precedente"), ui::vbLeftButton); }},
+  };
+  return casi;
+}
+
+TEST_P(LavoroLungo, ACloseWaitsForTheWorkAndAPressIsDropped) {
+  const Caso& caso = Casi()[static_cast<size_t>(std::get<0>(GetParam()))];
+  const Gesto gesto = std::get<1>(GetParam());
+  if (caso.avviato) {
+    Main("/AUTO");
+    ASSERT_TRUE(frmBase.Loaded());
+    ASSERT_TRUE(Connesso);
+    if (std::string(caso.nome) == "ElaborazioneLocale") host.expect(kSenza_Sql);
+    caso.prepara(*frmBase);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(host.pending(), 0u);
+  }
+  const size_t mostrati = host.shown().size();
+  if (gesto == Gesto::Pressione && *caso.messaggio) host.expect(caso.messaggio);
+  dialoghi.expect_save(dir.file("Dati/EXPORT/prova.txt"), 1);
+
+  // The gesture at the operation's first pump with the work under way and the window shown.
+  bool fatto = false;
+  host.on_pump = [&] {
+    if (!fatto && host::LongWork::Active() && frmBase.Loaded() && frmBase->isVisible()) {
+      fatto = true;
+      FrmBase& base = *frmBase;
+      if (gesto == Gesto::Chiusura) {
+        QCloseEvent e;
+        QCoreApplication::sendEvent(base.windowHandle(), &e);
+        EXPECT_FALSE(e.isAccepted());
+      } else {
+        Clic(base, "SInf");
+      }
+    }
+    QCoreApplication::processEvents();
+  };
+  caso.esegui();
+  host.on_pump = nullptr;
+  ASSERT_TRUE(fatto) << "the operation never let the window's events run";
+  EXPECT_FALSE(host::LongWork::Active());
+  EXPECT_EQ(host.pending(), 0u);
+  if (gesto == Gesto::Chiusura) {
+    // The user closed the window: the work's boxes, whatever they say, are not shown.
+    EXPECT_EQ(host.shown().size(), mostrati) << "a box was shown: " << host.shown().back().text;
+  }
+
+  if (gesto == Gesto::Chiusura) {
+    // Held: the program is still there, and ends once the handler has returned.
+    ASSERT_TRUE(frmBase.Loaded());
+    EXPECT_TRUE(host::LongWork::Closing());
+    host.run_carried();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frmBase.Loaded());
+    EXPECT_FALSE(host::LongWork::Closing());
+    Verifica_Basi();
+
+    // The next start logs in, on what the closed program left.
+    delete frmMenuDati.peek();
+    delete frmMenuLivelli.peek();
+    Chiudi_Finestre();
+    Azzera();
+    agganci_dialoghi::reset();
+    Installa_Dialoghi();
+    agganci_base::Termina_Programma = [this](int codice) { traccia.push_back("Termina " + std::to_string(codice)); };
+    sock::reset();
+    Installa();
+    Main("/AUTO");
+    ASSERT_TRUE(frmBase.Loaded());
+    EXPECT_TRUE(Connesso);
+    EXPECT_EQ(host.shown().size(), mostrati);
+    Esegui_Nodo(*frmBase, "A002K007L005");
+    EXPECT_GE(Elaborazione_Corrente, 1);
+  } else {
+    ASSERT_TRUE(frmBase.Loaded());
+    FrmBase& base = *frmBase;
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_FALSE(frmPassword.Loaded()) << "the press made during the work acted";
+    EXPECT_EQ(host.carried(), 0u);
+    if (frmMenuDati.Loaded()) frmMenuDati->cmdAnnulla_Click();
+    ASSERT_TRUE(base.Enabled());
+    Verifica_Basi();
+    // The same press made now acts.
+    Clic(base, "SInf");
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(frmPassword.Loaded() && frmPassword->isVisible()) << "the window takes no input after the work";
+    if (frmPassword.Loaded()) frmPassword->cmdEsci_Click();
+  }
+}
+
+std::string Nome(const ::testing::TestParamInfo<std::tuple<int, Gesto>>& info) {
+  return std::string(Casi()[static_cast<size_t>(std::get<0>(info.param))].nome) +
+         (std::get<1>(info.param) == Gesto::Chiusura ? "_Chiusura" : "_Pressione");
+}
+
+INSTANTIATE_TEST_SUITE_P(Operazioni, LavoroLungo,
+                         ::testing::Combine(::testing::Range(0, 9), ::testing::Values(Gesto::Chiusura, Gesto::Pressione)),
+                         Nome);
+
+}  // namespace
+}  // namespace kyx::test
