@@ -230,3 +230,46 @@ INSTANTIATE_TEST_SUITE_P(Operazioni, LavoroLungo,
 
 }  // namespace
 }  // namespace kyx::test
+
+namespace kyx::test {
+namespace {
+
+class PressioneFinale : public LavoroLungo {};
+
+// A click on "SInf" that reaches the program at the very end of the first login, once the main
+// window's gate is open again but the login's command has not returned: it must not run inside
+// that command. It is dropped, and the window takes the same click afterwards.
+TEST_F(PressioneFinale, AClickAtTheEndOfTheFirstLoginLeavesTheWindowTakingInput) {
+  bool chiusa = false, fatto = false;
+  host.on_pump = [&] {
+    if (frmBase.Loaded() && frmBase->isVisible()) {
+      if (!frmBase->Enabled()) chiusa = true;
+      if (chiusa && !fatto && frmBase->Enabled()) {
+        fatto = true;
+        Clic(*frmBase, "SInf");
+      }
+    }
+    QCoreApplication::processEvents();
+  };
+  Main("/AUTO");
+  host.on_pump = nullptr;
+  ASSERT_TRUE(fatto);
+  ASSERT_TRUE(frmBase.Loaded());
+  ASSERT_TRUE(Connesso);
+  FrmBase& base = *frmBase;
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  EXPECT_FALSE(frmPassword.Loaded()) << "the click ran inside the login's command";
+  EXPECT_TRUE(base.Enabled());
+  Clic(base, "SInf");
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  ASSERT_TRUE(frmPassword.Loaded() && frmPassword->isVisible()) << "the window takes no input after the login";
+  frmPassword->cmdEsci_Click();
+  EXPECT_TRUE(base.Enabled());
+  Clic(base, "SInf");
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  EXPECT_TRUE(frmPassword.Loaded() && frmPassword->isVisible());
+  if (frmPassword.Loaded()) frmPassword->cmdEsci_Click();
+}
+
+}  // namespace
+}  // namespace kyx::test
