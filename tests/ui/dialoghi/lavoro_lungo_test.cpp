@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -180,6 +181,9 @@ TEST_P(LavoroLungo, ACloseWaitsForTheWorkAndAPressIsDropped) {
     // Held: the program is still there, and ends once the handler has returned.
     ASSERT_TRUE(frmBase.Loaded());
     EXPECT_TRUE(host::LongWork::Closing());
+    const auto& pannelli = host.panels();
+    EXPECT_NE(std::find(pannelli.begin(), pannelli.end(), std::string("Stato=") + host::kClosingText), pannelli.end())
+        << "the status bar did not say that the program closes";
     host.run_carried();
     QCoreApplication::processEvents();
     EXPECT_FALSE(frmBase.Loaded());
