@@ -67,6 +67,13 @@ FrmMenuDati::FrmMenuDati() : ui::KyForm("frmMenuDati") {
   cmdAnnulla = new ui::CommandButton(this, "Annulla");
   cmdAnnulla->SetToolTipText("Esci senza aggiornare");
   cmdAnnulla->Click = [this] { cmdAnnulla_Click(); };
+  // During a download "Annulla", or closing the menu, stops it at its next request.
+  SetLiveDuringWork(cmdAnnulla);
+  CloseStopsWork = [this] {
+    if (Stato < 4) return false;
+    Menu.Annulla = true;
+    return true;
+  };
   cmdEsegui->SetVisible(false);
   cmdAnnulla->SetVisible(false);
 

@@ -94,7 +94,7 @@ bool InputGate::eventFilter(QObject* watched, QEvent* event) {
   // During long work every window of the program drops its input, hooks included: a press on the
   // main window must not close the pop-up whose command is running, nor a key reach a window
   // the work is changing. Message boxes and other windows that are not forms still answer.
-  if (host::LongWork::Active()) {
+  if (host::LongWork::Active() && !form->LiveDuringWork(watched)) {
     if (event->type() == QEvent::ShortcutOverride) event->accept();
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
       held_down_ |= static_cast<QMouseEvent*>(event)->button();

@@ -256,6 +256,10 @@ void KyForm::closeEvent(QCloseEvent* e) {
   // on from under it. The close is held and carried out, once, when the work is over.
   if (host::LongWork::Active()) {
     e->ignore();
+    if (CloseStopsWork) {
+      auto stop = CloseStopsWork;
+      if (stop()) return;
+    }
     if (close_held_) return;
     close_held_ = true;
     QPointer<KyForm> self(this);
@@ -273,6 +277,16 @@ void KyForm::closeEvent(QCloseEvent* e) {
   } else {
     e->ignore();
   }
+}
+
+void KyForm::SetLiveDuringWork(QWidget* control) { live_.emplace_back(control); }
+
+bool KyForm::LiveDuringWork(const QObject* watched) const {
+  for (const QPointer<QWidget>& c : live_) {
+    if (!c || !watched || !watched->isWidgetType()) continue;
+    if (c == watched || c->isAncestorOf(static_cast<const QWidget*>(watched))) return true;
+  }
+  return false;
 }
 
 void KyForm::resizeEvent(QResizeEvent* e) {

@@ -13,6 +13,7 @@
 //
 // During long work (host::LongWork) every form drops its input, whatever its gate, and a close
 // from the window's frame is held until the work is over (see platform/host/long_work.md).
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -114,6 +115,14 @@ class KyForm : public QWidget {
   // has stopped (host::LongWork::HoldClose); any other form's close waits for the work's end.
   bool EndsProgram() const { return ends_program_; }
   void SetEndsProgram(bool v) { ends_program_ = v; }
+  // A control that stops the form's own long work (a download's "Annulla") takes its input
+  // during it, as the form's gate allows.
+  void SetLiveDuringWork(QWidget* control);
+  bool LiveDuringWork(const QObject* watched) const;
+  // Set by a form whose long work the user may stop: a close of the form during long work calls
+  // it, and when it answers true (its work is running and will stop at its next safe point) the
+  // form stays; otherwise the close is held as any other.
+  std::function<bool()> CloseStopsWork;
   void SetKeyPreview(bool v) { key_preview_ = v; }
 
   // Outer size limits: at least min_twips (turned into pixels, rounded half to even), at most
@@ -173,7 +182,8 @@ class KyForm : public QWidget {
   bool unloading_ = false;
   bool key_preview_ = false;
   bool ends_program_ = false;
-  bool close_held_ = false;  // a close that arrived during long work waits for its end
+  bool close_held_ = false;
+  std::vector<QPointer<QWidget>> live_;  // a close that arrived during long work waits for its end
   int pointer_ = 0;
   uint32_t back_colour_ = 0x8000000F;
   double min_w_twips_ = 0, min_h_twips_ = 0;

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
@@ -43,6 +44,8 @@ struct Caso {
 // The sample's second system names an SQL database the test has not: its download says so.
 constexpr const char* kSenza_Sql = "Database SQL KYXORD non disponibile";
 
+dataserver::DataServer* Server_In_Prova = nullptr;
+
 void Scarica(FrmBase& base) {
   base.Esegui_Pulsante(base.Toolbar1->Buttons("DatiLocali"), ui::vbLeftButton);
   frmMenuDati->Item_Click(2);
@@ -57,6 +60,7 @@ class LavoroLungo : public AmbienteServer, public ::testing::WithParamInterface<
     // A first login: every description of the sample comes down.
     ini::IniFile(dir.file("KYX.INI")).Write("001", "Data", "20000101010101");
     Installa();
+    Server_In_Prova = server_.get();
     setenv("KYX_PRINTER_PDF", dir.file("stampa.pdf").c_str(), 1);
   }
   ~LavoroLungo() override {
@@ -102,7 +106,19 @@ class LavoroLungo : public AmbienteServer, public ::testing::WithParamInterface<
 const std::vector<Caso>& Casi() {
   static const std::vector<Caso> casi = {
       {"PrimoAccesso", false, nullptr, [] { Main("/AUTO"); }},
-      {"ScaricoDati", true, [](FrmBase&) {}, [] { Scarica(*frmBase); }, kSenza_Sql},
+      // The menu is open and the data set's first block comes in pieces: the close or the press
+      // comes while the download waits on it.
+      {"ScaricoDati", true,
+       [](FrmBase& base) {
+         base.Esegui_Pulsante(base.Toolbar1->Buttons("DatiLocali"), ui::vbLeftButton);
+         frmMenuDati->Item_Click(2);
+         dataserver::Fault lento;
+         lento.type = dataserver::FaultType::kChunked;
+         lento.max_chunk = 2000;
+         lento.pause_ms = 60;
+         Server_In_Prova->Arm(dataserver::RequestKind::kDataSetFirst, lento);
+       },
+       [] { frmMenuDati->cmdEsegui_Click(); }, kSenza_Sql},
       {"ElaborazioneServer", true, [](FrmBase&) {},
        [] { Esegui_Nodo(*frmBase, "A002K007L007"); }},
       {"ElaborazioneLocale", true,
@@ -274,6 +290,67 @@ TEST_F(PressioneFinale, AClickAtTheEndOfTheFirstLoginLeavesTheWindowTakingInput)
   EXPECT_TRUE(frmPassword.Loaded() && frmPassword->isVisible());
   if (frmPassword.Loaded()) frmPassword->cmdEsci_Click();
 }
+
+}  // namespace
+}  // namespace kyx::test
+
+namespace kyx::test {
+namespace {
+
+class AnnullaScarico : public LavoroLungo {
+ protected:
+  bool chiudi() const { return std::get<0>(GetParam()) == 1; }
+};
+
+// The data menu's own download still takes its "Annulla", and a close of the menu, made during it:
+// either asks the download to stop at its next request and leaves the menu to close itself when
+// the download has stopped, and the window is given back.
+TEST_P(AnnullaScarico, AnnullaOrAClosedMenuStillStopsTheDownloadItRuns) {
+  Main("/AUTO");
+  ASSERT_TRUE(Connesso);
+  FrmBase& base = *frmBase;
+  {
+    const bool chiudi = this->chiudi();
+    base.Esegui_Pulsante(base.Toolbar1->Buttons("DatiLocali"), ui::vbLeftButton);
+    ASSERT_TRUE(frmMenuDati.Loaded());
+    frmMenuDati->Item_Click(2);
+    bool fatto = false, annullato = false;
+    host.on_pump = [&] {
+      if (!fatto && host::LongWork::Active() && frmMenuDati.Loaded()) {
+        fatto = true;
+        if (chiudi) {
+          QCloseEvent e;
+          QCoreApplication::sendEvent(frmMenuDati->windowHandle(), &e);
+        } else {
+          QTest::mouseClick(frmMenuDati->cmdAnnulla, Qt::LeftButton);
+        }
+        annullato = frmMenuDati.Loaded() && frmMenuDati->Menu.Annulla;
+      }
+      QCoreApplication::processEvents();
+    };
+    // The data set's first block comes in pieces, so that the download waits on it.
+    dataserver::Fault lento;
+    lento.type = dataserver::FaultType::kChunked;
+    lento.max_chunk = 2000;
+    lento.pause_ms = 60;
+    server_->Arm(dataserver::RequestKind::kDataSetFirst, lento);
+    host.expect(kSenza_Sql);
+    frmMenuDati->cmdEsegui_Click();
+    host.on_pump = nullptr;
+    ASSERT_TRUE(fatto);
+    EXPECT_TRUE(annullato) << "the download did not take the request to stop";
+    EXPECT_EQ(host.pending(), 0u);
+    EXPECT_FALSE(frmMenuDati.Loaded());
+    EXPECT_EQ(host.carried(), 0u);
+    EXPECT_TRUE(base.Enabled());
+    EXPECT_TRUE(frmBase.Loaded());
+  }
+  Verifica_Basi();
+}
+
+INSTANTIATE_TEST_SUITE_P(Gesti, AnnullaScarico,
+                         ::testing::Combine(::testing::Values(0, 1), ::testing::Values(Gesto::Pressione)),
+                         [](const auto& info) { return std::get<0>(info.param) == 1 ? "MenuChiuso" : "Annulla"; });
 
 }  // namespace
 }  // namespace kyx::test
