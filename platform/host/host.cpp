@@ -56,7 +56,12 @@ int default_answer(int style) {
 
 int MsgBox(std::string_view text, int style, std::string_view title) {
   if (!LongWork::Closing()) return host().MsgBox(text, style, title);
-  host().DebugLog(std::string(title) + ": " + std::string(text));
+  // One line of the log: the box's own line breaks (CR) would overprint it on a terminal.
+  std::string line = std::string(title) + ": " + std::string(text);
+  for (char& c : line) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  host().DebugLog(line);
   switch (style & 7) {
     case vbOKCancel:
     case vbYesNoCancel:

@@ -7,6 +7,14 @@
 
 namespace kyx::ui {
 
+namespace {
+int pumps_running = 0;
+}  // namespace
+
+Pumping::Pumping() { ++pumps_running; }
+Pumping::~Pumping() { --pumps_running; }
+bool Pumping::Running() { return pumps_running > 0; }
+
 int run_while_forms_loaded(QApplication& app) {
   if (KyForm::Forms().empty()) return 0;
   app.setQuitOnLastWindowClosed(false);

@@ -9,6 +9,7 @@
 #include "platform/host/long_work.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/colours.h"
+#include "platform/ui/form_loop.h"
 #include "platform/ui/input_gate.h"
 #include "platform/ui/pointer.h"
 #include "platform/ui/units.h"
@@ -149,6 +150,7 @@ void KyForm::SetEnabled(bool enabled) {
   // The platform's input is read into the queue by one pass of the event dispatcher and delivered
   // by the next; posted events go in the same passes. Every input aimed at this form meets the
   // shut gate and is dropped. Timers wait for the program's own pump.
+  Pumping pump;
   for (int pass = 0; pass < 3; ++pass) {
     QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
     if (!guard) return;

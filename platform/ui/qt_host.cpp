@@ -7,6 +7,7 @@
 
 #include "platform/host/long_work.h"
 
+#include "platform/ui/form_loop.h"
 #include "platform/ui/msg_box.h"
 #include "platform/ui/pointer.h"
 
@@ -44,20 +45,18 @@ void QtHost::DoEvents() {
   if (kyx::host::LongWork::Closing() && Panel("Stato") != kyx::host::kClosingText) {
     SetPanel("Stato", kyx::host::kClosingText);
   }
-  ++pumping_;
+  Pumping pump;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
-  --pumping_;
 }
 
 void QtHost::DropQueuedInput() {
   // The platform's input is read into the queue by one pass of the event dispatcher and delivered
   // by the next; the windows, still shut, drop every input event delivered. Timers wait for the
   // program's own pump.
-  ++pumping_;
+  Pumping pump;
   for (int pass = 0; pass < 3; ++pass) {
     QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
   }
-  --pumping_;
 }
 
 void QtHost::CarryOut(std::function<void()> action) {
@@ -69,7 +68,7 @@ void QtHost::CarryOut(std::function<void()> action) {
 
 void QtHost::Later(std::function<void()> action, int delay_ms) {
   QTimer::singleShot(delay_ms, qApp, [this, action = std::move(action)]() mutable {
-    if (pumping_ > 0 || kyx::host::LongWork::Active() || QThread::currentThread()->loopLevel() > 1) {
+    if (Pumping::Running() || kyx::host::LongWork::Active() || QThread::currentThread()->loopLevel() > 1) {
       Later(std::move(action), 50);
       return;
     }

@@ -47,7 +47,6 @@ class QtHost : public kyx::host::Host {
   kyx::host::Host* previous_ = nullptr;
   bool installed_ = false;
   int pointer_ = 0;
-  int pumping_ = 0;  // DoEvents calls running: a handler is on the stack below them
   QPointer<KeyedStatusBar> status_bar_;
 };
 

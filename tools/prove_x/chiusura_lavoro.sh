@@ -6,19 +6,21 @@
 #                systems, about 1.25 million rows);
 #   elaborazione "Prodotti per linea" from the structure tree, run by the data server (over
 #                400,000 result rows).
-# Kyx starts with "/AUTO"; once its login is over the operation is started with xdotool, and
-# ATTESA seconds into it a WM_PROTOCOLS / WM_DELETE_WINDOW client message goes to the main window
-# (Xvfb runs no window manager: a small Xlib program sends it). A picture of the screen is taken
-# right after. Kyx must end by itself within LIMITE seconds with status 0, nothing on its error
-# output telling of a crash or an abort, no window of its own coming up meanwhile (a message
-# box), and every local database passing SQLite's integrity check. A download cut short must leave
-# no data set marked complete that holds fewer rows than it registers; an elaboration closed while
-# it waits on the data server (the server working on the query, or its reply still arriving: told
-# from the link's received bytes and the server's processor time) must save nothing in the
-# history, one closed after that runs to its end. Then, whatever the close did, Kyx starts again
-# on the same folder, logs in, runs "Vendite per zona" with real input and leaves through the
-# toolbar's "Uscita" with status 0. One line per case tells the time from the close to the end of
-# the process, when the close came and the exit status; the faults found follow it.
+# Kyx starts with "/AUTO"; once its login is over its main window is widened (so that the status
+# bar shows its whole text), the operation is started with xdotool, and ATTESA seconds into it a
+# WM_PROTOCOLS / WM_DELETE_WINDOW client message goes to the main window (Xvfb runs no window
+# manager: a small Xlib program sends it). Pictures of the screen are taken during the first half
+# second after it and one a second after it. Kyx must end by itself within LIMITE seconds with
+# status 0, nothing on its error output telling of a crash or an abort, no window of its own
+# coming up meanwhile (a message box), and every local database passing SQLite's integrity
+# check. A download cut short must leave no data set marked complete that holds fewer rows than
+# it registers; an elaboration closed while it waits on the data server (the server working on
+# the query, or its reply still arriving: told from the link's received bytes and the server's
+# processor time) must save nothing in the history, one closed after that runs to its end. Then,
+# whatever the close did, Kyx starts again on the same folder, logs in, runs "Vendite per zona"
+# with real input and leaves through the toolbar's "Uscita" with status 0. One line per case
+# tells the time from the close to the end of the process, when the close came and the exit
+# status; the faults found follow it.
 # On demand, not part of the test suite (a few minutes).
 #
 #   tools/prove_x/chiusura_lavoro.sh KYX DATASERVER PROFILE_WRITER WORK
@@ -32,9 +34,10 @@
 # close, KYX_CHIUSURA_LIMITE (default 120) seconds allowed for Kyx to end after the close,
 # KYX_CHIUSURA_CASI (default "download elaborazione") the cases to run.
 #
-# Positions are in pixels of the main window at its first placement on Xvfb (630 x 400) with the
-# fonts of .ci/install, as in demo/guida_x.sh. Needs Xvfb, xdotool, ImageMagick, gcc with the
-# Xlib headers (libx11-dev), ss, gdb for the backtrace of a hang, xclip to read a box's text.
+# Positions are in pixels from the main window's top-left corner, as at its first placement on
+# Xvfb (630 x 400) with the fonts of .ci/install (demo/guida_x.sh); widening it moves none of
+# them. Needs Xvfb, xdotool, ImageMagick, gcc with the Xlib and SQLite headers (libx11-dev,
+# libsqlite3-dev), sqlite3, ss; gdb for the backtrace of a hang, xclip to read a box's text.
 set -euo pipefail
 if [ $# -ne 4 ]; then
   echo "usage: tools/prove_x/chiusura_lavoro.sh KYX DATASERVER PROFILE_WRITER WORK" >&2
@@ -50,7 +53,7 @@ CASI=${KYX_CHIUSURA_CASI:-download elaborazione}
 cd "$(dirname "$0")/../.."
 
 source demo/schermo_x.sh
-servono chiusura_lavoro "xvfb, xdotool, imagemagick, gcc, iproute2" Xvfb xdotool import gcc ss
+servono chiusura_lavoro "xvfb, xdotool, imagemagick, gcc, sqlite3, iproute2" Xvfb xdotool import gcc sqlite3 ss
 
 fail() {
   echo "chiusura_lavoro: $*" >&2
@@ -93,6 +96,93 @@ int main(int argc, char **argv) {
   XSync(d, False);
   XCloseDisplay(d);
   return 0;
+}
+C
+
+# The collation JET for the sqlite3 shell, as the local databases compare text: trailing blanks
+# do not count, letters compare without case, an accented letter with its plain letter first and
+# by its accent after (the first accent difference decides between texts equal so far); texts
+# are UTF-8 of Windows-1252 characters.
+gcc -O2 -shared -fPIC -x c -o "$WORK/jet.so" - <<'C'
+#include <sqlite3ext.h>
+SQLITE_EXTENSION_INIT1
+
+/* Windows-1252 bytes 0x80-0x9F and their code points (0: the byte stands for itself). */
+static const unsigned short kHigh[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+
+static unsigned upper_of(unsigned b) {
+  if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7)) return b - 0x20;
+  if (b == 0x9A || b == 0x9C || b == 0x9E) return b - 0x10;
+  if (b == 0xFF) return 0x9F;
+  return b;
+}
+
+static unsigned plain_of(unsigned u) {
+  if (u >= 0xC0 && u <= 0xC6) return 'A';
+  if (u == 0xC7) return 'C';
+  if (u >= 0xC8 && u <= 0xCB) return 'E';
+  if (u >= 0xCC && u <= 0xCF) return 'I';
+  if (u == 0xD0) return 'D';
+  if (u == 0xD1) return 'N';
+  if ((u >= 0xD2 && u <= 0xD6) || u == 0xD8 || u == 0x8C) return 'O';
+  if (u >= 0xD9 && u <= 0xDC) return 'U';
+  if (u == 0xDD || u == 0x9F) return 'Y';
+  if (u == 0xDE) return 'T';
+  if (u == 0xDF || u == 0x8A) return 'S';
+  if (u == 0x8E) return 'Z';
+  return u;
+}
+
+/* The weights of the character at s[*i]: primary (plain letter) and secondary (upper case). */
+static void weigh(const unsigned char *s, int n, int *i, unsigned *p, unsigned *q) {
+  unsigned c = s[*i], cp;
+  int len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+  if (len == 0 || *i + len > n) {
+    ++*i;
+    *p = *q = 0x200000u + c;
+    return;
+  }
+  cp = len == 1 ? c : c & (0x7Fu >> len);
+  for (int k = 1; k < len; ++k) cp = (cp << 6) | (s[*i + k] & 0x3Fu);
+  *i += len;
+  int b = -1;
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) b = (int)cp;
+  else if (cp >= 0x80 && cp <= 0x9F && kHigh[cp - 0x80] == 0) b = (int)cp;
+  else
+    for (int k = 0; k < 32; ++k)
+      if (kHigh[k] == cp) b = 0x80 + k;
+  if (b < 0) {
+    *p = *q = 0x100u + cp;
+    return;
+  }
+  *q = upper_of((unsigned)b);
+  *p = plain_of(*q);
+}
+
+static int jet(void *unused, int na, const void *va, int nb, const void *vb) {
+  const unsigned char *a = va, *b = vb;
+  (void)unused;
+  while (na > 0 && a[na - 1] == ' ') --na;
+  while (nb > 0 && b[nb - 1] == ' ') --nb;
+  int i = 0, j = 0, accent = 0;
+  while (i < na && j < nb) {
+    unsigned pa, qa, pb, qb;
+    weigh(a, na, &i, &pa, &qa);
+    weigh(b, nb, &j, &pb, &qb);
+    if (pa != pb) return pa < pb ? -1 : 1;
+    if (accent == 0 && qa != qb) accent = qa < qb ? -1 : 1;
+  }
+  if (i < na) return 1;
+  if (j < nb) return -1;
+  return accent;
+}
+
+int sqlite3_jet_init(sqlite3 *db, char **error, const sqlite3_api_routines *api) {
+  (void)error;
+  SQLITE_EXTENSION_INIT2(api);
+  return sqlite3_create_collation(db, "JET", SQLITE_UTF8, 0, jet);
 }
 C
 
@@ -180,55 +270,16 @@ nessun_crollo() {
   fi
 }
 
-# SQLite's integrity check of every local database, with the case-blind collation the tables
-# declare: texts compare without trailing blanks, letters without case, an accented letter with
-# its plain letter first and its accent after.
+# SQLite's integrity check of every local database, by the sqlite3 shell with the case-blind
+# collation the tables declare (jet.so below).
 integrita() {
-  python3 - "$@" <<'PY'
-import sqlite3, sys, unicodedata
-
-SPECIAL = {"Æ": "A", "Ç": "C", "Ð": "D", "Ñ": "N", "Ø": "O", "Œ": "O", "Þ": "T", "ß": "S",
-           "Š": "S", "Ž": "Z", "Ÿ": "Y"}
-
-def weight(ch):
-    try:
-        byte = ch.encode("cp1252")[0]
-    except UnicodeEncodeError:
-        return (0x100 + ord(ch), 0x100 + ord(ch))
-    up = ch.upper()
-    if len(up) != 1:
-        up = ch
-    try:
-        upper = up.encode("cp1252")[0]
-    except UnicodeEncodeError:
-        upper = byte
-    plain = SPECIAL.get(up) or unicodedata.normalize("NFD", up)[0]
-    primary = ord(plain) if plain.isascii() and plain.isalpha() else upper
-    return (primary, upper)
-
-def jet(a, b):
-    a, b = a.rstrip(" "), b.rstrip(" ")
-    accent = 0
-    for x, y in zip(a, b):
-        wx, wy = weight(x), weight(y)
-        if wx[0] != wy[0]:
-            return -1 if wx[0] < wy[0] else 1
-        if accent == 0 and wx[1] != wy[1]:
-            accent = -1 if wx[1] < wy[1] else 1
-    if len(a) != len(b):
-        return -1 if len(a) < len(b) else 1
-    return accent
-
-bad = 0
-for path in sys.argv[1:]:
-    con = sqlite3.connect("file:%s?mode=ro" % path, uri=True)
-    con.create_collation("JET", jet)
-    result = [r[0] for r in con.execute("PRAGMA integrity_check")]
-    con.close()
-    print("  %s: %s" % (path.rsplit("/", 1)[-1], "; ".join(result[:5])))
-    bad += result != ["ok"]
-sys.exit(1 if bad else 0)
-PY
+  local f risposta bad=0
+  for f in "$@"; do
+    risposta=$(sqlite3 -readonly -cmd ".load $WORK/jet" "$f" 'PRAGMA integrity_check' 2>&1 | head -n 5 | tr '\n' ' ')
+    echo "  ${f##*/}: $risposta"
+    [ "$risposta" = "ok " ] || bad=1
+  done
+  return "$bad"
 }
 
 # The data sets KYX_2.MDB registers, one line each; fails when one is marked complete (state
@@ -335,6 +386,9 @@ caso() {
 
   avvia_kyx "$DIR/kyx"
   attendi_login 300
+  # Wide enough for the status bar to show its whole text; what is pressed sits at the left.
+  xdotool windowsize "$MAIN" 1250 700
+  sleep 1
   echo "chiusura_lavoro: $nome: logged in; starting the operation"
   "avvia_$nome"
   sleep "$(awk -v a="$AVVIO" -v n="$(adesso)" -v w="$ATTESA" 'BEGIN { d = a + w - 0.3 - n; print (d > 0 ? d : 0) }')"
@@ -350,9 +404,17 @@ caso() {
   import -window root "$DIR/prima.png"
   t_chiusura=$(adesso)
   "$CHIUDI" "$MAIN" || fail "$nome: the close could not be sent"
+  # Pictures every tenth of a second for the first half second (a download gives up within it),
+  # taken aside so that the end of the process is seen when it comes.
+  (
+    for k in 0 1 2 3 4 5; do
+      import -window root "$DIR/chiusura-$k.png" 2>/dev/null &
+      sleep 0.1
+    done
+    wait
+  ) &
+  FOTO=$!
   echo "chiusura_lavoro: $nome: close sent $(secondi "$AVVIO" "$t_chiusura") s into the operation, Kyx $fase"
-  sleep 0.2
-  import -window root "$DIR/chiusura.png" 2>/dev/null || true
   for i in $(seq 1 $((LIMITE * 10))); do
     kill -0 "$KYX_PID" 2>/dev/null || break
     altre=$(altre_finestre "${MENU:-}")
@@ -360,10 +422,11 @@ caso() {
       visto=$altre
       import -window root "$DIR/finestra.png" 2>/dev/null || true
     fi
-    if [ "$i" = 10 ]; then import -window root "$DIR/chiusura-1s.png" 2>/dev/null || true; fi
+    if [ "$i" = 10 ]; then import -window root "$DIR/chiusura-1s.png" 2>/dev/null & fi
     sleep 0.1
   done
   t_fine=$(adesso)
+  wait "$FOTO" || true
   if kill -0 "$KYX_PID" 2>/dev/null; then
     import -window root "$DIR/bloccato.png" 2>/dev/null || true
     if command -v gdb >/dev/null 2>&1; then
@@ -382,7 +445,7 @@ caso() {
     problema "$nome: Kyx's error output tells of a crash or an abort ($DIR/kyx.err)"
   fi
   [ -z "$visto" ] || problema "$nome: a window came up while closing: $visto (picture in $DIR/finestra.png)"
-  grep -a "Errore" "$DIR/kyx.err" | sed 's/^/  logged while closing: /' || true
+  grep -a "Errore" "$DIR/kyx.err" | tr '\r' ' ' | sed 's/^/  logged while closing: /' || true
   integrita "$DATI"/KYX_*.MDB || problema "$nome: a local database fails its integrity check"
   insiemi_dati "$DATI/KYX_2.MDB" || problema "$nome: a data set is marked complete without all its rows"
   if [ "$nome" = elaborazione ]; then

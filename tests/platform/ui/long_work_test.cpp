@@ -111,7 +111,11 @@ TEST_F(LongWorkTest, ACloseIsHeldUntilTheWorkEndsThenCarriedOutOnceFromTheTopOfT
         EXPECT_EQ(host::MsgBox("Continuare?", host::vbYesNo, "Kyx"), host::vbNo);
       }
     }
-    // The handler that ran the work is still on the stack while it pumps: not yet.
+    // The handler that ran the work is still on the stack while it pumps, or while it opens a
+    // form's gate again (which runs the events queued meanwhile): not yet.
+    f.SetEnabled(false);
+    f.SetEnabled(true);
+    EXPECT_TRUE(f.Loaded()) << "the close was carried out inside the handler, by the gate's drain";
     host.DoEvents();
     EXPECT_TRUE(f.Loaded());
     // Back at the top of the loop the close is carried out, once.
