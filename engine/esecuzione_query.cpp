@@ -94,6 +94,13 @@ void Esegui_Una(int16_t q, int32_t Passata, std::string Sql) {
     if (Sql.empty()) return;
     Scrivi_Log(modo, q, Sql);
     Righe_Server(Sql, Tracciato_Record{voci.larghezze, voci.posizioni, voci.numero}, *Rs_Lavoro);
+    // A reply that failed ends the run without a result: the rows that came before the failure
+    // are not merged (on a big result that merge alone took seconds, and served nothing).
+    if (Risposta_Server_Fallita) {
+      (void)Rs_Lavoro->Close();
+      Rs_Lavoro.reset();
+      return;
+    }
   } else {
     // Both local dialects read the system's own data table, "KYX_D0_00F_" and its code.
     Sql = Tabella_Sistema(Sql, sistema);
@@ -166,7 +173,8 @@ void Esegui_Query() {
   }
   // The zero and subtotal rows are made on the copy still in memory, which is then written.
   Quota_Barra(massimo, progresso, std::min(progresso + 10, massimo));
-  if (n > 0) Righe_Subtotale();
+  // Nor are zero and subtotal rows made for a run that ends without a result.
+  if (n > 0 && !Risposta_Server_Fallita) Righe_Subtotale();
   Concludi_Unione();
   if (n == 0) return Nessuna_Quota();
   host::DoEvents();

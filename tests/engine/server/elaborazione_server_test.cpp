@@ -351,3 +351,31 @@ TEST_F(ServerElaborazione, ARefusedOrUnansweredLayoutRecordEndsTheRunAndAFailedQ
 
 }  // namespace
 }  // namespace kyx
+
+namespace kyx {
+namespace {
+
+// A reply cut short in its second block ends the run: the rows of its first block are not merged
+// into the result (the merge of a partial reply is work thrown away, and took seconds on a big
+// result while the user waited for the run to end).
+TEST_F(ServerElaborazione, AReplyCutShortInItsSecondBlockIsNotMergedIntoTheResult) {
+  // Customers and products without the user's filter: more rows than one block holds.
+  ASSERT_TRUE(Cn_MDB0->Execute("UPDATE FILTRO SET VALO_1 = '*'").ok());
+  Layout_Corrente = 1;
+  Liv_Riga_Chiave.fill(-1);
+  Liv_Colonna_Chiave.fill(-1);
+  Liv_Riga_Chiave[0] = 9;
+  Liv_Riga_Chiave[1] = 10;
+  Parametri_Valore[0] = "2024";
+  ds::Fault taglio;
+  taglio.type = ds::FaultType::kDropMidReply;
+  server_->Arm(ds::RequestKind::kNextBlock, taglio);
+  host.expect("Errore 028 - Richiesta_ESEGUI");
+  EXPECT_FALSE(Esegui_Elaborazione());
+  EXPECT_EQ(host.pending(), 0u);
+  ASSERT_FALSE(Richieste(ds::RequestKind::kNextBlock).empty()) << "the reply came in one block";
+  EXPECT_EQ(test::Sql(Mdb(3), "SELECT count(*) FROM DATI WHERE k001 <> ''"), (Righe{{"0"}}));
+}
+
+}  // namespace
+}  // namespace kyx
