@@ -1,5 +1,7 @@
 // Existence tests, single-file operations and whole-file reading and writing.
 #include <fcntl.h>
+#include <cstdlib>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +73,29 @@ int create_temporary(const std::string& target, mode_t mode, std::string& temp_p
     if (errno != EEXIST) return -1;
   }
   return -1;
+}
+
+// Removes the temporary files that writers of `target` left when they were killed before their
+// commit or discard: the name carries the writer's process number, and only those of processes
+// that no longer exist go (another running copy may be writing the same file).
+void remove_stale_temporaries(const std::string& target) {
+  const auto slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
+  const std::string prefix = "." + (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp";
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string rest = name.substr(prefix.size());
+    const auto underscore = rest.find('_');
+    if (underscore == 0 || underscore == std::string::npos ||
+        rest.find_first_not_of("0123456789") != underscore) {
+      continue;
+    }
+    const long pid = std::strtol(rest.substr(0, underscore).c_str(), nullptr, 10);
+    if (pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) ::unlink(it->path().c_str());
+  }
 }
 
 }  // namespace
@@ -168,6 +193,7 @@ bool AtomicFile::open(std::string_view path, bool owner_only) {
 
   fd_ = create_temporary(target_, owner_only ? 0600 : 0666, temp_);
   if (fd_ < 0) return false;
+  remove_stale_temporaries(target_);
   failed_ = false;
   keep_mode_ = owner_only || exists;
   mode_ = owner_only ? 0600 : (exists ? (st.st_mode & 07777) : 0);

@@ -6,6 +6,7 @@
 
 #include "platform/data/static_recordset.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/uccisione.h"
 
 namespace kyx::data {
 namespace {
@@ -124,6 +125,47 @@ TEST(RecordsetFile, AFailedSaveKeepsTheOldFile) {
   ASSERT_TRUE(rs.SetFilter("c001 = 0").ok());
   EXPECT_EQ(rs.Save(dir.file("keep.dat")).number(), kFileError);
   EXPECT_EQ(dir.read("keep.dat"), before);
+}
+
+// A history result file being saved when the program is killed (kill -9): the file saved before
+// under that name loads whole, and the next save of the name replaces it.
+TEST(RecordsetFile, AKillDuringTheSaveLeavesTheEarlierFileWholeAndTheNextSaveWorks) {
+  test::TempDir dir;
+  const std::string path = dir.file("KYX_E_000001_1.DAT");
+  StaticRecordset piccolo;
+  Fill(piccolo);
+  ASSERT_TRUE(piccolo.Save(path).ok());
+  const std::string prima = dir.read("KYX_E_000001_1.DAT");
+  const bool ucciso = test::Uccidi_Durante(
+      [&] {
+        StaticRecordset grande;
+        if (!grande.AppendField(TextField("c000", 12)).ok() || !grande.AppendField(DoubleField("c001")).ok() ||
+            !grande.OpenFabricated().ok())
+          return;
+        for (int r = 0; r < 6000000; ++r) {
+          (void)grande.AddNew();
+          (void)grande.Set(0, Value("C" + std::to_string(r)));
+          (void)grande.Set(1, Value(r * 0.5));
+          (void)grande.Update();
+        }
+        (void)grande.Save(path);
+      },
+      [&] {
+        struct stat st {};
+        return ::stat((path + ".~tmp").c_str(), &st) == 0 && st.st_size > (1 << 20);
+      });
+  ASSERT_TRUE(ucciso) << "the save ended before it could be killed";
+  EXPECT_EQ(dir.read("KYX_E_000001_1.DAT"), prima);
+  StaticRecordset letto;
+  ASSERT_TRUE(letto.Load(path).ok());
+  EXPECT_EQ(letto.RecordCount(), 3);
+
+  StaticRecordset nuovo;
+  Fill(nuovo);
+  ASSERT_TRUE(nuovo.SetSort("c002 DESC").ok());
+  ASSERT_TRUE(nuovo.Save(path).ok());
+  EXPECT_NE(dir.read("KYX_E_000001_1.DAT"), prima);
+  EXPECT_FALSE(dir.read("KYX_E_000001_1.DAT.~tmp").size()) << "the next save left its temporary file";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include "platform/files/atomic_file.h"
 #include "platform/files/files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/uccisione.h"
 
 namespace kyx::files {
 namespace {
@@ -53,6 +55,39 @@ TEST(AtomicFile, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
   }
   EXPECT_EQ(dir.read("export.txt").size(), 100000u);
   EXPECT_TRUE(list_files(dir.path(), ".*").empty());
+}
+
+// The program killed (kill -9, a power cut of the process) while it writes or commits an export:
+// the file the folder held before stays whole, and the next export of the same name goes through.
+TEST(AtomicFile, AKillDuringTheWriteOrCommitLeavesTheOldFileWholeAndTheNextWriteWorks) {
+  test::TempDir dir;
+  const std::string path = dir.file("export.txt");
+  dir.write("export.txt", "old");
+  const auto temporanei = [&] {
+    for (const std::string& f : list_files(dir.path(), ".*")) {
+      struct stat st {};
+      if (::stat((dir.path() + "/" + f).c_str(), &st) == 0 && st.st_size > (1 << 20)) return true;
+    }
+    return false;
+  };
+  const bool ucciso = test::Uccidi_Durante(
+      [&] {
+        AtomicFile file;
+        if (!file.open(path)) return;
+        const std::string blocco(1 << 16, 'x');
+        for (int i = 0; i < 4096; ++i) file.write(blocco);  // 256 MB: far longer than the kill takes
+        file.commit();
+      },
+      temporanei);
+  ASSERT_TRUE(ucciso) << "the write ended before it could be killed";
+  EXPECT_EQ(dir.read("export.txt"), "old");
+
+  AtomicFile file;
+  ASSERT_TRUE(file.open(path));
+  ASSERT_TRUE(file.write("new"));
+  ASSERT_TRUE(file.commit());
+  EXPECT_EQ(dir.read("export.txt"), "new");
+  EXPECT_TRUE(list_files(dir.path(), ".*").empty()) << "the killed writer's temporary file stayed";
 }
 
 }  // namespace
