@@ -87,11 +87,13 @@ bool Esegui_Elaborazione() {
   // A reply of the server that failed (its message shown) ends the run without a result: a
   // result built without it would be wrong, and would be saved into the history.
   Query_Colonne();
-  if (Risposta_Server_Fallita) return false;
+  if (Risposta_Server_Fallita || host::LongWork::Closing()) return false;
   Crea_Risultato();
   Righe_Fisse();
   Esegui_Query();
-  if (Risposta_Server_Fallita) return false;
+  // The user closed the program meanwhile: the run ends here, without a result (its finishing
+  // would take seconds more on a big one, and save it into the history).
+  if (Risposta_Server_Fallita || host::LongWork::Closing()) return false;
   Riga_Totale();
   return Termina_Elaborazione();
 }

@@ -21,6 +21,7 @@
 #include "platform/data/columnar_query.h"
 #include "platform/data/static_recordset.h"
 #include "platform/host/host.h"
+#include "platform/host/long_work.h"
 #include "platform/vb/vb.h"
 
 namespace kyx {
@@ -78,8 +79,9 @@ bool Copia_Righe(data::Connection& Cn, const std::string& Sql, int16_t Voci) {
 
 // Steps 4 to 7 of one query run: translation, DATI2, the rows, the merge.
 void Esegui_Una(int16_t q, int32_t Passata, std::string Sql) {
-  // After a failed reply of the server the run ends without a result: nothing more is asked.
-  if (Risposta_Server_Fallita) return;
+  // After a failed reply of the server, or once the user has closed the program, the run ends
+  // without a result: nothing more is asked.
+  if (Risposta_Server_Fallita || host::LongWork::Closing()) return;
   const std::string& sistema = Query_Sistema[C(q)];
   int32_t mancanti = 0;
   // Another system's keys are numbered its own way, in every mode.
@@ -174,7 +176,7 @@ void Esegui_Query() {
   // The zero and subtotal rows are made on the copy still in memory, which is then written.
   Quota_Barra(massimo, progresso, std::min(progresso + 10, massimo));
   // Nor are zero and subtotal rows made for a run that ends without a result.
-  if (n > 0 && !Risposta_Server_Fallita) Righe_Subtotale();
+  if (n > 0 && !Risposta_Server_Fallita && !host::LongWork::Closing()) Righe_Subtotale();
   Concludi_Unione();
   if (n == 0) return Nessuna_Quota();
   host::DoEvents();

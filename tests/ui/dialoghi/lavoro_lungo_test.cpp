@@ -164,6 +164,8 @@ TEST_P(LavoroLungo, ACloseWaitsForTheWorkAndAPressIsDropped) {
     ASSERT_EQ(host.pending(), 0u);
   }
   const size_t mostrati = host.shown().size();
+  const auto storico = [] { return files::list_files(files::native_path(Cartella_Storico), "*.*").size(); };
+  const size_t salvati = storico();
   if (gesto == Gesto::Pressione && *caso.messaggio) host.expect(caso.messaggio);
   dialoghi.expect_save(dir.file("Dati/EXPORT/prova.txt"), 1);
 
@@ -197,6 +199,8 @@ TEST_P(LavoroLungo, ACloseWaitsForTheWorkAndAPressIsDropped) {
     // Held: the program is still there, and ends once the handler has returned.
     ASSERT_TRUE(frmBase.Loaded());
     EXPECT_TRUE(host::LongWork::Closing());
+    // An elaboration closed in the middle ends without a result: nothing goes into the history.
+    if (std::string(caso.nome).rfind("Elaborazione", 0) == 0) EXPECT_EQ(storico(), salvati);
     const auto& pannelli = host.panels();
     EXPECT_NE(std::find(pannelli.begin(), pannelli.end(), std::string("Stato=") + host::kClosingText), pannelli.end())
         << "the status bar did not say that the program closes";
