@@ -361,12 +361,9 @@ namespace {
 TEST_F(ServerElaborazione, AReplyCutShortInItsSecondBlockIsNotMergedIntoTheResult) {
   // Customers and products without the user's filter: more rows than one block holds.
   ASSERT_TRUE(Cn_MDB0->Execute("UPDATE FILTRO SET VALO_1 = '*'").ok());
-  Layout_Corrente = 1;
-  Liv_Riga_Chiave.fill(-1);
-  Liv_Colonna_Chiave.fill(-1);
+  Layout_Zone_Agenti();
   Liv_Riga_Chiave[0] = 9;
   Liv_Riga_Chiave[1] = 10;
-  Parametri_Valore[0] = "2024";
   ds::Fault taglio;
   taglio.type = ds::FaultType::kDropMidReply;
   server_->Arm(ds::RequestKind::kNextBlock, taglio);

@@ -11,29 +11,10 @@
 #include "platform/ui/form_instance.h"
 #include "platform/ui/ky_form.h"
 #include "platform/ui/units.h"
+#include "tests/platform/ui/gate_form.h"
 
 namespace kyx::ui {
 namespace {
-
-// A form with a plain button, a text box and one of our own controls.
-class GateForm : public KyForm {
- public:
-  GateForm() : KyForm("frmGate") {
-    resize(300, 200);
-    button = new QPushButton("OK", this);
-    button->setGeometry(10, 10, 80, 24);
-    QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
-    edit = new QLineEdit(this);
-    edit->setGeometry(10, 40, 120, 24);
-    grid = new FlexGrid(this);
-    grid->Move(10, 70, 200, 100);
-    grid->MouseDown = [this](int, int, float, float) { ++grid_presses; };
-  }
-  QPushButton* button;
-  QLineEdit* edit;
-  FlexGrid* grid;
-  int clicks = 0, grid_presses = 0;
-};
 
 TEST(KyFormGate, ClosedGateSwallowsInputKeepsLookAndStillCallsThePressHook) {
   GateForm f;

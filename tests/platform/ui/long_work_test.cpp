@@ -18,30 +18,10 @@
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/ky_form.h"
 #include "platform/ui/qt_host.h"
+#include "tests/platform/ui/gate_form.h"
 
 namespace kyx::ui {
 namespace {
-
-class WorkForm : public KyForm {
- public:
-  WorkForm() : KyForm("frmWork") {
-    resize(300, 200);
-    button = new QPushButton("OK", this);
-    button->setGeometry(10, 10, 80, 24);
-    QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
-    edit = new QLineEdit(this);
-    edit->setGeometry(10, 40, 120, 24);
-    grid = new FlexGrid(this);
-    grid->Move(10, 70, 200, 100);
-    grid->MouseUp = [this](int, int, float, float) { ++grid_releases; };
-    MouseHook = [this](KyForm&, const FormMouse&) { ++hooked; };
-  }
-  void Form_Unload(int16_t&) override { ++unloads; }
-  QPushButton* button;
-  QLineEdit* edit;
-  FlexGrid* grid;
-  int clicks = 0, grid_releases = 0, hooked = 0, unloads = 0;
-};
 
 // A close as the window manager's close button sends it: to the window, not to the widget.
 void CloseFromTheFrame(QWidget& w) {
@@ -56,7 +36,7 @@ class LongWorkTest : public ::testing::Test {
 };
 
 TEST_F(LongWorkTest, EveryFormDropsItsInputHooksIncludedAndWhatWaitsInTheQueuesGoesWithTheWork) {
-  WorkForm f;
+  GateForm f;
   f.Show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
   {
@@ -91,7 +71,7 @@ TEST_F(LongWorkTest, EveryFormDropsItsInputHooksIncludedAndWhatWaitsInTheQueuesG
 TEST_F(LongWorkTest, ACloseIsHeldUntilTheWorkEndsThenCarriedOutOnceFromTheTopOfTheLoop) {
   for (const bool ends_program : {false, true}) {
     SCOPED_TRACE(ends_program ? "main window" : "other window");
-    WorkForm f;
+    GateForm f;
     f.SetEndsProgram(ends_program);
     f.Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
@@ -127,7 +107,7 @@ TEST_F(LongWorkTest, ACloseIsHeldUntilTheWorkEndsThenCarriedOutOnceFromTheTopOfT
 }
 
 TEST_F(LongWorkTest, AModalFormShownByTheWorkTakesItsInput) {
-  WorkForm f, modal;
+  GateForm f, modal;
   f.Show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
   host::LongWork work;

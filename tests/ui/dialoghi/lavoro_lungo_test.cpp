@@ -200,7 +200,9 @@ TEST_P(LavoroLungo, ACloseWaitsForTheWorkAndAPressIsDropped) {
     ASSERT_TRUE(frmBase.Loaded());
     EXPECT_TRUE(host::LongWork::Closing());
     // An elaboration closed in the middle ends without a result: nothing goes into the history.
-    if (std::string(caso.nome).rfind("Elaborazione", 0) == 0) EXPECT_EQ(storico(), salvati);
+    if (std::string(caso.nome).rfind("Elaborazione", 0) == 0) {
+      EXPECT_EQ(storico(), salvati);
+    }
     const auto& pannelli = host.panels();
     EXPECT_NE(std::find(pannelli.begin(), pannelli.end(), std::string("Stato=") + host::kClosingText), pannelli.end())
         << "the status bar did not say that the program closes";
