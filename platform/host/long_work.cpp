@@ -1,7 +1,6 @@
 #include "platform/host/long_work.h"
 
 #include <atomic>
-#include <chrono>
 #include <vector>
 
 #include "platform/host/host.h"
@@ -9,21 +8,16 @@
 namespace kyx::host {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // The window's thread alone opens and closes scopes; Closing() is also read by the steps that run
 // aside, hence atomic.
-int depth = 0;       // scopes open
+int depth = 0;        // scopes open
 int floor_depth = 0;  // scopes open when the innermost pause began: those do not count
 std::atomic<bool> closing{false};
 std::vector<std::function<void()>> held;
-Clock::time_point last_pump{};
 
 }  // namespace
 
-LongWork::LongWork() {
-  if (depth++ == floor_depth) last_pump = Clock::now();
-}
+LongWork::LongWork() { ++depth; }
 
 LongWork::~LongWork() {
   // Still inside: what reached the windows while the work ran is taken off the queues and
@@ -53,15 +47,6 @@ void LongWork::HoldClose(std::function<void()> carry_out, bool ends_program) {
     closing = false;
     carry_out();
   });
-}
-
-bool LongWork::Pump(std::chrono::milliseconds every) {
-  const auto now = Clock::now();
-  if (now - last_pump >= every) {
-    last_pump = now;
-    host().DoEvents();
-  }
-  return !Closing();
 }
 
 void LongWork::RunEvents() { host().DoEvents(); }

@@ -4,7 +4,7 @@
 // list, a sort, an export, a print, the history's writes). See long_work.md beside this file.
 //
 //   host::LongWork lavoro;                      // the windows take no input until it ends
-//   ... the work, pumping through host::DoEvents() or LongWork::Pump() ...
+//   ... the work, letting the window's events run through host::DoEvents() ...
 //   if (LongWork::Closing()) -> stop at the next point where nothing is half stored
 //   auto esito = LongWork::Aside([&] { return cn.Commit(); });   // a blocking step off the thread
 //
@@ -44,10 +44,6 @@ class LongWork {
   // Called by the windows on a close that arrives during long work: `carry_out` (which closes the
   // window again) runs once the work is over. `ends_program` for the main window's close.
   static void HoldClose(std::function<void()> carry_out, bool ends_program);
-
-  // Lets the window's events run, at most every `every` (a loop over rows calls it for each
-  // row); false once the program is closing, when the caller stops at its next safe point.
-  static bool Pump(std::chrono::milliseconds every = std::chrono::milliseconds(40));
 
   // Runs `step` (a commit, a disk sync, an archive's final write: nothing that touches a window)
   // on a thread of its own, calling `wait` every `every` until it ends, and gives back what it

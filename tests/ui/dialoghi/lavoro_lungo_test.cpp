@@ -39,7 +39,11 @@ struct Caso {
   std::function<void()> esegui;
   // The box the operation shows when it runs to its end ("" for none).
   const char* messaggio = "";
+  // An export: the save dialog's filter (1 TXT, 2 HTM, 3 XLS, 4 XLSX), 0 for none.
+  int formato = 0;
 };
+
+const char* const kEstensioni[] = {"", "txt", "htm", "xls", "xlsx"};
 
 // The sample's second system names an SQL database the test has not: its download says so.
 constexpr const char* kSenza_Sql = "Database SQL KYXORD non disponibile";
@@ -137,8 +141,14 @@ const std::vector<Caso>& Casi() {
          base.KyHead_MouseDown(ui::vbLeftButton, 0, static_cast<float>(x), 5);
          base.KyHead_MouseUp(ui::vbLeftButton, 0, static_cast<float>(x), 5);
        }},
-      {"Esportazione", true, [](FrmBase& base) { Esegui_Nodo(base, "A002K007L005"); },
-       [] { frmBase->Esegui_Pulsante(frmBase->Toolbar1->Buttons("Salva"), ui::vbLeftButton); }},
+      {"EsportazioneTXT", true, [](FrmBase& base) { Esegui_Nodo(base, "A002K007L005"); },
+       [] { frmBase->Esegui_Pulsante(frmBase->Toolbar1->Buttons("Salva"), ui::vbLeftButton); }, "", 1},
+      {"EsportazioneHTM", true, [](FrmBase& base) { Esegui_Nodo(base, "A002K007L005"); },
+       [] { frmBase->Esegui_Pulsante(frmBase->Toolbar1->Buttons("Salva"), ui::vbLeftButton); }, "", 2},
+      {"EsportazioneXLS", true, [](FrmBase& base) { Esegui_Nodo(base, "A002K007L005"); },
+       [] { frmBase->Esegui_Pulsante(frmBase->Toolbar1->Buttons("Salva"), ui::vbLeftButton); }, "", 3},
+      {"EsportazioneXLSX", true, [](FrmBase& base) { Esegui_Nodo(base, "A002K007L005"); },
+       [] { frmBase->Esegui_Pulsante(frmBase->Toolbar1->Buttons("Salva"), ui::vbLeftButton); }, "", 4},
       {"Stampa", true, [](FrmBase& base) { Esegui_Nodo(base, "A002K007L005"); },
        [] { frmBase->Esegui_Pulsante(frmBase->Toolbar1->Buttons("Stampa"), ui::vbLeftButton); }},
       {"Storico", true,
@@ -167,12 +177,16 @@ TEST_P(LavoroLungo, ACloseWaitsForTheWorkAndAPressIsDropped) {
   const auto storico = [] { return files::list_files(files::native_path(Cartella_Storico), "*.*").size(); };
   const size_t salvati = storico();
   if (gesto == Gesto::Pressione && *caso.messaggio) host.expect(caso.messaggio);
-  dialoghi.expect_save(dir.file("Dati/EXPORT/prova.txt"), 1);
+  const std::string esportato =
+      caso.formato ? dir.file(std::string("Dati/EXPORT/prova.") + kEstensioni[caso.formato]) : std::string();
+  if (caso.formato) dialoghi.expect_save(esportato, caso.formato);
 
-  // The gesture at the operation's first pump with the work under way and the window shown.
+  // The gesture at the operation's first pump with the work under way and the window shown (for
+  // an export, once its file is chosen).
   bool fatto = false;
   host.on_pump = [&] {
-    if (!fatto && host::LongWork::Active() && frmBase.Loaded() && frmBase->isVisible()) {
+    if (!fatto && host::LongWork::Active() && frmBase.Loaded() && frmBase->isVisible() &&
+        dialoghi.pending() == 0) {
       fatto = true;
       FrmBase& base = *frmBase;
       if (gesto == Gesto::Chiusura) {
@@ -190,6 +204,11 @@ TEST_P(LavoroLungo, ACloseWaitsForTheWorkAndAPressIsDropped) {
   ASSERT_TRUE(fatto) << "the operation never let the window's events run";
   EXPECT_FALSE(host::LongWork::Active());
   EXPECT_EQ(host.pending(), 0u);
+  if (caso.formato) {
+    // The export's write and rename ran whole: the file is there, and no temporary beside it.
+    EXPECT_GT(files::file_length(esportato), 0) << esportato;
+    EXPECT_TRUE(files::list_files(dir.file("Dati/EXPORT"), ".*").empty());
+  }
   if (gesto == Gesto::Chiusura) {
     // The user closed the window: the work's boxes, whatever they say, are not shown.
     EXPECT_EQ(host.shown().size(), mostrati) << "a box was shown: " << host.shown().back().text;
@@ -251,7 +270,7 @@ std::string Nome(const ::testing::TestParamInfo<std::tuple<int, Gesto>>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Operazioni, LavoroLungo,
-                         ::testing::Combine(::testing::Range(0, 9), ::testing::Values(Gesto::Chiusura, Gesto::Pressione)),
+                         ::testing::Combine(::testing::Range(0, 12), ::testing::Values(Gesto::Chiusura, Gesto::Pressione)),
                          Nome);
 
 }  // namespace
