@@ -41,6 +41,8 @@ struct Caso {
   const char* messaggio = "";
   // An export: the save dialog's filter (1 TXT, 2 HTM, 3 XLS, 4 XLSX), 0 for none.
   int formato = 0;
+  // The gesture waits for this too (the operation's later step), when given.
+  std::function<bool(const host::ScriptedHost&)> pronto = nullptr;
 };
 
 const char* const kEstensioni[] = {"", "txt", "htm", "xls", "xlsx"};
@@ -110,8 +112,22 @@ class LavoroLungo : public AmbienteServer, public ::testing::WithParamInterface<
 const std::vector<Caso>& Casi() {
   static const std::vector<Caso> casi = {
       {"PrimoAccesso", false, nullptr, [] { Main("/AUTO"); }},
-      // The menu is open and the data set's first block comes in pieces: the close or the press
-      // comes while the download waits on it.
+      // The same, once the description update has asked for its rows, which come in pieces.
+      {"AggiornamentoDescrizioni", false, nullptr,
+       [] {
+         dataserver::Fault lento;
+         lento.type = dataserver::FaultType::kChunked;
+         lento.max_chunk = 2000;
+         lento.pause_ms = 30;
+         Server_In_Prova->Arm(dataserver::RequestKind::kDescriptions, lento);
+         Main("/AUTO");
+       },
+       "", 0,
+       [](const host::ScriptedHost&) {
+         for (const auto& r : Server_In_Prova->Requests())
+           if (r.kind == dataserver::RequestKind::kDescriptions) return true;
+         return false;
+       }},
       {"ScaricoDati", true,
        [](FrmBase& base) {
          base.Esegui_Pulsante(base.Toolbar1->Buttons("DatiLocali"), ui::vbLeftButton);
@@ -186,7 +202,7 @@ TEST_P(LavoroLungo, ACloseWaitsForTheWorkAndAPressIsDropped) {
   bool fatto = false;
   host.on_pump = [&] {
     if (!fatto && host::LongWork::Active() && frmBase.Loaded() && frmBase->isVisible() &&
-        dialoghi.pending() == 0) {
+        dialoghi.pending() == 0 && (!caso.pronto || caso.pronto(host))) {
       fatto = true;
       FrmBase& base = *frmBase;
       if (gesto == Gesto::Chiusura) {
@@ -218,6 +234,10 @@ TEST_P(LavoroLungo, ACloseWaitsForTheWorkAndAPressIsDropped) {
     // Held: the program is still there, and ends once the handler has returned.
     ASSERT_TRUE(frmBase.Loaded());
     EXPECT_TRUE(host::LongWork::Closing());
+    // A description update stopped in the middle does not move the date the next one starts from.
+    if (std::string(caso.nome) == "AggiornamentoDescrizioni") {
+      EXPECT_EQ(Leggi_Ini("001", "Data", ""), "20000101010101");
+    }
     // An elaboration closed in the middle ends without a result: nothing goes into the history.
     if (std::string(caso.nome).rfind("Elaborazione", 0) == 0) {
       EXPECT_EQ(storico(), salvati);
@@ -270,7 +290,7 @@ std::string Nome(const ::testing::TestParamInfo<std::tuple<int, Gesto>>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Operazioni, LavoroLungo,
-                         ::testing::Combine(::testing::Range(0, 12), ::testing::Values(Gesto::Chiusura, Gesto::Pressione)),
+                         ::testing::Combine(::testing::Range(0, 13), ::testing::Values(Gesto::Chiusura, Gesto::Pressione)),
                          Nome);
 
 }  // namespace
