@@ -31,6 +31,8 @@ const char* Immagine(uint8_t Visibile) { return Visibile == 2 ? "Colonna" : "Col
 }  // namespace
 
 FrmMenuColonne::FrmMenuColonne() : ui::KyForm("frmMenuColonne") {
+  // Esc closes the pop-up as a close of its window does.
+  CancelAction = [this] { close(); };
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   SetCaption(" Colonne da visualizzare");
   twCol = new ui::KeyedTree(this);

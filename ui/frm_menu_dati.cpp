@@ -47,6 +47,11 @@ void Principale_Abilitata(bool Si) {
 }  // namespace
 
 FrmMenuDati::FrmMenuDati() : ui::KyForm("frmMenuDati") {
+  // Enter confirms the request shown ("Esegui"), Esc is "Annulla".
+  DefaultAction = [this] {
+    if (cmdEsegui->isVisible()) cmdEsegui_Click();
+  };
+  CancelAction = [this] { cmdAnnulla_Click(); };
   SetCaption(" Dati locali");
   setMouseTracking(true);
   const char* kVoci[] = {"  Aggiorna", "  Elimina", "  Nuovo  ( da Filtro )"};

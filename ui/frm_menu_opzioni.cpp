@@ -44,6 +44,8 @@ void Ridisegna() {
 }  // namespace
 
 FrmMenuOpzioni::FrmMenuOpzioni() : ui::KyForm("frmMenuOpzioni") {
+  // Esc closes the pop-up as a close of its window does.
+  CancelAction = [this] { close(); };
   setWindowFlag(Qt::Tool);
   SetCaption(" Imposta visualizzazione");
   resize(290, 330);

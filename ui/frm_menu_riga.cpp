@@ -48,6 +48,8 @@ bool Trovato(data::TableRecordset& rs, std::vector<data::Value> Chiave) {
 }  // namespace
 
 FrmMenuRiga::FrmMenuRiga() : ui::KyForm("frmMenuRiga") {
+  // Esc closes the pop-up as a close of its window does.
+  CancelAction = [this] { close(); };
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   const double tx = Twips_Pixel_X > 0 ? Twips_Pixel_X : 15.0, ty = Twips_Pixel_Y > 0 ? Twips_Pixel_Y : 15.0;
   resize(ui::twips_to_px_x(kLarghezza), ui::twips_to_px_y(kAltezza));

@@ -1,6 +1,7 @@
 #include "platform/help/help_viewer.h"
 
 #include <QPointer>
+#include <QKeyEvent>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -48,6 +49,8 @@ class HelpViewer::Browser : public QTextBrowser {
 };
 
 HelpViewer::HelpViewer() : ui::KyForm("frmAiuto") {
+  // Esc and the desktop's close keys (Ctrl+W, see keyPressEvent) close the viewer.
+  CancelAction = [this] { close(); };
   SetCaption("Guida");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -107,6 +110,15 @@ int32_t HtmlHelp(int32_t owner, std::string_view file_and_topic, int command, st
   v->ShowTopic(topic);
   v->Show(ui::vbModeless);
   return v->hWnd();
+}
+
+void HelpViewer::keyPressEvent(QKeyEvent* e) {
+  if (e->matches(QKeySequence::Close)) {
+    e->accept();
+    close();
+    return;
+  }
+  ui::KyForm::keyPressEvent(e);
 }
 
 }  // namespace kyx::help

@@ -34,6 +34,9 @@ class HelpViewer : public ui::KyForm {
   // The text of the page shown (plain, UTF-8).
   std::string PageText() const;
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   class Browser;
   Browser* browser_;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QPointer>
 #include <map>
 
@@ -289,6 +290,22 @@ bool KyForm::LiveDuringWork(const QObject* watched) const {
     if (c == watched || c->isAncestorOf(static_cast<const QWidget*>(watched))) return true;
   }
   return false;
+}
+
+void KyForm::keyPressEvent(QKeyEvent* e) {
+  const auto mods = e->modifiers() & ~Qt::KeypadModifier;
+  std::function<void()> action;
+  if (mods == Qt::NoModifier && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+    action = DefaultAction;
+  } else if (mods == Qt::NoModifier && e->key() == Qt::Key_Escape) {
+    action = CancelAction;
+  }
+  if (!action) {
+    QWidget::keyPressEvent(e);
+    return;
+  }
+  e->accept();
+  action();
 }
 
 void KyForm::resizeEvent(QResizeEvent* e) {

@@ -119,6 +119,12 @@ class KyForm : public QWidget {
   // during it, as the form's gate allows.
   void SetLiveDuringWork(QWidget* control);
   bool LiveDuringWork(const QObject* watched) const;
+  // What Enter and Esc do in the form when the control with the focus leaves them (a text box, a
+  // list), as a desktop user expects of a dialog: its main button, and close or cancel. Unset,
+  // the keys do nothing more than before.
+  std::function<void()> DefaultAction;
+  std::function<void()> CancelAction;
+
   // Set by a form whose long work the user may stop: a close of the form during long work calls
   // it, and when it answers true (its work is running and will stop at its next safe point) the
   // form stays; otherwise the close is held as any other.
@@ -163,6 +169,7 @@ class KyForm : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void showEvent(QShowEvent* event) override;

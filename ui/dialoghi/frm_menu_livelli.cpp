@@ -47,6 +47,12 @@ void Pannelli_Vuoti(FrmBase& f) {
 }  // namespace
 
 FrmMenuLivelli::FrmMenuLivelli() : ui::KyForm("frmMenuLivelli") {
+  // Enter runs the elaboration once the levels allow it, as its lightning button; Esc leaves.
+  DefaultAction = [this] {
+    ui::ToolbarButton& b = Toolbar1->Buttons("Elabora");
+    if (b.Enabled() && b.Visible()) Toolbar1_ButtonClick(b);
+  };
+  CancelAction = [this] { Toolbar1_ButtonClick(Toolbar1->Buttons("Uscita")); };
   QFont f("Arial");
   f.setPointSizeF(8);
   setFont(f);

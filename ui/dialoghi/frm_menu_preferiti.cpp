@@ -30,6 +30,8 @@ constexpr std::size_t kFormAperto = 5;  // frmMenuPreferiti among the pop-ups' o
 }  // namespace
 
 FrmMenuPreferiti::FrmMenuPreferiti() : ui::KyForm("frmMenuPreferiti") {
+  // Esc closes the pop-up as a close of its window does.
+  CancelAction = [this] { close(); };
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
   SetCaption(" Preferiti");
   for (auto*& l : L_tw) l = new ui::LineControl(this);

@@ -38,6 +38,8 @@ void Sola_Lettura(ui::TextBox& t) {
 }  // namespace
 
 FrmMenuPreferitiModifica::FrmMenuPreferitiModifica() : ui::KyForm("frmMenuPreferitiModifica") {
+  DefaultAction = [this] { cmdAggiorna_Click(); };
+  CancelAction = [this] { cmdEsci_Click(); };
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
   lbl1 = new ui::Label(this, "Titolo");
   txt1 = new ui::TextBox(this);

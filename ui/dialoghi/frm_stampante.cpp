@@ -57,6 +57,15 @@ int32_t Numero_Iniziale(const std::string& testo) {
 }  // namespace
 
 FrmStampante::FrmStampante() : ui::KyForm("frmStampante") {
+  // Enter presses the dialog's main button (print, or confirm the settings), Esc leaves it.
+  DefaultAction = [this] {
+    if (cmdStampa->isVisible() && cmdStampa->isEnabled()) {
+      cmdStampa_Click();
+    } else if (cmdConferma->isVisible() && cmdConferma->isEnabled()) {
+      cmdConferma_Click();
+    }
+  };
+  CancelAction = [this] { cmdEsci_Click(); };
   QFont f("Arial");
   f.setPointSizeF(8);
   setFont(f);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 
 #include "platform/help/chm_file.h"
 #include "platform/help/help_viewer.h"
@@ -74,6 +75,23 @@ TEST_F(Guida, TheViewerOpensOnTheTopicAndOneWindowServesEveryRequest) {
   EXPECT_FALSE(v->TopicFound());
   EXPECT_NE(v->PageText().find("Argomento non trovato"), std::string::npos);
   EXPECT_NE(v->PageText().find("/99999.htm"), std::string::npos);
+}
+
+// Esc and Ctrl+W close the viewer, as a desktop user expects of such a window.
+TEST_F(Guida, EscOrCtrlWClosesTheViewer) {
+  for (const QKeyCombination tasto : {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
+    std::string errore;
+    ASSERT_NE(help::HtmlHelp(0, dir.file("KYX.CHM") + "::/10002.htm", help::HH_DISPLAY_TOPIC, errore), 0) << errore;
+    help::HelpViewer* v = help::OpenViewer();
+    ASSERT_NE(v, nullptr);
+    v->activateWindow();
+    QWidget* fuoco = QApplication::focusWidget() ? QApplication::focusWidget() : v;
+    QTest::keyClick(fuoco, tasto.key(), tasto.keyboardModifiers());
+    QApplication::processEvents();
+    EXPECT_FALSE(v->isVisible()) << QKeySequence(tasto).toString().toStdString();
+    delete help::OpenViewer();
+    QApplication::processEvents();
+  }
 }
 
 TEST_F(Guida, AMissingOrDamagedFileOpensNoWindow) {
