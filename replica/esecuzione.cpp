@@ -40,8 +40,9 @@ int32_t Campo_Numero(int32_t Inizio, int32_t Lunghezza) {
 
 // How an entry ended.
 enum class Fine_Voce {
-  kProssima,  // go on with the next entry
-  kFine_Run,  // the run ends here
+  kReplicata,      // copied whole; go on with the next entry
+  kNon_Replicata,  // not copied (its message shown); go on with the next entry
+  kFine_Run,       // the run ends here
 };
 
 // Reads a reply head and its payload; false when either does not come, the status is not "0"
@@ -90,15 +91,24 @@ bool Replica_Utenti(const std::string& Sistema, const Campi_Voce& Campi) {
   return Completa;
 }
 
+// The closing text of a run that was not stopped: "Replica effettuata" when every entry due was
+// copied, else how many entries were not copied (a damaged entry counts: it could not be read).
+std::string Esito_Replica(int32_t Non_Replicate) {
+  if (Non_Replicate <= 0) return "Replica effettuata";
+  const std::string Numero = vb::Format(static_cast<int64_t>(Non_Replicate), "#0");
+  return "Replica terminata con errori: " + Numero +
+         (Non_Replicate == 1 ? " voce non replicata" : " voci non replicate");
+}
+
 Fine_Voce Esegui_Voce(const Campi_Voce& Campi) {
   // 3. The SQL database and its table, each showing its own errors.
   if (!Apri_SQL_Replica(Campi)) {
     Chiudi_SQL_Replica();
-    return Fine_Voce::kProssima;
+    return Fine_Voce::kNon_Replicata;
   }
   if (!Prepara_Tabella_Master()) {
     Chiudi_SQL_Replica();
-    return Fine_Voce::kProssima;
+    return Fine_Voce::kNon_Replicata;
   }
 
   // 4. - 6. The connection and the server's greeting.
@@ -144,7 +154,7 @@ Fine_Voce Esegui_Voce(const Campi_Voce& Campi) {
   }
   if (!Da_Copiare) {
     Chiudi_Voce();
-    return Fine_Voce::kProssima;
+    return Fine_Voce::kNon_Replicata;
   }
 
   // 11. The security row: the reply as received, scrambled; characters the scrambling does not
@@ -154,7 +164,7 @@ Fine_Voce Esegui_Voce(const Campi_Voce& Campi) {
   if (!Scrivi_Riga_Sicurezza(Codificato)) {
     Mostra_Errori_SQL();
     Chiudi_Voce();
-    return Fine_Voce::kProssima;
+    return Fine_Voce::kNon_Replicata;
   }
 
   // 12. - 15. The transfers; each shows its own message and the run goes on with the next. Every
@@ -194,7 +204,7 @@ Fine_Voce Esegui_Voce(const Campi_Voce& Campi) {
   }
   Stato(Sistema + (Completa ? ": Aggiornamento completato" : ": Aggiornamento non completato"));
   Chiudi_SQL_Replica();
-  return Fine_Voce::kProssima;
+  return Completa ? Fine_Voce::kReplicata : Fine_Voce::kNon_Replicata;
 }
 
 }  // namespace
@@ -217,6 +227,7 @@ void Esegui_Replica(Finestra_Replica& Finestra) {
   std::string Descrizione;
   const std::string Tabella = files::program_folder() + "Kyx_R.Tbl";
   bool Errore_Run = false;
+  int32_t Non_Replicate = 0;  // entries due (or unreadable) that were not copied
   if (!Sock_Start(Descrizione, Tabella)) {
     // Without the character table no request could be read by the server: nothing is touched.
     Errore("Tabella dei caratteri " + Tabella + CR + "mancante o incompleta");
@@ -227,18 +238,25 @@ void Esegui_Replica(Finestra_Replica& Finestra) {
   for (Voce_Corrente = 1; !Errore_Run && Voce_Corrente <= Voci; ++Voce_Corrente) {
     // A damaged entry is passed over: the fields still hold the entry before it, which would
     // otherwise be copied a second time, perhaps into this entry's database.
-    if (!Finestra.Carica_Parametri()) continue;
+    if (!Finestra.Carica_Parametri()) {
+      ++Non_Replicate;
+      continue;
+    }
     const Campi_Voce Campi = Finestra.Campi();
     if (Campi.Check1 != 1) continue;
-    if (Esegui_Voce(Campi) == Fine_Voce::kFine_Run) {
+    const Fine_Voce Fine = Esegui_Voce(Campi);
+    if (Fine == Fine_Voce::kFine_Run) {
       Errore_Run = true;
       break;
     }
+    if (Fine == Fine_Voce::kNon_Replicata) ++Non_Replicate;
     host::DoEvents();
   }
   Sock_Stop();
-  // After a failure the panel keeps "Errore": the run did not do what was asked.
-  if (!Errore_Run) Stato("Replica effettuata");
+  // After a failure that ended the run the panel keeps "Errore": the run did not do what was
+  // asked. A run that went on past failed entries says how many were not copied, so that its
+  // last word never contradicts the messages shown on the way.
+  if (!Errore_Run) Stato(Esito_Replica(Non_Replicate));
   host::host().SetPointer(host::vbDefault);
   Finestra.Abilita(true);
 }

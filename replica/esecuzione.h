@@ -25,7 +25,7 @@ class Finestra_Replica {
   virtual void Abilita(bool Attiva) = 0;
 };
 
-// The run, from the save of the entry shown to "Replica effettuata".
+// The run, from the save of the entry shown to its closing text in the status panel.
 void Esegui_Replica(Finestra_Replica& Finestra);
 
 // The 91-character login block: "r00085" for the entry's login with its user and password,

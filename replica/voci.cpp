@@ -58,6 +58,12 @@ Campi_Voce Campi_Da_Blocco(const std::string& Blocco) {
   for (const auto& c : kCampi) {
     std::string t = vb::Mid(Blocco, c.inizio, c.larghezza);
     if (c.campo == &Campi_Voce::txtASConn) t = vb::Trim(t);
+    // A password box shows one bullet per character: with the block's padding it would show
+    // ten whatever the password, and a character typed after them would be cut off at the next
+    // save. Only the padding goes: a blank the password begins with is kept.
+    if (c.campo == &Campi_Voce::txtASPassword || c.campo == &Campi_Voce::txtSQLPassword) {
+      t = std::string(text::rtrim_blanks(t));
+    }
     Campi.*c.campo = t.empty() ? c.predefinito : t;
   }
   Campi.Check1 = vb::Mid(Blocco, kLunghezza_Blocco_Voce, 1) == "S" ? 1 : 0;

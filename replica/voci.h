@@ -29,7 +29,8 @@ inline constexpr int kLunghezza_Blocco_Voce = 151;
 std::string Blocco_Voce(const Campi_Voce& Campi);
 
 // The fields of a block as loading gives them: each as stored, blanks included, the server name
-// trimmed; a field that comes out empty takes its default (all of them for an empty block).
+// trimmed and the two passwords without their padding; a field that comes out empty takes its
+// default (all of them for an empty block).
 Campi_Voce Campi_Da_Blocco(const std::string& Blocco);
 
 // The settings file of the program folder.

@@ -189,10 +189,11 @@ TEST_F(ReplicaSql, AFailedEntryLeavesTheLastCompleteCopyWhole) {
     }
     EXPECT_EQ(Righe(), prima);
     const std::string atteso = std::string(c.stato).rfind("Stato=", 0) == 0 ? c.stato : std::string("Stato=") + c.stato;
-    // After the entry the run ends ("Errore" stays) or goes on to "Replica effettuata".
+    // After the entry the run ends ("Errore" stays) or goes on, and ends saying the entry was
+    // not copied.
     const auto& p = host.panels();
     EXPECT_NE(std::find(p.begin(), p.end(), atteso), p.end());
-    EXPECT_EQ(p.back(), atteso == "Stato=Errore" ? atteso : "Stato=Replica effettuata");
+    EXPECT_EQ(p.back(), atteso == "Stato=Errore" ? atteso : "Stato=Replica terminata con errori: 1 voce non replicata");
     EXPECT_TRUE(replica::frmBase->Enabled());
   }
 }
@@ -212,7 +213,68 @@ TEST_F(ReplicaSql, AnUnreachableDatabaseIsReportedAndTheNextEntryStillRuns) {
   // Only the third entry reached the data server, and its table is whole.
   EXPECT_EQ(server_->connections(), 1);
   EXPECT_NE(Righe().find("VENDITE   UAROSSI"), std::string::npos);
+  EXPECT_EQ(host.panels().back(), "Stato=Replica terminata con errori: 1 voce non replicata");
+}
+
+// An SQL server that does not answer (the address has nobody on the cluster's port): each entry
+// shows the driver's message, and the run's last word counts the entries not copied instead of
+// saying the copy was made.
+TEST_F(ReplicaSql, ASqlServerThatDoesNotAnswerIsCountedInTheRunsLastWord) {
+  Campi_Voce muta = Voce();
+  muta.txtSQLServer = "127.0.0.2";
+  const struct {
+    std::vector<Campi_Voce> voci;
+    const char* stato;
+  } casi[] = {
+      {{muta}, "Stato=Replica terminata con errori: 1 voce non replicata"},
+      {{muta, muta}, "Stato=Replica terminata con errori: 2 voci non replicate"},
+  };
+  for (const auto& c : casi) {
+    SCOPED_TRACE(c.stato);
+    const size_t gia = host.shown().size(), pannelli = host.panels().size();
+    for (size_t i = 0; i < c.voci.size(); ++i) host.expect("Errore Numero  : ");
+    Replica(c.voci);
+    EXPECT_EQ(host.pending(), 0u);
+    EXPECT_EQ(host.shown().size() - gia, c.voci.size());
+    const std::vector<std::string> p(host.panels().begin() + static_cast<std::ptrdiff_t>(pannelli), host.panels().end());
+    EXPECT_EQ(std::count(p.begin(), p.end(), "Stato=Replica effettuata"), 0);
+    ASSERT_FALSE(p.empty());
+    EXPECT_EQ(p.back(), c.stato);
+    EXPECT_TRUE(replica::frmBase->Enabled());
+  }
+  EXPECT_EQ(server_->connections(), 0);
+}
+
+// After a run the window shows the entry again: each password box holds the password as typed,
+// not its ten-character stored field, and the same fields, run again once the SQL server is put
+// right, log in to both servers.
+TEST_F(ReplicaSql, PasswordsComeBackWithoutTheirPaddingAndStillLogIn) {
+  Campi_Voce v = Voce();
+  v.txtSQLServer = "127.0.0.2";
+  host.expect("Errore Numero  : ");
+  Replica({v});
+  ASSERT_EQ(host.pending(), 0u);
+  auto& f = *replica::frmBase;
+  const std::string pw_server = vb::UCase(sample::kPassword);
+  EXPECT_EQ(f.txtASPassword->Text(), pw_server);
+  EXPECT_EQ(f.txtSQLPassword->Text(), test::kPassword_Pg);
+  Campi_Voce l;
+  ASSERT_EQ(Leggi_Voce(1, l), Esito_Voce::kCaricata);
+  EXPECT_EQ(l.txtASPassword, pw_server);
+  EXPECT_EQ(l.txtSQLPassword, test::kPassword_Pg);
+
+  f.txtSQLServer->SetText("127.0.0.1");
+  f.cmdReplica_Click();
+  EXPECT_EQ(host.shown().size(), 1u) << host.shown().back().text;
   EXPECT_EQ(host.panels().back(), "Stato=Replica effettuata");
+  EXPECT_NE(Righe().find("VENDITE   UAROSSI"), std::string::npos);
+  std::string login;
+  for (const auto& r : server_->Requests()) {
+    if (r.kind == RequestKind::kReplicaLogin) login = r.text;
+  }
+  EXPECT_EQ(login.substr(16, 10), text::fixed(pw_server, 10));  // the wire's own width
+  EXPECT_EQ(f.txtASPassword->Text(), pw_server);
+  EXPECT_EQ(f.txtSQLPassword->Text(), test::kPassword_Pg);
 }
 
 TEST_F(ReplicaSql, ADamagedEntryIsPassedOverNotCopiedAsTheOneBefore) {
@@ -226,7 +288,7 @@ TEST_F(ReplicaSql, ADamagedEntryIsPassedOverNotCopiedAsTheOneBefore) {
   EXPECT_EQ(host.pending(), 0u);
   EXPECT_EQ(server_->connections(), 1);
   EXPECT_NE(Righe().find("VENDITE   UAROSSI"), std::string::npos);
-  EXPECT_EQ(host.panels().back(), "Stato=Replica effettuata");
+  EXPECT_EQ(host.panels().back(), "Stato=Replica terminata con errori: 1 voce non replicata");
 }
 
 TEST_F(ReplicaSql, TwoEntriesOnOneDatabaseLeaveTheLaterAndAViewIsNoTable) {

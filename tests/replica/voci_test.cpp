@@ -54,17 +54,21 @@ class Voci : public ::testing::Test {
 TEST_F(Voci, BlockHasItsWidthsAndLoadsBackAsStored) {
   Campi_Voce c = Esempio();
   c.txtSistemaInf = "UN NOME TROPPO LUNGO";
+  c.txtSQLPassword = " pw";
   const std::string b = Blocco_Voce(c);
   ASSERT_EQ(b.size(), 151u);
   EXPECT_EQ(b.substr(0, 12), "  server.lan");
   EXPECT_EQ(b.substr(55, 20), "ROSSI     ALFA      ");  // only user and password upper-cased
+  EXPECT_EQ(b.substr(125, 10), " pw       ");
   EXPECT_EQ(b.substr(135, 10), "UN NOME TR");            // cut to its width
   EXPECT_EQ(b.substr(150), "S");
 
   const Campi_Voce l = Campi_Da_Blocco(b);
-  EXPECT_EQ(l.txtASConn, "server.lan");       // the server name alone is trimmed
+  EXPECT_EQ(l.txtASConn, "server.lan");       // the server name is trimmed
+  EXPECT_EQ(l.txtASPassword, "ALFA");         // the passwords lose their padding alone
+  EXPECT_EQ(l.txtSQLPassword, " pw");
   EXPECT_EQ(l.txtASUtente, "ROSSI     ");     // the others keep their blanks
-  EXPECT_EQ(l.txtSQLPassword, "pw        ");
+  EXPECT_EQ(l.txtSQLUtente, "sa        ");
   EXPECT_EQ(l.Check1, 1);
 
   // An empty block gives every default.
