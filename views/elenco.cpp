@@ -109,13 +109,16 @@ void Stato_Elenco(int16_t Modo) {
 // and the window's events run, so that it repaints and answers.
 class Attesa_Elenco {
  public:
-  Attesa_Elenco() : ultima_(std::chrono::steady_clock::now()) {
+  Attesa_Elenco() : inizio_(std::chrono::steady_clock::now()), ultima_(inizio_) {
     if (agganci_viste::Abilita_Base) agganci_viste::Abilita_Base(false);
     if (agganci_viste::Imposta_Puntatore) agganci_viste::Imposta_Puntatore(host::vbHourglass);
     // The hourglass shows before the first rows are read.
     host::DoEvents();
   }
   ~Attesa_Elenco() {
+    // The panel of the elapsed time tells this list's, not the action's before it.
+    const std::chrono::duration<double> durata = std::chrono::steady_clock::now() - inizio_;
+    host::host().SetPanel("Progress", vb::Format(durata.count(), "\\ ###,###,##0.000\\ "));
     if (agganci_viste::Imposta_Puntatore) agganci_viste::Imposta_Puntatore(host::vbDefault);
     if (agganci_viste::Abilita_Base) agganci_viste::Abilita_Base(true);
   }
@@ -132,6 +135,7 @@ class Attesa_Elenco {
 
  private:
   host::LongWork lavoro_;  // first in, last out: the gate opens again inside it
+  std::chrono::steady_clock::time_point inizio_;
   std::chrono::steady_clock::time_point ultima_;
 };
 

@@ -13,6 +13,7 @@
 #include "db/mdb2.h"
 #include "db/mdb3.h"
 #include "engine/stato_motore.h"
+#include "platform/host/scripted_host.h"
 #include "tests/db/ambiente_db.h"
 #include "views/agganci_viste.h"
 #include "views/elenco.h"
@@ -176,8 +177,14 @@ TEST_F(ElencoTest, AKeysCodesAreCopiedInOneStatementWithTheWindowGatedMeanwhile)
   std::vector<std::string> porta;
   agganci_viste::Abilita_Base = [&](bool a) { porta.push_back(a ? "on" : "off"); };
   Descrizioni_Aggiuntive = true;
+  host::ScriptedHost host;
+  host.SetPanel("Progress", " 12,345.678 ");  // the time of the action before
   Carica_Codici_Chiave(0, 1);
   agganci_viste::reset();
+  // The panel of the elapsed time tells the list's own, in the toolbar's format.
+  const std::string tempo = host.Panel("Progress");
+  EXPECT_NE(tempo, " 12,345.678 ");
+  EXPECT_TRUE(tempo.size() >= 7 && tempo.front() == ' ' && tempo.back() == ' ') << tempo;
   ASSERT_TRUE(Cn_MDB3);
   // The work database is new: every statement it ran was for this list (its table and indexes
   // included).
