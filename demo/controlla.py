@@ -7,6 +7,10 @@ sum of the subtotals, column by column, read from the work database; the picture
 result's first data row whole, not covered by the header strip above it; and the data sets of the
 headless demo's first "Nuovo ( da Filtro )" must be stored whole for every system the definitions
 list.
+A data folder without the databases or tables the login's download fills (Kyx closed before that
+download was over) is told as such. Without --result (the demo with a display, where Kyx saves
+the picture once its login is over) a missing picture is told, not an error: Kyx was closed before
+its main window was ready.
 
 Usage: controlla.py DATA_FOLDER PICTURE [--result]
        controlla.py --check DATA_FOLDER downloaded|elaborated   (exit status only, for waiting)
@@ -18,6 +22,7 @@ Usage: controlla.py DATA_FOLDER PICTURE [--result]
          scaricati: data set 1 is stored whole for every system of the definitions (below).
 """
 import collections
+import os
 import sqlite3
 import subprocess
 import sys
@@ -214,15 +219,45 @@ def described(data):
     return True
 
 
+# What the login's download fills: database, table.
+DOWNLOADED = (("KYX_0.MDB", "SINF"), ("KYX_0.MDB", "CHIAVI"), ("KYX_0.MDB", "VALORI"),
+              ("KYX_0.MDB", "LAYOUT"), ("KYX_1.MDB", "KYX_DS_20F"))
+
+
+def absent(data):
+    """The databases, or "database table", of DOWNLOADED that the data folder lacks."""
+    out = []
+    for db, table in DOWNLOADED:
+        path = "%s/%s" % (data, db)
+        if not os.path.isfile(path):
+            if db not in out:
+                out.append(db)
+        elif not rows(path, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = lower('%s')" % table):
+            out.append("%s %s" % (db, table))
+    return out
+
+
 def main():
     if len(sys.argv) == 4 and sys.argv[1] == "--check":
         return 0 if ready(sys.argv[2], sys.argv[3]) else 1
     if len(sys.argv) not in (3, 4) or (len(sys.argv) == 4 and sys.argv[3] != "--result"):
         print(__doc__, file=sys.stderr)
         return 2
-    data, picture = sys.argv[1], sys.argv[2]
+    try:
+        return checks(sys.argv[1], sys.argv[2], len(sys.argv) == 4)
+    except sqlite3.Error as e:
+        print("controlla: cannot read the databases of %s: %s" % (sys.argv[1], e), file=sys.stderr)
+        return 1
+
+
+def checks(data, picture, result):
+    lacking = absent(data)
+    if lacking:
+        print("controlla: nothing was downloaded into %s (no %s): Kyx was closed before its login's "
+              "download was over (closed early, or the login failed)" % (data, ", ".join(lacking)), file=sys.stderr)
+        return 1
     ok = True
-    if len(sys.argv) == 4:
+    if result:
         ok = check_result(data)
         sets = data_sets(data)
         for system, s in sorted(sets.items()):
@@ -231,17 +266,24 @@ def main():
         if not stored_whole(sets):
             print("controlla: the first download of data sets did not store every system whole", file=sys.stderr)
             ok = False
-    with open(picture, "rb") as f:
-        if f.read(8) != b"\x89PNG\r\n\x1a\n":
-            print("controlla: %s is not a PNG picture" % picture, file=sys.stderr)
+    if not os.path.isfile(picture):
+        if result:
+            print("controlla: no picture at %s" % picture, file=sys.stderr)
             ok = False
-        elif len(sys.argv) == 4 and not first_row_whole(picture):
-            ok = False
-    for db, table in (("KYX_0.MDB", "SINF"), ("KYX_0.MDB", "CHIAVI"), ("KYX_0.MDB", "VALORI"),
-                      ("KYX_0.MDB", "LAYOUT"), ("KYX_1.MDB", "KYX_DS_20F")):
+        else:
+            print("controlla: no picture of the main window: Kyx was closed before its window was ready")
+    else:
+        with open(picture, "rb") as f:
+            if f.read(8) != b"\x89PNG\r\n\x1a\n":
+                print("controlla: %s is not a PNG picture" % picture, file=sys.stderr)
+                ok = False
+            elif result and not first_row_whole(picture):
+                ok = False
+    for db, table in DOWNLOADED:
         n = count("%s/%s" % (data, db), table)
         print("controlla: %s %s: %d rows" % (db, table, n))
         if n == 0:
+            print("controlla: %s %s is empty: the login's download did not end" % (db, table), file=sys.stderr)
             ok = False
     return 0 if ok else 1
 

@@ -2,7 +2,9 @@
 # The demo: Kyx logs in to our data server, applies its profile, opens its main window and
 # downloads the structure and the descriptions of a medium sample information system.
 #
-#   bash demo/run.sh              with a display: the main window stays up until you close it
+#   bash demo/run.sh              with a display: the main window stays up until you close it;
+#                                 Kyx saves its picture once its login is over; then the script
+#                                 checks what was downloaded
 #   bash demo/run.sh --headless   under Xvfb (also when there is no display): drives Kyx with
 #                                 real X input (demo/guida_x.sh) through an elaboration, saves a
 #                                 picture of the main window with its result, quits, and checks
@@ -71,7 +73,9 @@ if [ "$HEADLESS" = 1 ]; then
 else
   echo "demo: running Kyx; open a layout of the structure tree, choose the levels and press"
   echo "      Elabora; close its main window (or press Uscita) to end"
-  QT_QPA_PLATFORM=xcb "$KYX_BIN" /AUTO || status=$?
+  # Kyx saves the picture of its main window itself, once the window is up and the login is over
+  # (KYX_SCREENSHOT, app/main.cpp), and stays up until the user closes it.
+  env -u KYX_EXIT_AFTER_SCREENSHOT KYX_SCREENSHOT="$SHOT" QT_QPA_PLATFORM=xcb "$KYX_BIN" /AUTO || status=$?
 fi
 ferma_servizio
 if [ "$status" -ne 0 ]; then
@@ -85,4 +89,5 @@ if [ "$HEADLESS" = 1 ]; then
 else
   python3 demo/controlla.py "$HOME_DIR/Dati" "$SHOT"
 fi
-echo "demo: picture of the main window in $SHOT"
+# Closed before its main window was ready, Kyx took no picture (the checks above said so).
+if [ -s "$SHOT" ]; then echo "demo: picture of the main window in $SHOT"; fi
