@@ -33,6 +33,11 @@ int32_t Altezza_Font(double Twips) {
 // "Errore 020 " and the code, as the set-up failure is reported; for the failures a user can
 // act on, a second line says what happened.
 void Errore_Stampante(int32_t Codice) {
+  // No PDF file was chosen: the user gave the print up, nothing failed.
+  if (Codice == static_cast<int32_t>(gdi::kErrorCancelled)) {
+    host::host().SetPanel("Stato", "Stampa non effettuata");
+    return;
+  }
   std::string Testo = "Errore 020 " + std::to_string(Codice);
   if (Codice == static_cast<int32_t>(gdi::kErrorInvalidPrinterName)) {
     if (gdi::Printers().empty()) {

@@ -4,6 +4,12 @@
 
 #include "common/agganci.h"
 #include "platform/host/host.h"
+#include "common/stato.h"
+#include "common/impostazioni.h"
+#include "platform/vb/vb.h"
+#include "platform/files/files.h"
+#include "platform/host/common_dialogs.h"
+#include "platform/gdi/gdi.h"
 #include "platform/text/cp1252.h"
 #include "print/agganci_stampa.h"
 #include "print/stampa_documento.h"
@@ -36,6 +42,28 @@ void Installa_Stampa() {
     if (FrmBase* f = frmBase.peek()) f->Toolbar1->Buttons("Stampa").SetToolTipText(Testo);
   };
   agganci_base::Stampa_Documento = [] { Stampa_Documento(); };
+  // The PDF printer asks for its file the way the exports ask for theirs.
+  gdi::AskPdfFile() = [](std::string& File) {
+    host::SaveDialog d;
+    d.DialogTitle = "";
+    d.InitDir = Valore_Cartella(Cartella_Esportazione);
+    d.FileName = "Stampa.pdf";
+    d.Filter = "Documenti PDF (*.pdf)|*.pdf";
+    d.FilterIndex = 1;
+    d.DefaultExt = ".PDF";
+    d.CancelError = true;
+    d.Flags = host::cdlOFNHideReadOnly;
+    if (!host::dialogs().ShowSave(d)) return false;
+    const std::string Scelto = vb::Trim(d.FileName);
+    if (Scelto.empty()) return false;
+    if (files::file_exists(Scelto) &&
+        host::MsgBox(Scelto + "  esiste gi\xE0. \rSostituirlo?",
+                     host::vbYesNo + host::vbExclamation + host::vbDefaultButton2, Titolo_Programma) != host::vbYes) {
+      return false;
+    }
+    File = files::native_path(Scelto);
+    return true;
+  };
 
   agganci_stampa::hWnd_Base = [] { return frmBase->hWnd(); };
   agganci_stampa::Titolo_Griglia = [] { return text::from_utf8(frmBase->lbl_twE[0]->text().toStdString()); };

@@ -37,6 +37,7 @@ struct Context {
   std::unique_ptr<QPrinter> device;  // printer contexts
   std::unique_ptr<QPainter> painter; // active while a page of a document is open
   std::string pdf_file;              // PDF printers: the output file
+  bool ask_pdf_file = false;         // the PDF file printer: its file is asked at StartDoc
   Selection font;
   Selection pen;
   Selection brush;

@@ -48,6 +48,7 @@ Handle Add_Printer_Context(Context c) {
   n.printer_name = std::move(c.printer_name);
   n.device = std::move(c.device);
   n.pdf_file = std::move(c.pdf_file);
+  n.ask_pdf_file = c.ask_pdf_file;
   const Handle h = state().next_context++;
   state().contexts.emplace(h, std::move(n));
   return h;
@@ -172,6 +173,16 @@ int32_t StartDoc(Handle dc, std::string_view document_name) {
   if (c->in_document) {
     SetLastError(kErrorInvalidParameter);
     return -1;
+  }
+  if (c->ask_pdf_file) {
+    // The PDF file printer asks where each document goes, as it starts.
+    std::string file;
+    if (!AskPdfFile() || !AskPdfFile()(file) || file.empty()) {
+      SetLastError(kErrorCancelled);
+      return -1;
+    }
+    c->pdf_file = file;
+    c->device->setOutputFileName(QString::fromStdString(file));
   }
   if (!c->pdf_file.empty()) {
     // The file must take the document before the job counts as started: the page painter

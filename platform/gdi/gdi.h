@@ -11,12 +11,15 @@
 //   it names by window handle). They measure text in screen pixels and draw nothing.
 //
 // Printers are the system's (QPrinterInfo) plus PDF printers that write a file: those added with
-// AddPdfPrinter (tests) and, when the environment names a file in KYX_PRINTER_PDF, one called
-// "PDF" (a machine without printers, the demo). An empty printer name means the default printer.
+// AddPdfPrinter (tests), one called "PDF" when the environment names a file in KYX_PRINTER_PDF,
+// and, last, the PDF printer every machine lists (kPdfFilePrinter), as Windows lists its own: the
+// name of its file is asked when a document starts on it (AskPdfFile). An empty printer name means
+// the default printer: the system's, else the first listed.
 //
 // Failures return 0 (or a value of 0 or less where GDI does) and leave a Windows error code for
 // GetLastError, as the system's code reads it. Nothing here shows a message.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +35,10 @@ inline constexpr uint32_t kErrorAccessDenied = 5;         // the output cannot b
 inline constexpr uint32_t kErrorInvalidHandle = 6;
 inline constexpr uint32_t kErrorInvalidParameter = 87;
 inline constexpr uint32_t kErrorInvalidPrinterName = 1801;
+inline constexpr uint32_t kErrorCancelled = 1223;          // the user gave up (no file chosen)
+
+// The PDF printer every machine lists (Windows-1252).
+inline constexpr const char* kPdfFilePrinter = "Stampa su file PDF";
 
 // GetDeviceCaps indices.
 inline constexpr int HORZRES = 8;
@@ -171,6 +178,10 @@ bool ResetDC(Handle dc, const DeviceMode& mode);
 // printable). Adding a name again changes its file.
 void AddPdfPrinter(const std::string& name, const std::string& file);
 void RemovePdfPrinters();
+// Asks the user for the file a document printed on kPdfFilePrinter goes to (a path on this
+// machine); false when none was chosen. Installed by the program; unset, StartDoc on that printer
+// fails with kErrorCancelled.
+std::function<bool(std::string& file)>& AskPdfFile();
 
 // What the printer contexts did since the last ResetJournal, for tests: documents started and
 // ended, pages started, and the copies and orientation of the last document.

@@ -53,12 +53,20 @@ std::optional<std::string> Resolve(std::string_view name) {
 
 std::vector<std::string> Printers() {
   std::vector<std::string> out = System_Printers();
-  for (const auto& [nome, file] : Pdf_Printers()) {
+  const auto aggiungi = [&out](const std::string& nome) {
     if (std::none_of(out.begin(), out.end(), [&](const std::string& n) { return Same_Name(n, nome); })) {
       out.push_back(nome);
     }
-  }
+  };
+  for (const auto& [nome, file] : Pdf_Printers()) aggiungi(nome);
+  // Without fonts nothing can be drawn on any page: no printer at all.
+  if (detail::Fonts_Available()) aggiungi(kPdfFilePrinter);
   return out;
+}
+
+std::function<bool(std::string& file)>& AskPdfFile() {
+  static std::function<bool(std::string&)> ask;
+  return ask;
 }
 
 std::string DefaultPrinter() {
@@ -85,10 +93,11 @@ Handle CreateDC(std::string_view /*driver*/, std::string_view device) {
   for (const auto& [nome, file] : Pdf_Printers()) {
     if (Same_Name(nome, *name)) c.pdf_file = file;
   }
-  if (!c.pdf_file.empty()) {
+  c.ask_pdf_file = c.pdf_file.empty() && Same_Name(*name, kPdfFilePrinter);
+  if (!c.pdf_file.empty() || c.ask_pdf_file) {
     c.device = std::make_unique<QPrinter>(QPrinter::HighResolution);
     c.device->setOutputFormat(QPrinter::PdfFormat);
-    c.device->setOutputFileName(QString::fromStdString(c.pdf_file));
+    if (!c.pdf_file.empty()) c.device->setOutputFileName(QString::fromStdString(c.pdf_file));
     c.device->setResolution(600);
     c.device->setPageSize(QPageSize(QPageSize::A4));
     c.device->setFullPage(true);

@@ -17,6 +17,7 @@
 #include "engine/elaborazione.h"
 #include "engine/pompa_righe.h"
 #include "platform/data/static_recordset.h"
+#include "platform/files/files.h"
 #include "platform/gdi/gdi.h"
 #include "print/agganci_stampa.h"
 #include "print/stampa_interno.h"
@@ -98,6 +99,36 @@ std::string Parole_Di(const std::string& pdf, int n) {
     out += c;
   }
   return out;
+}
+
+// A machine without printers still lists the PDF printer: it asks for its file as the document
+// starts and prints there; no file chosen is no print and no error box.
+TEST_F(Stampa, TheMachinesPdfPrinterAsksForItsFileAndPrintsThere) {
+  const std::vector<std::string> stampanti = gdi::Printers();
+  ASSERT_NE(std::find(stampanti.begin(), stampanti.end(), gdi::kPdfFilePrinter), stampanti.end());
+  Dati(6, 2);
+  Stampa_Stampante = gdi::kPdfFilePrinter;
+  const std::string scelto = dir.file("scelto.pdf");
+  int chieste = 0;
+  bool risposta = false;
+  gdi::AskPdfFile() = [&](std::string& file) {
+    ++chieste;
+    file = scelto;
+    return risposta;
+  };
+  EXPECT_FALSE(Stampa_Documento());
+  EXPECT_EQ(chieste, 1);
+  EXPECT_LT(files::file_length(scelto), 0) << "a print given up wrote a file";
+  EXPECT_TRUE(host.shown().empty());
+
+  risposta = true;
+  ASSERT_TRUE(Stampa_Documento());
+  EXPECT_EQ(chieste, 2);
+  gdi::AskPdfFile() = nullptr;
+  EXPECT_EQ(Pagine(scelto), 1);
+  const std::string testo = Parole_Di(scelto, 1);
+  EXPECT_NE(testo.find("Vendite per area"), std::string::npos) << testo;
+  EXPECT_NE(testo.find("NORD"), std::string::npos) << testo;
 }
 
 TEST_F(Stampa, ALongResultBreaksPagesWithItsHeaderOnEachAndPrintsEveryRowOnce) {
