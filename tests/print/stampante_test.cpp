@@ -9,6 +9,7 @@
 #include "platform/gdi/gdi.h"
 #include "print/stato_stampa.h"
 #include "tests/ui/ambiente_ui.h"
+#include "tests/ui/didascalie.h"
 
 namespace kyx::test {
 namespace {
@@ -113,6 +114,12 @@ TEST_F(Stampante, ThePrintButtonHandsItsPageRangeToTheRun) {
     EXPECT_FALSE(frmStampante.Loaded());
     EXPECT_TRUE(frmBase->Enabled());
   }
+}
+
+// Every caption of the dialog is whole, its number boxes beside them included.
+TEST_F(Stampante, EveryCaptionIsWhole) {
+  FrmStampante& d = Apri("[Stampante]\nNome=PDF uno\n");
+  EXPECT_EQ(Didascalie_Tagliate(d), std::vector<std::string>{});
 }
 
 }  // namespace
