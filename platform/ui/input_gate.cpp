@@ -136,11 +136,15 @@ bool InputGate::eventFilter(QObject* watched, QEvent* event) {
       if (open && !again && form->WheelHook) {
         auto* we = static_cast<QWheelEvent*>(event);
         const QPoint g = we->globalPosition().toPoint();
+        const int keys = wheel_keys(we->buttons(), we->modifiers());
+        // Touchpads and high-resolution wheels send parts of a notch: they add up from event to
+        // event, per control under the pointer. The hook still sees the events that complete no
+        // notch, so that over the window's own bars it keeps them from the bar (which would
+        // scroll by its own steps as well).
+        const int notches = wheel_carry_.notches(watched, keys, we->angleDelta().y(), we->timestamp(),
+                                          we->phase() == Qt::ScrollBegin);
         auto hook = form->WheelHook;
-        if (hook(wheel_keys(we->buttons(), we->modifiers()), wheel_notches(we->angleDelta().y()),
-                 g.x(), g.y())) {
-          return true;
-        }
+        if (hook(keys, notches, g.x(), g.y())) return true;
       }
       break;
     case QEvent::ShortcutOverride:

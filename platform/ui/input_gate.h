@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/ui/vb_events.h"
+
 namespace kyx::ui {
 
 class KyForm;
@@ -32,6 +34,8 @@ class InputGate : public QObject {
   std::array<Seen, 64> seen_{};
   // Mouse buttons pressed on a form during long work and not released yet.
   Qt::MouseButtons held_down_;
+  // The parts of a wheel notch gathered so far (touchpads, high-resolution wheels).
+  WheelCarry wheel_carry_;
   std::size_t next_seen_ = 0;
 };
 

@@ -2,8 +2,6 @@
 
 #include <QKeyEvent>
 
-#include "platform/ui/units.h"
-
 namespace kyx::ui {
 
 int vb_button(Qt::MouseButton button) {
@@ -84,6 +82,28 @@ int wheel_keys(Qt::MouseButtons buttons, Qt::KeyboardModifiers m) {
   return k;
 }
 
-int wheel_notches(int delta) { return static_cast<int>(round_even(delta / 120.0)); }
+int WheelCarry::notches(const void* target, int keys, int delta, uint64_t time_ms, bool gesture_start) {
+  // An event with no turn (a sideways swipe on a touchpad) neither adds nor breaks the carry.
+  if (delta == 0) return 0;
+  // The carry belongs to one turn and starts again at zero when the turn ends:
+  // - another control or other keys: the notches would go to another bar;
+  // - a change of direction: the user means to go the other way from where the grid stands, so
+  //   the part gathered the first way is dropped rather than spent on the way back; a hesitation
+  //   of the fingers (-30, +30, -30 ...) moves nothing;
+  // - a pause of more than half a second or a new touchpad gesture: events within one swipe come
+  //   every few tens of milliseconds, and a left-over part of a notch from a swipe that stopped
+  //   short must not make a later light touch move the grid. Repeated quick swipes in one
+  //   direction keep adding up, as one long swipe would. A time stamp going back means another
+  //   source of events (synthesised ones carry none) and counts as a pause.
+  const bool same_turn = !gesture_start && target == target_ && keys == keys_ && time_ms >= last_ms_ &&
+                         time_ms - last_ms_ <= kPauseMs && (carried_ == 0 || (carried_ < 0) == (delta < 0));
+  target_ = target;
+  keys_ = keys;
+  last_ms_ = time_ms;
+  const int64_t total = (same_turn ? carried_ : 0) + int64_t{delta};
+  const int64_t whole = total / 120;  // towards zero: a notch only once all of it has come
+  carried_ = static_cast<int>(total - whole * 120);
+  return static_cast<int>(whole);
+}
 
 }  // namespace kyx::ui

@@ -2,6 +2,7 @@
 // Mouse buttons, shift state and key codes at the event boundary, in the numbers the system's
 // event handlers test (vbLeftButton, vbShiftMask, vbKeyReturn, ...).
 #include <Qt>
+#include <cstdint>
 
 class QKeyEvent;
 
@@ -61,8 +62,30 @@ int vb_key_code(int qt_key, bool keypad = false);
 
 // Wheel notifications as the window procedure reads them: the key and button flags (1 left
 // button, 2 right button, 4 Shift, 8 Ctrl, 16 middle button) and the notches (+1 per notch away
-// from the user, the delta over 120 rounded half to even).
+// from the user).
 int wheel_keys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
-int wheel_notches(int angle_delta);
+
+// The notches of a stream of wheel events. A plain wheel sends 120 a notch, one event per notch;
+// a touchpad or a high-resolution wheel sends each notch as several smaller events. What an event
+// leaves short of a whole notch is carried on to the next, and a notch counts each time a full 120
+// has gathered in one direction, as a window procedure answering WM_MOUSEWHEEL is meant to add
+// the deltas up: small steps give the notches one big turn gives, and multiples of 120 give
+// exactly their notches.
+class WheelCarry {
+ public:
+  // The whole notches that `angle_delta` (eighths of a degree, positive away from the user)
+  // completes, for an event going to `target` with the key flags `keys`, stamped `time_ms`;
+  // `gesture_start` when the platform reports the start of a touchpad gesture.
+  int notches(const void* target, int keys, int angle_delta, uint64_t time_ms, bool gesture_start = false);
+
+  // The pause after which a new turn starts from zero.
+  static constexpr uint64_t kPauseMs = 500;
+
+ private:
+  const void* target_ = nullptr;
+  int keys_ = 0;
+  int carried_ = 0;  // always less than a notch, with the sign of the last turn
+  uint64_t last_ms_ = 0;
+};
 
 }  // namespace kyx::ui

@@ -14,6 +14,7 @@
 #include "tests/ui/ambiente_struttura.h"
 #include "ui/frm_menu_colonna.h"
 #include "ui/installa_viste.h"
+#include "views/agganci_viste.h"
 #include "views/griglia.h"
 #include "views/stato_griglia.h"
 
@@ -37,6 +38,8 @@ class AmbienteSchede : public AmbienteStruttura {
       if (p != frmBase.peek()) delete p;
     }
     stato_griglia::reset();
+    // The views installed above would otherwise redraw the grid of a later test's window.
+    agganci_viste::reset();
   }
 
   void SetUp() override {

@@ -34,11 +34,13 @@ QWidget* Sotto(FrmBase& f, QPoint p) {
   return w ? w : &f;
 }
 
-// One wheel turn at client point p (delta in eighths of a degree, 120 a notch).
-void Ruota(FrmBase& f, QPoint p, int delta, Qt::KeyboardModifiers tasti = {}, Qt::MouseButtons pulsanti = {}) {
+// One wheel turn at client point p (delta in eighths of a degree, 120 a notch), stamped ms.
+void Ruota(FrmBase& f, QPoint p, int delta, Qt::KeyboardModifiers tasti = {}, Qt::MouseButtons pulsanti = {},
+           uint64_t ms = 0) {
   QWidget* w = Sotto(f, p);
   QWheelEvent e(QPointF(w->mapFrom(&f, p)), QPointF(f.mapToGlobal(p)), QPoint(), QPoint(0, delta), pulsanti, tasti,
                 Qt::NoScrollPhase, false);
+  e.setTimestamp(ms);
   QApplication::sendEvent(w, &e);
 }
 
@@ -141,6 +143,46 @@ TEST_F(Rotella, OverTheChartTheKeysAreIgnoredAndItsBarMoves) {
   };
   Ruota(f, Centro(f.Scroll_G), -120);
   EXPECT_EQ(f.Scroll_G->Value(), 7);
+}
+
+TEST_F(Rotella, PartsOfANotchFromATouchpadAddUpToTheNotchesOfAPlainWheel) {
+  FrmBase& f = Finestra();
+  f.Scroll_G->Change = [] {};  // the chart's own redisplay needs a result
+  enum Dove { Griglia, Barra_Griglia, Grafico, Barra_Grafico };
+  struct Caso {
+    const char* nome;
+    Dove dove;
+    std::vector<int> delta;  // one event each, 10 ms apart
+    int32_t mosso;           // how far the bar under the wheel moves
+  };
+  const std::vector<int> quarti(8, -30);
+  const Caso casi[] = {
+      {"a plain notch", Griglia, {-120}, 1},
+      {"eight quarters over the grid", Griglia, quarti, 2},
+      {"eight quarters over its bar", Barra_Griglia, quarti, 2},
+      {"three times 90 away", Griglia, {90, 90, 90}, -2},
+      {"sixteen eighths away", Griglia, std::vector<int>(16, 15), -2},
+      {"a quarter back and forth", Griglia, {-30, 30, -30, 30, -30, 30, -30, 30}, 0},
+      {"eight quarters over the chart", Grafico, quarti, 2},
+      {"eight quarters over its bar", Barra_Grafico, quarti, 2},
+      {"a plain notch over the chart", Grafico, {-120}, 1},
+  };
+  // Each case starts well after the last event of the one before, so none inherits a carry.
+  uint64_t ms = 100000;
+  for (const Caso& c : casi) {
+    Grafico_Visibile = c.dove == Grafico || c.dove == Barra_Grafico;
+    f.Ridimensiona();
+    ASSERT_EQ(f.Grafico->Visible(), Grafico_Visibile) << c.nome;
+    ui::VbScrollBar& barra = Grafico_Visibile ? *f.Scroll_G : *f.Scroll_V;
+    Barra(barra, 0, 50, 10);
+    QWidget* sotto = c.dove == Griglia          ? static_cast<QWidget*>(f.Grid1)
+                     : c.dove == Barra_Griglia ? static_cast<QWidget*>(f.Scroll_V)
+                     : c.dove == Grafico       ? static_cast<QWidget*>(f.Grafico)
+                                               : static_cast<QWidget*>(f.Scroll_G);
+    ms += 10000;
+    for (int d : c.delta) Ruota(f, Centro(sotto), d, {}, {}, ms += 10);
+    EXPECT_EQ(barra.Value(), 10 + c.mosso) << c.nome;
+  }
 }
 
 TEST_F(Rotella, OverATreeTheTreeTakesTheFocusAndScrollsItselfAndBetweenThePanelsNothingHappens) {

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
+#include <vector>
 
 #include "platform/host/host.h"
 #include "platform/host/system_colours.h"
@@ -193,10 +194,48 @@ TEST(VbEvents, KeyButtonShiftAndWheelCodes) {
   EXPECT_EQ(vb_shift(Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier), 7);
   EXPECT_EQ(vb_shift(Qt::ControlModifier), 2);
   EXPECT_EQ(wheel_keys({}, Qt::ControlModifier), 8);
-  EXPECT_EQ(wheel_notches(120), 1);
-  EXPECT_EQ(wheel_notches(-240), -2);
-  EXPECT_EQ(wheel_notches(60), 0);
-  EXPECT_EQ(wheel_notches(180), 2);  // 1.5 rounds to even
+}
+
+TEST(VbEvents, WheelPartsOfANotchAddUpWithinOneTurn) {
+  struct Turn {
+    int delta;
+    uint64_t ms;
+    int keys = 0;
+    int target = 0;
+    bool begin = false;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Turn> turns;
+    std::vector<int> notches;  // after each turn
+  };
+  const Case cases[] = {
+      {"a notch away", {{120, 0}}, {1}},
+      {"two notches towards", {{-240, 0}}, {-2}},
+      {"half a notch", {{60, 0}}, {0}},
+      {"a notch and a half: the half waits for the next", {{180, 0}, {60, 10}}, {1, 1}},
+      {"notch by notch, and back", {{120, 0}, {120, 10}, {-120, 20}}, {1, 1, -1}},
+      {"quarters", {{-30, 0}, {-30, 10}, {-30, 20}, {-30, 30}, {-30, 40}}, {0, 0, 0, -1, 0}},
+      {"steps of 90", {{90, 0}, {90, 10}, {90, 20}, {90, 30}}, {0, 1, 1, 1}},
+      {"high resolution, 8 a notch", std::vector<Turn>(8, Turn{-15, 0}), {0, 0, 0, 0, 0, 0, 0, -1}},
+      {"a turn back drops the carry", {{-90, 0}, {30, 10}, {-90, 20}, {90, 30}}, {0, 0, 0, 0}},
+      {"no turn keeps the carry", {{-90, 0}, {0, 10}, {-30, 20}}, {0, 0, -1}},
+      {"quick swipes add up", {{-90, 0}, {-30, WheelCarry::kPauseMs}}, {0, -1}},
+      {"a pause starts again", {{-90, 0}, {-30, WheelCarry::kPauseMs + 1}}, {0, 0}},
+      {"a time stamp going back starts again", {{-90, 1000}, {-30, 0}}, {0, 0}},
+      {"other keys start again", {{-90, 0}, {-30, 10, 4}}, {0, 0}},
+      {"another control starts again", {{-90, 0}, {-30, 10, 0, 1}}, {0, 0}},
+      {"a new gesture starts again", {{-90, 0}, {-30, 10, 0, 0, true}}, {0, 0}},
+  };
+  const int targets[2] = {};
+  for (const Case& c : cases) {
+    WheelCarry carry;
+    std::vector<int> notches;
+    for (const Turn& t : c.turns) {
+      notches.push_back(carry.notches(&targets[t.target], t.keys, t.delta, t.ms, t.begin));
+    }
+    EXPECT_EQ(notches, c.notches) << c.name;
+  }
 }
 
 TEST(VbTimer, FiresWhileEnabledAndStopsWhenDisabled) {
