@@ -86,8 +86,10 @@ FrmMenuDati::FrmMenuDati() : ui::KyForm("frmMenuDati") {
   const double tx = Twips_Pixel_X > 0 ? Twips_Pixel_X : 15.0, ty = Twips_Pixel_Y > 0 ? Twips_Pixel_Y : 15.0;
   for (int i = 0; i < 3; ++i) Item[static_cast<std::size_t>(i)]->Move(60 / tx, (60 + 300 * i) / ty, 3600 / tx, 270 / ty);
   for (int i = 0; i < 2; ++i) lbl_exe[static_cast<std::size_t>(i)]->Move(60 / tx, (60 + 300 * i) / ty, 3600 / tx, 270 / ty);
+  // Side by side in the confirmation, with a few pixels between them (the design's places made
+  // them touch); alone while a download runs, "Annulla" moves to the middle.
   cmdEsegui->Move(2175 / tx, 660 / ty, 1200 / tx, 345 / ty);
-  cmdAnnulla->Move(990 / tx, 660 / ty, 1200 / tx, 345 / ty);
+  cmdAnnulla->Move(900 / tx, 660 / ty, 1200 / tx, 345 / ty);
   SetWidth(3840);
   SetHeight(1500);
 }

@@ -103,6 +103,19 @@ TEST_F(MenuDati, ItemsFollowTheConnectionTheSelectedSetAndTheStoredFilters) {
   EXPECT_TRUE(f.Enabled());
 }
 
+// The confirmation shows "Annulla" and "Esegui" side by side with room between them.
+TEST_F(MenuDati, TheConfirmationsButtonsStandApart) {
+  Insieme(1, 3);
+  frmMenuDati->Carica("1");
+  frmMenuDati->Item_Click(1);
+  const QRect annulla = frmMenuDati->cmdAnnulla->geometry(), esegui = frmMenuDati->cmdEsegui->geometry();
+  ASSERT_TRUE(frmMenuDati->cmdAnnulla->isVisible() && frmMenuDati->cmdEsegui->isVisible());
+  EXPECT_GE(esegui.left() - annulla.right(), 3) << "Annulla ends at " << annulla.right() << ", Esegui starts at "
+                                                << esegui.left();
+  EXPECT_LE(esegui.right(), frmMenuDati->width()) << "Esegui out of the menu";
+  frmMenuDati->cmdAnnulla_Click();
+}
+
 TEST_F(MenuDati, DeletingASetRemovesItsRecordsAndShowsTheListAgain) {
   Insieme(1, 3);
   Insieme(2, 2, "where ((k_001 in(''P0''))) ");
