@@ -1,6 +1,7 @@
 #include "platform/ui/keyed_tree.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
 
@@ -131,6 +132,7 @@ KeyedTree::KeyedTree(QWidget* parent) : VbControl<QWidget>(parent), view_(new QT
   view_->setIndentation(19);
   view_->setExpandsOnDoubleClick(true);
   view_->viewport()->installEventFilter(this);
+  view_->installEventFilter(this);
   view_->setGeometry(rect());
   // The focus given to the control goes to its view, which takes the keys and the wheel.
   setFocusProxy(view_);
@@ -337,6 +339,17 @@ void KeyedTree::SetLineStyle(int style) {
 }
 
 bool KeyedTree::eventFilter(QObject* watched, QEvent* e) {
+  // Space on the current node is the keyboard's click on it: without it a choice made by clicking
+  // a node (a level, a layout, a key) could not be made with the keys alone.
+  if (watched == view_ && e->type() == QEvent::KeyPress) {
+    auto* ke = static_cast<QKeyEvent*>(e);
+    if (ke->key() != Qt::Key_Space || (ke->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    QTreeWidgetItem* item = view_->currentItem();
+    TreeNode* n = item ? node_of(item) : nullptr;
+    if (!n || !NodeClick) return false;
+    NodeClick(*n);
+    return true;
+  }
   if (watched != view_->viewport()) return false;
   if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonRelease &&
       e->type() != QEvent::MouseButtonDblClick && e->type() != QEvent::MouseMove) {

@@ -5,7 +5,7 @@
 // the order they were added. Unknown keys and indexes raise KeyError.
 //
 // Events: MouseDown on any press (X and Y in twips), then NodeClick when a press and its release
-// fall on the same node's label (any button); Expand and Collapse when the user opens or closes
+// fall on the same node's label (any button), or when Space is pressed on the current node; Expand and Collapse when the user opens or closes
 // a node (setting Expanded from code raises no event). MouseMove on every pointer move with a
 // button held. Manual dragging: Drag() starts it, and until the next button release every move
 // raises DragOver instead of MouseMove and the release raises DragDrop instead of MouseUp.

@@ -3,6 +3,7 @@
 // Esc closes or cancels it, by real key events to the control with the focus.
 #include <QApplication>
 #include <QTest>
+#include <QTreeWidget>
 #include <functional>
 #include <string>
 #include <vector>
@@ -79,6 +80,37 @@ TEST_F(Tastiera, TheLevelsDialogRunsOnEnterAndLeavesOnEsc) {
   EXPECT_EQ(Layout_Corrente, 2);
   EXPECT_GT(Elaborazione_Corrente, prima) << "Enter did not run the elaboration";
   EXPECT_TRUE(base.Enabled());
+  EXPECT_TRUE(host.shown().empty());
+}
+
+// The row level is chosen with the keys alone: the arrows to the key, Space to choose it, then
+// Enter runs the elaboration on it.
+TEST_F(Tastiera, TheLevelsDialogsRowLevelIsChosenWithTheKeys) {
+  Main("/AUTO");
+  ASSERT_TRUE(frmBase.Loaded());
+  FrmBase& base = *frmBase;
+  base.twL_NodeClick(base.twL->Nodes("A001K001L002"));
+  FrmMenuLivelli* d = frmMenuLivelli.peek();
+  ASSERT_TRUE(d && d->isVisible());
+  QTreeWidget* albero = d->tw[0]->view();
+  ui::TreeNode& zona = d->tw[0]->Nodes("L1K007");
+  albero->setFocus();
+  // The arrows walk the tree to the key; the walk itself chooses nothing.
+  albero->setCurrentItem(albero->topLevelItem(0));
+  for (int passi = 0; passi < 40 && d->tw[0]->SelectedItem() != &zona; ++passi) {
+    QTest::keyClick(albero, d->tw[0]->SelectedItem() && d->tw[0]->SelectedItem()->Children() > 0 &&
+                                    !d->tw[0]->SelectedItem()->Expanded()
+                                ? Qt::Key_Right
+                                : Qt::Key_Down);
+  }
+  ASSERT_EQ(d->tw[0]->SelectedItem(), &zona) << "the arrows did not reach the key";
+  EXPECT_NE(Liv_Riga_Chiave[0], 7);
+  QTest::keyClick(albero, Qt::Key_Space);
+  EXPECT_EQ(Liv_Riga_Chiave[0], 7) << "Space did not choose the key";
+  Tasto(*d, Qt::Key_Return);
+  EXPECT_FALSE(frmMenuLivelli.Loaded());
+  EXPECT_EQ(Layout_Corrente, 2);
+  EXPECT_EQ(Liv_Riga_Chiave[0], 7);
   EXPECT_TRUE(host.shown().empty());
 }
 
