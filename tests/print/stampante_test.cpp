@@ -122,5 +122,14 @@ TEST_F(Stampante, EveryCaptionIsWhole) {
   EXPECT_EQ(Didascalie_Tagliate(d), std::vector<std::string>{});
 }
 
+// Over a main window smaller than itself (at the screen's top) the dialog stays on the screen,
+// its title included.
+TEST_F(Stampante, ItStaysOnTheScreenOverASmallMainWindow) {
+  frmBase->Move(0, 0, 9450, 6000);  // the smallest main window, in twips
+  FrmStampante& d = Apri("[Stampante]\nNome=PDF uno\n");
+  EXPECT_GE(d.Top(), 0);
+  EXPECT_GE(d.Left(), 0);
+}
+
 }  // namespace
 }  // namespace kyx::test

@@ -14,6 +14,7 @@
 #include "print/stampa_documento.h"
 #include "print/stato_stampa.h"
 #include "ui/finestre.h"
+#include "ui/agganci_base.h"
 #include "ui/frm_base.h"
 #include "ui/stato_finestra.h"
 
@@ -183,8 +184,18 @@ void FrmStampante::Carica() {
 
   // 8.
   FrmBase& b = *frmBase;
-  SetLeft(b.Left() + (b.Width() - Width()) / 2);
-  SetTop(b.Top() + (b.Height() - Height()) / 2);
+  double Sinistra = b.Left() + (b.Width() - Width()) / 2;
+  double Alto = b.Top() + (b.Height() - Height()) / 2;
+  // Centred on a main window smaller than the dialog it would reach out of the screen, its title
+  // and its first frame cut off: it is kept on the screen, as the other dialogs keep themselves.
+  double Schermo_L = 0, Schermo_A = 0;
+  if (agganci_base::Schermo_Twips) agganci_base::Schermo_Twips(Schermo_L, Schermo_A);
+  if (Schermo_A > 0 && Alto + Height() > Schermo_A) Alto = Schermo_A - Height();
+  if (Schermo_L > 0 && Sinistra + Width() > Schermo_L) Sinistra = Schermo_L - Width();
+  if (Alto < 0) Alto = 0;
+  if (Sinistra < 0) Sinistra = 0;
+  SetLeft(Sinistra);
+  SetTop(Alto);
   Show(ui::vbModeless);
   Imposta_Finestra_Dialogo(hWnd());
 }
