@@ -2,6 +2,9 @@
 // "Stampante" as typed, the page range handed to the print run, and the dialog's buttons.
 #include "ui/dialoghi/frm_stampante.h"
 
+#include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <string>
 
 #include "common/impostazioni.h"
@@ -129,6 +132,24 @@ TEST_F(Stampante, ItStaysOnTheScreenOverASmallMainWindow) {
   FrmStampante& d = Apri("[Stampante]\nNome=PDF uno\n");
   EXPECT_GE(d.Top(), 0);
   EXPECT_GE(d.Left(), 0);
+}
+
+// The font maximum's box sits inside its check box's caption, between "max" and ")": both stay
+// in sight.
+TEST_F(Stampante, TheFontMaximumsBoxLeavesItsCaptionWhole) {
+  FrmStampante& d = Apri("[Stampante]\nNome=PDF uno\n");
+  QStyleOptionButton o;
+  o.initFrom(d.chkFont);
+  const QRect testo = d.chkFont->style()->subElementRect(QStyle::SE_CheckBoxContents, &o, d.chkFont);
+  const QFontMetrics fm(d.chkFont->font());
+  const QString didascalia = d.chkFont->text();
+  ASSERT_TRUE(didascalia.endsWith(")"));
+  const int inizio = d.chkFont->mapTo(&d, testo.topLeft()).x();
+  const int fine_max = inizio + fm.horizontalAdvance(didascalia.left(didascalia.indexOf("max") + 3));
+  const int parentesi = inizio + fm.horizontalAdvance(didascalia.left(didascalia.size() - 1));
+  const QRect casella(d.txtFontMax->mapTo(&d, QPoint(0, 0)), d.txtFontMax->size());
+  EXPECT_GT(casella.left(), fine_max) << "the box covers \"max\"";
+  EXPECT_LT(casella.right(), parentesi) << "the box covers the closing parenthesis";
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "ui/dialoghi/frm_stampante.h"
 
+#include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <algorithm>
 #include <cmath>
 
 #include "common/impostazioni.h"
@@ -123,6 +127,21 @@ FrmStampante::FrmStampante() : ui::KyForm("frmStampante") {
   chkColonne = casella("Adatta colonne", "adatta la dimensione delle colonne al loro contenuto", 84);
   chkFont = casella("Adatta dimensione del Font ( max              )", "adatta il font alla dimensione delle colonne", 106);
   txtFontMax = Casella(pnl_printer_5, 230, 106, 36);
+  {
+    // The maximum's box sits inside the caption, between "max" and ")": the blanks that make its
+    // room were counted for another font. Here the box goes just after "max", and the caption gets
+    // as many blanks as the box needs in the font it is drawn with, so that ")" shows after it.
+    QStyleOptionButton o;
+    o.initFrom(chkFont);
+    const int testo = chkFont->x() + chkFont->style()->subElementRect(QStyle::SE_CheckBoxContents, &o, chkFont).left();
+    const QFontMetrics fm(chkFont->font());
+    const QString prima = QStringLiteral("Adatta dimensione del Font ( max ");
+    const int x = testo + fm.horizontalAdvance(prima) + 2;
+    const int spazio = std::max(1, fm.horizontalAdvance(QLatin1Char(' ')));
+    const int blank = (txtFontMax->width() + 8 + spazio - 1) / spazio;
+    chkFont->setText(prima + QString(blank, QLatin1Char(' ')) + QLatin1Char(')'));
+    txtFontMax->move(x, txtFontMax->y());
+  }
   txtFontMax->SetToolTipText("dimensione massima del font");
   chkAllineaX = casella("Allineamento orizzontale", "allinea la stampa orizzontalmente", 128);
   chkLivello1 = casella("Salto pagina al cambio del livello 1", "", 150);
