@@ -142,8 +142,11 @@ void FrmBase::Crea_StatusBar() {
   numero.SetWidth(110);
   numero.SetAlignment(ui::sbrRight);
   StatusBar1->Add("Stato").SetAutoSize(ui::sbrSpring);
+  // At least their design widths, wider where the locale writes a longer date or time.
   StatusBar1->Add("Data", "", ui::sbrDate).SetWidth(80);
+  StatusBar1->Panels("Data").SetAutoSize(ui::sbrContents);
   StatusBar1->Add("Ora", "", ui::sbrTime).SetWidth(64);
+  StatusBar1->Panels("Ora").SetAutoSize(ui::sbrContents);
 }
 
 void FrmBase::Disegna_Logo() {

@@ -1,4 +1,7 @@
 // frmBase.Imposta_Bar: pictures, tooltips, enabled states, panels and caption by program state.
+#include <QFontMetrics>
+#include <QLocale>
+
 #include "tests/ui/ambiente_ui.h"
 
 namespace kyx::test {
@@ -116,6 +119,21 @@ TEST_F(Barra, SecondCallOnlyEmptiesTheWorkPanelsAndCaptionShowsTheSystem) {
   EXPECT_EQ(f.StatusBar1->Panels("Numero").Text(), "");
   EXPECT_EQ(f.Toolbar1->Buttons("Grafico").ToolTipText(), "mio");
   EXPECT_EQ(f.Caption(), " Q-KRE  -  Vendite");
+}
+
+// The date and the time are shown whole at the window's first size, whatever the locale writes.
+TEST_F(Barra, TheDateAndTimePanelsShowTheirWholeText) {
+  const QLocale prima;
+  QLocale::setDefault(QLocale::c());  // "13 Dec 2026": wider than the panel's 80 pixels
+  FrmBase& f = Carica();
+  f.resize(630, 400);
+  f.show();
+  for (const char* k : {"Data", "Ora"}) {
+    const ui::StatusPanel& p = f.StatusBar1->Panels(k);
+    const int testo = QFontMetrics(f.StatusBar1->font()).horizontalAdvance(QString::fromStdString(p.ShownText()));
+    EXPECT_GE(p.ShownWidth(), testo + 6) << k << ": \"" << p.ShownText() << "\" cut";
+  }
+  QLocale::setDefault(prima);
 }
 
 }  // namespace
