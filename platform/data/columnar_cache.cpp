@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <new>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <numeric>
@@ -516,9 +517,11 @@ Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_pt
   const std::string name = cn.QuoteName(table);
   const int64_t first = ReadInteger(cn, "SELECT min(rowid) FROM " + name);
   const int64_t last = ReadInteger(cn, "SELECT max(rowid) FROM " + name);
-  const int64_t span = last >= first && first >= 0 ? last - first + 1 : 0;
-  const int n = static_cast<int>(
-      std::clamp<int64_t>(span / std::max<int64_t>(rows_per_part.load(), 1), 1, kMaxParts));
+  // Row ids run up to 2^63 - 1: their count takes 64 unsigned bits, the bounds of the ranges more
+  // (they are worked out in 128 bits below).
+  const uint64_t span = last >= first && first >= 0 ? static_cast<uint64_t>(last - first) + 1 : 0;
+  const int n = static_cast<int>(std::clamp<uint64_t>(
+      span / static_cast<uint64_t>(std::max<int64_t>(rows_per_part.load(), 1)), 1, kMaxParts));
   std::vector<Part> parts(static_cast<size_t>(n));
   size_t read = 0;
   std::atomic<int64_t> total{0};  // the rows counted, for the progress
@@ -534,7 +537,7 @@ Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_pt
     total.store(static_cast<int64_t>(offset), std::memory_order_relaxed);
   };
   std::barrier counted(n, allocate);
-  const int64_t step = span / n + 1;
+  const uint64_t step = span / static_cast<uint64_t>(n) + 1;
   // Reads the given ranges on this thread, on one read-only connection in one read transaction:
   // each range counted, then, once every range of the table is counted and the arrays are made,
   // each read into its place. A thread of its own reads one range; the thread that starts them
@@ -542,10 +545,17 @@ Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_pt
   // the copy is whole.
   const auto read_ranges = [&](std::span<const int> ranges) {
     // Without rows (min and max are Null) the only range takes the whole table.
-    const auto range_of = [&](int i) {
-      return n == 1 ? std::string()
-                    : " WHERE rowid >= " + std::to_string(first + step * i) +
-                          " AND rowid < " + std::to_string(first + step * (i + 1));
+    // A bound past the largest row id there can be is no bound: the range past it is empty, the
+    // one that reaches it has no upper end.
+    const auto range_of = [&](int i) -> std::string {
+      if (n == 1) return {};
+      constexpr __int128 kLargest = std::numeric_limits<int64_t>::max();
+      const __int128 lo = static_cast<__int128>(first) + static_cast<__int128>(step) * i;
+      const __int128 hi = static_cast<__int128>(first) + static_cast<__int128>(step) * (i + 1);
+      if (lo > kLargest) return " WHERE 0";
+      std::string where = " WHERE rowid >= " + std::to_string(static_cast<int64_t>(lo));
+      if (hi <= kLargest) where += " AND rowid < " + std::to_string(static_cast<int64_t>(hi));
+      return where;
     };
     SqliteConnection own;
     Status opened = own.Open(sqlite->path(), OpenMode::kReadOnly);

@@ -209,6 +209,34 @@ TEST_F(ColumnarTest, ManyGroupsAndGapsBetweenRowsGiveSqlitesRows) {
   });
 }
 
+// Row ids at the ends of what SQLite allows: the ranges the table is read in are bounded without
+// overflow, and every row is read (the last range once read nothing, its bound wrapped negative).
+TEST_F(ColumnarTest, RowIdsUpToTheLargestOneAreAllRead) {
+  struct Caso {
+    const char* nome;
+    std::vector<int64_t> rowid;
+  };
+  const Caso casi[] = {
+      {"largest id", {1, 2, 3, 9223372036854775807LL}},
+      {"from 0 to the largest", {0, 1, 2, 9223372036854775807LL}},
+      {"near the largest", {9223372036854775800LL, 9223372036854775801LL, 9223372036854775806LL,
+                            9223372036854775807LL}},
+  };
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.nome);
+    ColumnarCache::Clear();
+    ASSERT_TRUE(cn.Execute("DELETE FROM KYX_D0_00F_S1").ok());
+    for (size_t r = 0; r < c.rowid.size(); ++r) {
+      ASSERT_TRUE(cn.Execute("INSERT INTO KYX_D0_00F_S1 (rowid, IDX, K_001, K_002, K_003, V_001_01, V_001_02) VALUES (" +
+                             std::to_string(c.rowid[r]) + ", 1, '" + (r % 2 ? "B" : "A") + "', 'x', 'y', " +
+                             std::to_string(r + 1) + ", 0)")
+                      .ok());
+    }
+    ColumnarCache::SetRowsPerPart(1);
+    ExpectSqlitesRows({"SELECT k_001,sum(V_001_01) FROM KYX_D0_00F_S1 group by k_001"});
+  }
+}
+
 TEST_F(ColumnarTest, KeysOfManyCodesAndValuesOfAnyDigitsGiveSqlitesRows) {
   // A key of more codes than two bytes number, one of more than one byte numbers, one of a few;
   // a value column of hundredths but for one value far into its last range (the whole column
