@@ -55,11 +55,6 @@ void ScriptedHost::DoEvents() {
   }
 }
 
-void ScriptedHost::DropQueuedInput() {
-  ++drops_;
-  if (on_drop) on_drop();
-}
-
 void ScriptedHost::CarryOut(std::function<void()> action) { carried_.push_back(std::move(action)); }
 
 void ScriptedHost::run_carried() {

@@ -51,11 +51,6 @@ class ScriptedHost : public Host {
   // The last text written to the panel.
   std::string Panel(std::string_view key) const override;
 
-  // The end of long work drops the queued input: counted; `on_drop` runs there (a test's queued
-  // events are delivered into the still shut windows).
-  void DropQueuedInput() override;
-  std::function<void()> on_drop;
-  int drops() const { return drops_; }
   // A held close is kept here until the test runs it, as the event loop would once the handler
   // that ran the long work has returned.
   void CarryOut(std::function<void()> action) override;
@@ -77,7 +72,6 @@ class ScriptedHost : public Host {
   std::vector<std::string> panels_;
   int pointer_ = vbDefault;
   int pumps_ = 0;
-  int drops_ = 0;
   bool in_pump_ = false;
   std::deque<std::function<void()>> carried_;
 };

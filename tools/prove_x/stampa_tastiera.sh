@@ -73,33 +73,7 @@ MAIN=$(window 60 "Q-KRE  -  ")
 until_data 240 downloaded
 sleep 2
 
-# The visible windows of Kyx other than the main window and the ones named, one "id name" a line.
-altre_finestre() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$KYX_PID" 2>/dev/null || true); do
-    [ "$w" = "$MAIN" ] && continue
-    case " $* " in *" $w "*) continue ;; esac
-    echo "$w $(xdotool getwindowname "$w" 2>/dev/null || true)"
-  done
-}
-
-# Fails when a window of Kyx other than the main window and the ones named is up, with its text
-# when the clipboard can be read (a message box copies its text on Ctrl+C).
-nessuna_finestra() {
-  local quando=$1 altre testo="" w
-  shift
-  altre=$(altre_finestre "$@")
-  [ -z "$altre" ] && return 0
-  import -window root "$DIR/finestra-inattesa.png" 2>/dev/null || true
-  w=${altre%% *}
-  if command -v xclip >/dev/null 2>&1; then
-    xdotool windowfocus --sync "$w" 2>/dev/null || true
-    xdotool key --clearmodifiers ctrl+c 2>/dev/null || true
-    sleep 0.5
-    testo=$(timeout 10 xclip -o -selection clipboard 2>/dev/null || true)
-  fi
-  fail "$quando: a window came up: $altre${testo:+: $testo}"
-}
+source tools/prove_x/finestre.sh
 
 # Waits up to $1 seconds for no window of Kyx but the main window to be up.
 solo_principale() {
