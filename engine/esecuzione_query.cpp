@@ -104,6 +104,9 @@ void Esegui_Una(int16_t q, int32_t Passata, std::string Sql) {
       return;
     }
   } else {
+    // A system the systems list does not hold has no data table here: its query reads nothing,
+    // as the server's table choice skips it.
+    if (!Sistema_Elencato(sistema)) return;
     // Both local dialects read the system's own data table, "KYX_D0_00F_" and its code.
     Sql = Tabella_Sistema(Sql, sistema);
     Scrivi_Log(modo, q, Sql);

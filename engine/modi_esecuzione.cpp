@@ -275,7 +275,7 @@ bool Verifica_Dati_Locali_Layout() {
     while (!Rs->AfterLast() && motore::Numero(*Rs, "LAY") == Layout_Corrente) {
       const std::string Sistema = vb::Trim(motore::Testo(*Rs, "SINF"));
       if (!Sistema.empty() && Sistema != vb::Trim(Sistema_Informativo) &&
-          std::find(Sistemi.begin(), Sistemi.end(), Sistema) == Sistemi.end())
+          std::find(Sistemi.begin(), Sistemi.end(), Sistema) == Sistemi.end() && Sistema_Elencato(Sistema))
         Sistemi.push_back(Sistema);
       if (!Rs->MoveNext().ok()) break;
     }
@@ -285,6 +285,14 @@ bool Verifica_Dati_Locali_Layout() {
   for (const std::string& Sistema : Sistemi)
     if (!Dati_Sistema_Leggibili(Sistema)) return false;
   return true;
+}
+
+bool Sistema_Elencato(const std::string& Sistema) {
+  const std::string Codice = vb::Trim(Sistema);
+  if (Codice.empty()) return true;
+  const bool elencato = motore::Cerca(Rs_Sinf.get(), {Codice});
+  (void)motore::Cerca(Rs_Sinf.get(), {Sistema_Informativo});
+  return elencato;
 }
 
 data::Connection* Connessione_Modo(const std::string& Modo) {

@@ -41,8 +41,14 @@ bool Verifica_Dati_Locali();
 
 // The same for every information system the current layout reads: Sistema_Informativo and the
 // systems named by the elements (SINF) of Layout_Corrente in Rs_Lay_Elem, which is left on the
-// layout's first element. The message names the first system that cannot be read.
+// layout's first element. The message names the first system that cannot be read. A system
+// that the systems list (SINF) does not hold has nothing to download and is passed over: its
+// elements read nothing (Sistema_Elencato).
 bool Verifica_Dati_Locali_Layout();
+
+// Whether Sistema (trimmed) is a row of the systems list; "" is the current system. Rs_Sinf is
+// left on Sistema_Informativo, where the run keeps it.
+bool Sistema_Elencato(const std::string& Sistema);
 
 // While one lives (a run of several favourites one after another), the message of a system is
 // shown once: the later runs on it are refused without a word.

@@ -717,6 +717,28 @@ TEST_F(Locale, AnIncompleteSetOrAnotherSystemWithoutASetIsRefusedLikeNoSet) {
   EXPECT_EQ(salvati, 2);
 }
 
+// An element may name a system that the systems list does not hold: there is nothing of it to
+// download, so it cannot block the run. Its column reads nothing, with no message, and the other
+// columns come as without it.
+TEST_F(Locale, AnElementOfASystemNotInTheListReadsNothingAndTheRunGoesOn) {
+  Secondo_Sistema();
+  Elementi({{.col = 1, .calc = "#L1(001)"},
+            {.col = 2, .calc = "#+V001#", .tot = "T"},
+            {.col = 3, .calc = "#+V001#", .sinf = "SI9"}});
+  Dato("NORD", "A01", 1);
+  Dato("SUD", "A02", 2);
+  int salvati = 0;
+  agganci_motore::Salva_Layout = [&](const std::string&, int16_t) { ++salvati; };
+  ASSERT_TRUE(Esegui_Elaborazione());
+  EXPECT_EQ(host.shown().size(), 0u) << (host.shown().empty() ? "" : host.shown().front().text);
+  EXPECT_EQ(salvati, 1);
+  const Righe dati = Dati("c000, c001, c002, c003");
+  ASSERT_EQ(dati.size(), 3u);
+  EXPECT_EQ(dati[0][2], "1.0");
+  EXPECT_EQ(dati[1][2], "2.0");
+  for (const auto& riga : dati) EXPECT_TRUE(riga[3] == "" || riga[3] == "0.0") << riga[3];
+}
+
 TEST(Modi, TheModeFollowsTheConnectionAndTheTableFollowsTheSystem) {
   stato::reset();
   Sistema_Informativo = "SI1";
