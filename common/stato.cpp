@@ -45,6 +45,8 @@ void reset() {
 #define KYX_AZZERA(v) v = {};
   KYX_STATO(KYX_AZZERA)
 #undef KYX_AZZERA
+  // The profile's default ("Precisione 15" = "S"): doubles, until the options are read.
+  Precisione_15 = true;
 }
 
 }  // namespace stato

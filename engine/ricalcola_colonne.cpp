@@ -168,7 +168,7 @@ void Calcola_Formule(data::StaticRecordset& rs, const std::vector<int>& colonne,
     // A subtotal key without a level digit names no level: it stores nothing.
     if (Tipo(c000) == "3" && d >= 1 && d <= 9) {
       for (int j = 1; j <= N; ++j)
-        if (Col_Tipo[C(j)] == 0) Totali[C(10 - d)][C(j)] = Numero(rs, j);
+        if (Col_Tipo[C(j)] == 0) Totali[C(10 - d)][C(j)] = rs.Field(j);
     }
     for (int i : colonne) {
       auto colonna = static_cast<int16_t>(i);
@@ -197,16 +197,16 @@ bool Somma_Totali(data::StaticRecordset& rs, const std::vector<int>& colonne, Po
     const std::string k = Tipo(c000);
     for (int i : s) {
       if (k == "2") {
-        const double v = Numero(rs, i);
+        const data::Value& v = rs.Field(i);
         for (auto& l : Totali) l[C(i)] += v;
       } else if (k == "3") {
         const int d = Cifra(c000);
         if (d < 1 || d > 9) continue;  // no level digit: no level to total
         const int e = 10 - d;
-        if (Col_Totale[C(i)] == 3 || (Col_Totale[C(i)] == 4 && e == T)) (void)rs.Set(i, data::Value(Totali[C(e)][C(i)]));
+        if (Col_Totale[C(i)] == 3 || (Col_Totale[C(i)] == 4 && e == T)) (void)rs.Set(i, Totali[C(e)][C(i)].Valore());
         Totali[C(e)][C(i)] = 0;
       } else if (k == "4") {
-        if (Col_Totale[C(i)] == 3 || (Col_Totale[C(i)] == 4 && T == 0)) (void)rs.Set(i, data::Value(Totali[0][C(i)]));
+        if (Col_Totale[C(i)] == 3 || (Col_Totale[C(i)] == 4 && T == 0)) (void)rs.Set(i, Totali[0][C(i)].Valore());
       }
     }
     Aggiorna(rs);

@@ -85,32 +85,31 @@ void Ricalcola_Subtotali() {
   if (!Cn_MDB3->Prepare(aggiorna, &scrivi).ok()) return;
   const bool transazione = !Cn_MDB3->InTransaction() && Cn_MDB3->BeginTransaction().ok();
 
-  std::array<std::vector<double>, 10> accumulatori;
-  for (auto& a : accumulatori) a.assign(colonne.size(), 0.0);
-  const auto valore = [](const data::Value& v) { return v.is_null() ? 0.0 : v.AsDouble(); };
+  std::array<std::vector<Totale>, 10> accumulatori;
+  for (auto& a : accumulatori) a.assign(colonne.size(), Totale());
   for (Riga& r : righe) {
     const std::string tipo = vb::Mid(r.c000, 7, 1);
     const int e = Indice_Livello(r.c000);
     bool cambiata = false;
     if (tipo == "1" && e >= 0 && e <= 9) {
-      std::fill(accumulatori[C(e)].begin(), accumulatori[C(e)].end(), 0.0);
+      std::fill(accumulatori[C(e)].begin(), accumulatori[C(e)].end(), Totale());
     } else if (tipo == "2" && e >= 1) {
-      for (size_t i = 0; i < colonne.size(); ++i) accumulatori[C(e - 1)][i] += valore(r.celle[i]);
+      for (size_t i = 0; i < colonne.size(); ++i) accumulatori[C(e - 1)][i] += r.celle[i];
     } else if (tipo == "3" && e >= 1) {
       // The merge marks the subtotal cells it filled under 10 minus the key's digit.
       const int marca = std::clamp(10 - Cifra_Livello(r.c000), 0, 9);
       for (size_t i = 0; i < colonne.size(); ++i) {
         if (Col_Livello_Totale[C(marca)][C(colonne[i])] != 0) {
-          r.celle[i] = data::Value(accumulatori[C(e)][i]);
+          r.celle[i] = accumulatori[C(e)][i].Valore();
           cambiata = true;
         }
-        accumulatori[C(e - 1)][i] += valore(r.celle[i]);
+        accumulatori[C(e - 1)][i] += r.celle[i];
       }
       // The group is closed: the next group of this level starts from nothing, also where no head
       // row starts it.
-      std::fill(accumulatori[C(e)].begin(), accumulatori[C(e)].end(), 0.0);
+      std::fill(accumulatori[C(e)].begin(), accumulatori[C(e)].end(), Totale());
     } else if (tipo == "4") {
-      for (size_t i = 0; i < colonne.size(); ++i) r.celle[i] = data::Value(accumulatori[0][i]);
+      for (size_t i = 0; i < colonne.size(); ++i) r.celle[i] = accumulatori[0][i].Valore();
       cambiata = true;
     }
     if (!cambiata) continue;

@@ -126,7 +126,7 @@ void Espandi_Righe_R(const std::array<int32_t, 10>& Livelli, const std::array<in
       // Key values of the current and the previous row per level; at T the row key itself.
       std::vector<std::string> cur(C(T + 1)), prev(C(T + 1));
       bool primo = true;
-      std::vector<std::vector<double>> accumulatori(C(T), std::vector<double>(C(V + 1), 0.0));
+      std::vector<std::vector<Totale>> accumulatori(C(T), std::vector<Totale>(C(V + 1)));
       const int n_chiavi = std::max<int>(Numero_Chiavi_DATI, 0);
 
       const auto nuova_riga = [&](const std::string& c000) {
@@ -143,7 +143,7 @@ void Espandi_Righe_R(const std::array<int32_t, 10>& Livelli, const std::array<in
         if (!nuova_riga(vb::Left(v[C(T)], 6) + "3" + Cifre(9 - l, 1) + Cifre(chiave_colonna(Livelli[C(l)]), 3)))
           return;
         if (R[C(l)] > 0 && R[0] > 0) (void)Rs_Dati->Set(R[0], data::Value(v[C(l)]));
-        for (int i = 0; i <= V; ++i) (void)Rs_Dati->Set(Colonne_Valore[C(i)], data::Value(accumulatori[C(l)][C(i)]));
+        for (int i = 0; i <= V; ++i) (void)Rs_Dati->Set(Colonne_Valore[C(i)], accumulatori[C(l)][C(i)].Valore());
         std::vector<std::string> K(C(n_chiavi));
         const auto aggiungi = [&](int f, const std::string& testo) {
           if (f < 0 || f >= static_cast<int>(Col_Chiave_DATI.size())) return;
@@ -185,12 +185,12 @@ void Espandi_Righe_R(const std::array<int32_t, 10>& Livelli, const std::array<in
             for (int k = 1; k <= n_chiavi; ++k) (void)Rs_Dati->Set("k" + Cifre(k, 3), data::Value("-"));
             salva();
           }
-          std::fill(accumulatori[C(l)].begin(), accumulatori[C(l)].end(), 0.0);
+          std::fill(accumulatori[C(l)].begin(), accumulatori[C(l)].end(), Totale());
         }
         for (int l = 0; l < T; ++l)
           for (int i = 0; i <= V; ++i) {
             const data::Value& w = cella[C(cella_valore[C(i)])];
-            if (!w.is_null()) accumulatori[C(l)][C(i)] += w.AsDouble();
+            if (!w.is_null()) accumulatori[C(l)][C(i)] += w;
           }
         if (schema_dettaglio) {
           std::string schema;

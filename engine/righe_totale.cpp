@@ -119,7 +119,7 @@ void Aggiungi_Subtotali(Dati_Memoria& m, const std::array<int32_t, 10>& Livelli,
   std::vector<std::vector<data::Value>> nuove;
   std::vector<data::Value> precedente;
   for (int l = 0; l < NL; ++l) precedente.push_back(m.Cella(ordine.front(), cella(Livelli[C(l)])));
-  std::vector<std::vector<double>> accumulatori(C(NL), std::vector<double>(C(V + 1), 0.0));
+  std::vector<std::vector<Totale>> accumulatori(C(NL), std::vector<Totale>(C(V + 1)));
   int s = 1;
   const auto imposta_chiave = [&](size_t n, const std::string& c000) {
     Imposta_Cella_Memoria(m, n, 0, data::Value(c000));
@@ -133,10 +133,10 @@ void Aggiungi_Subtotali(Dati_Memoria& m, const std::array<int32_t, 10>& Livelli,
     for (int mm = 0; mm <= l; ++mm)
       if (Livelli[C(mm)] > 0) imposta(Livelli[C(mm)], precedente[C(mm)]);
     if (Livelli[C(l + 1)] > 0) imposta(Livelli[C(l + 1)], data::Value("  totale"));
-    for (int i = 0; i <= V; ++i) imposta(W[C(i)], data::Value(accumulatori[C(l)][C(i)]));
+    for (int i = 0; i <= V; ++i) imposta(W[C(i)], accumulatori[C(l)][C(i)].Valore());
     for (size_t k = C(m.prima_k); k < campi; ++k) imposta(static_cast<int>(k), data::Value("-"));
     nuove.push_back(std::move(r));
-    for (double& a : accumulatori[C(l)]) a = 0;
+    for (Totale& a : accumulatori[C(l)]) a = 0;
   };
   Avanzamento avanzamento(static_cast<int64_t>(ordine.size()));
   std::vector<data::Value> r;
@@ -157,7 +157,7 @@ void Aggiungi_Subtotali(Dati_Memoria& m, const std::array<int32_t, 10>& Livelli,
       precedente[C(l)] = r[cella(Livelli[C(l)])];
       for (int i = 0; i <= V; ++i) {
         const data::Value& v = r[cella(W[C(i)])];
-        if (!v.is_null()) accumulatori[C(l)][C(i)] += v.AsDouble();
+        if (!v.is_null()) accumulatori[C(l)][C(i)] += v;
       }
     }
     imposta_chiave(n, Cifre(s, 6) + "2");
@@ -234,7 +234,7 @@ void Aggiungi_Subtotali(const std::array<int32_t, 10>& Livelli, int32_t Ultimo_V
 
   std::vector<data::Value> precedente = righe.front().livelli;
   // accumulatori(l, W(i)): the values of level l's open group, by value-map entry.
-  std::vector<std::vector<double>> accumulatori(C(NL), std::vector<double>(C(V + 1), 0.0));
+  std::vector<std::vector<Totale>> accumulatori(C(NL), std::vector<Totale>(C(V + 1)));
   int s = 1;
   const auto subtotale = [&](int l) {
     if (Rs_Dati->AddNew().ok()) {
@@ -245,11 +245,11 @@ void Aggiungi_Subtotali(const std::array<int32_t, 10>& Livelli, int32_t Ultimo_V
       for (int m = 0; m <= l; ++m)
         if (Livelli[C(m)] > 0) (void)Rs_Dati->Set(Colonna(Livelli[C(m)]), precedente[C(m)]);
       if (Livelli[C(l + 1)] > 0) (void)Rs_Dati->Set(Colonna(Livelli[C(l + 1)]), data::Value("  totale"));
-      for (int i = 0; i <= V; ++i) (void)Rs_Dati->Set(Colonna(Colonne_Valore[C(i)]), data::Value(accumulatori[C(l)][C(i)]));
+      for (int i = 0; i <= V; ++i) (void)Rs_Dati->Set(Colonna(Colonne_Valore[C(i)]), accumulatori[C(l)][C(i)].Valore());
       for (int k = 1; k <= Numero_Chiavi_DATI; ++k) (void)Rs_Dati->Set("k" + Cifre(k, 3), data::Value("-"));
       if (!Rs_Dati->Update().ok()) Rs_Dati->CancelUpdate();
     }
-    for (double& a : accumulatori[C(l)]) a = 0;
+    for (Totale& a : accumulatori[C(l)]) a = 0;
   };
   Avanzamento avanzamento(static_cast<int64_t>(righe.size()));
   for (const Riga& r : righe) {
@@ -272,7 +272,7 @@ void Aggiungi_Subtotali(const std::array<int32_t, 10>& Livelli, int32_t Ultimo_V
     for (int l = 0; l <= NL - 2; ++l) {
       precedente[C(l)] = r.livelli[C(l)];
       for (int i = 0; i <= V; ++i)
-        if (!r.valori[C(i)].is_null()) accumulatori[C(l)][C(i)] += r.valori[C(i)].AsDouble();
+        if (!r.valori[C(i)].is_null()) accumulatori[C(l)][C(i)] += r.valori[C(i)];
     }
   }
   for (int l = 0; l <= NL - 2; ++l) subtotale(l);
@@ -314,7 +314,7 @@ void Riga_Totale() {
   for (int i = 0; i <= Numero_Colonne; ++i) (void)Rs_Dati->Set(i, Col_Valore[C(i)]);
   (void)Rs_Dati->Set(0, data::Value("9999994"));
   for (int c = 1; c <= Numero_Colonne; ++c)
-    if (Col_Totale[C(c)] > 1 && Col_Tipo[C(c)] == 0) (void)Rs_Dati->Set(c, data::Value(Totali[0][C(c)]));
+    if (Col_Totale[C(c)] > 1 && Col_Tipo[C(c)] == 0) (void)Rs_Dati->Set(c, Totali[0][C(c)].Valore());
   for (int k = 1; k <= Numero_Chiavi_DATI; ++k) (void)Rs_Dati->Set("k" + Cifre(k, 3), data::Value("-"));
   if (!Rs_Dati->Update().ok()) Rs_Dati->CancelUpdate();
 }

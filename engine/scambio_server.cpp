@@ -65,7 +65,9 @@ void Riga_Da_Record(const Tracciato_Record& T, int32_t Base, data::Recordset& Rs
     if (w > 0) {
       (void)Rs.Set(j, data::Value(Campo("A", inizio, w, w, 0)));
     } else {
-      (void)Rs.Set(j, data::Value(vb::Val(Campo_P17_3(inizio, "."))));
+      // The packed number exactly: a numeric(17,3) field keeps every digit, a double field
+      // takes the nearest double, as the number's text gives it.
+      (void)Rs.Set(j, data::Value::Decimal(Millesimi_P17_3(inizio)));
     }
   }
   if (!Rs.Update().ok()) Rs.CancelUpdate();

@@ -11,10 +11,44 @@
 #include <string>
 
 #include "common/filtri_sql.h"
+#include "platform/data/decimal.h"
 #include "platform/data/recordset.h"
 #include "platform/data/value.h"
 
 namespace kyx {
+
+// A running total of one column and level: exact while its terms are decimals (the numeric(17,3)
+// cells) or whole numbers, as data::ExactSum keeps them; formulas read it as a double. Setting it
+// to a double (0 clears it) starts it again from that value.
+class Totale {
+ public:
+  Totale() = default;
+  Totale(double v) { *this = v; }
+  Totale& operator=(double v) {
+    somma_.Clear();
+    if (v != 0) somma_.Add(data::Value(v));
+    return *this;
+  }
+  Totale& operator=(const data::Value& v) {
+    somma_.Clear();
+    somma_.Add(v);
+    return *this;
+  }
+  Totale& operator+=(const data::Value& v) {
+    somma_.Add(v);
+    return *this;
+  }
+  Totale& operator+=(const Totale& t) {
+    somma_.Add(t.somma_);
+    return *this;
+  }
+  operator double() const { return somma_.AsDouble(); }
+  // The total as a cell value: 0 when nothing was added.
+  data::Value Valore() const { return somma_.empty() ? data::Value(0.0) : somma_.Result(); }
+
+ private:
+  data::ExactSum somma_;
+};
 
 // ---- Column model, one entry per result column 0 .. 255 ----------------------------------------
 extern std::array<uint8_t, 256> Col_Visibile;         // 2 shown, 1 hidden but may be shown, 0 never
@@ -28,7 +62,7 @@ extern std::array<std::string, 256> Col_VCC;          // generated cross-tab col
 extern std::array<std::string, 256> Col_Testo;        // Col_VCC of the previous elaboration
 extern std::array<data::Value, 256> Col_Valore;       // value a new DATI row starts with
 extern std::array<std::array<uint8_t, 256>, 10> Col_Livello_Totale;  // (level, column) totals flags
-extern std::array<std::array<double, 256>, 10> Totali;              // (level, column) running totals
+extern std::array<std::array<Totale, 256>, 10> Totali;              // (level, column) running totals
 extern std::array<int32_t, 256> Col_Lavoro_1;         // key code columns: key number
 extern std::array<std::string, 256> Col_Lavoro_3;     // key code columns: letter "R", "D" or "E"
 extern std::array<int32_t, 256> Col_Precedenza;       // computation level; -1 = not resolved

@@ -32,11 +32,15 @@ constexpr int kUltima_Colonna = 252;
 size_t C(int n) { return static_cast<size_t>(n); }
 
 // The sum of two cells as BASIC adds variants: Null with anything is Null, two whole numbers stay
-// whole, anything else is a Double.
+// whole, a decimal and a decimal or whole number stay an exact decimal, anything else is a Double.
 data::Value Somma(const data::Value& a, const data::Value& b) {
   if (a.is_null() || b.is_null()) return data::Value::Null();
   if (a.kind() == data::Value::Kind::Integer && b.kind() == data::Value::Kind::Integer) return data::Value(a.integer() + b.integer());
-  return data::Value(a.AsDouble() + b.AsDouble());
+  if (a.kind() == data::Value::Kind::Double || b.kind() == data::Value::Kind::Double) return data::Value(a.AsDouble() + b.AsDouble());
+  data::ExactSum s;
+  s.Add(a);
+  s.Add(b);
+  return s.Result();
 }
 
 // What one run of the merge knows about its query.
@@ -349,7 +353,7 @@ void Accumula_Totali(bool Conta, int32_t Colonna, int32_t Scarto, int32_t Passat
   const size_t c = C(Colonna);
   if (Conta) {
     Imposta_Cella(Colonna, Somma(Cella(Colonna), data::Value(1)));
-    Totali[0][c] += 1.0;
+    Totali[0][c] += data::Value(int64_t{1});
     return;
   }
   const int64_t campo = int64_t{Livello_Contatore_1} + Scarto;
@@ -357,7 +361,7 @@ void Accumula_Totali(bool Conta, int32_t Colonna, int32_t Scarto, int32_t Passat
   const data::Value& v = Rs_Lavoro->Field(static_cast<int>(campo));
   Imposta_Cella(Colonna, Somma(v, Cella(Colonna)));
   // A Null value cannot join the total: the total keeps what it had.
-  if (Passata == 1 && !v.is_null()) Totali[0][c] += v.AsDouble();
+  if (Passata == 1 && !v.is_null()) Totali[0][c] += v;
 }
 
 void Inizia_Unione() { ++unione_aperta; }

@@ -131,6 +131,7 @@ std::string Testo_Cella(const data::Recordset& Rs, int c, const std::string& Chi
     switch (v.kind()) {
       case data::Value::Kind::Integer: return vb::Trim(vb::Format(v.integer(), Col_Formato[i]));
       case data::Value::Kind::Double: return vb::Trim(vb::Format(v.real(), Col_Formato[i]));
+      case data::Value::Kind::Decimal: return vb::Trim(vb::FormatThousandths(v.thousandths(), Col_Formato[i]));
       default: return vb::Trim(vb::Format(v.text(), Col_Formato[i]));
     }
   }

@@ -43,7 +43,7 @@ std::string Cella_Staging(const data::Recordset& Rs, int c, const std::string& C
     const data::Value& v = Rs.Field(c);
     if (v.is_null()) return "";
     const double d = v.kind() == data::Value::Kind::Integer ? static_cast<double>(v.integer())
-                     : v.kind() == data::Value::Kind::Double ? v.real()
+                     : v.is_number() ? v.AsDouble()
                                                               : vb::Val(v.text());
     return vb::Trim(vb::Format(d, "#0.0#####"));
   }

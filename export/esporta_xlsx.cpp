@@ -144,6 +144,8 @@ std::vector<int> Larghezze(data::Recordset& Rs, const std::vector<int>& colonne,
       const data::Value& v = Rs.Field(colonne[n]);
       if (monotona[n] && v.kind() == data::Value::Kind::Double) {
         estremi[n].Aggiungi(v.real());
+      } else if (monotona[n] && v.kind() == data::Value::Kind::Decimal) {
+        estremi[n].Aggiungi(v.AsDouble());
       } else if (monotona[n] && v.kind() == data::Value::Kind::Integer) {
         estremi[n].Aggiungi(static_cast<double>(v.integer()));
       } else {

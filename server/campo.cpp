@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "platform/data/decimal.h"
 #include "platform/vb/vb.h"
 #include "server/socket.h"
 
@@ -118,8 +119,12 @@ const std::array<uint8_t, 256> Cifre_Packed = [] {
 
 }  // namespace
 
-double Valore_P17_3(int32_t Inizio) {
-  if (!Nel_Buffer(Inizio, 9)) return 0.0;
+namespace {
+
+// The packed number at Inizio as signed thousandths, when every digit half-byte is a digit and
+// the last half-byte a sign (what the server sends); false for any other field.
+bool Packed_Pulito(int32_t Inizio, int64_t* Millesimi) {
+  if (!Nel_Buffer(Inizio, 9)) return false;
   const uint8_t* b = Buffer_Record.data() + (Inizio - 1);
   // Sixteen digits two by two; a byte that is not two digits sets the high bit of Non_Cifre.
   int64_t n = 0;
@@ -130,15 +135,31 @@ double Valore_P17_3(int32_t Inizio) {
     n = n * 100 + c;
   }
   const int Ultima = b[8] >> 4, Segno = b[8] & 15;
-  // Up to 2^53 the integer is exact, and so is its quotient by 1000 correctly rounded, as the
-  // text's conversion is; larger numbers are read from the text.
-  constexpr int64_t kEsatto = int64_t{1} << 53;
-  if ((Non_Cifre & 0x80) || Ultima > 9 || Segno <= 9) return vb::Val(Campo_P17_3(Inizio, "."));
+  if ((Non_Cifre & 0x80) || Ultima > 9 || Segno <= 9) return false;
   n = n * 10 + Ultima;
-  if (n > kEsatto) return vb::Val(Campo_P17_3(Inizio, "."));
-  const double Valore = static_cast<double>(n) / 1000.0;
+  *Millesimi = Segno_Negativo(static_cast<uint8_t>(Segno)) ? -n : n;
+  return true;
+}
+
+}  // namespace
+
+double Valore_P17_3(int32_t Inizio) {
+  if (!Nel_Buffer(Inizio, 9)) return 0.0;
+  // Up to 2^53 the integer is exact, and so is its quotient by 1000 correctly rounded, as the
+  // text's conversion is; larger numbers, and fields that are not clean, are read from the text.
+  constexpr int64_t kEsatto = int64_t{1} << 53;
+  int64_t n = 0;
+  if (!Packed_Pulito(Inizio, &n) || n > kEsatto || n < -kEsatto) return vb::Val(Campo_P17_3(Inizio, "."));
   // Val gives no negative zero.
-  return Segno_Negativo(static_cast<uint8_t>(Segno)) && n != 0 ? -Valore : Valore;
+  return n == 0 ? 0.0 : static_cast<double>(n) / 1000.0;
+}
+
+int64_t Millesimi_P17_3(int32_t Inizio) {
+  if (!Nel_Buffer(Inizio, 9)) return 0;
+  int64_t n = 0;
+  if (Packed_Pulito(Inizio, &n)) return n;
+  // Not a clean packed number: read as its text is read, then rounded to the thousandth.
+  return data::ToThousandths(data::Value(vb::Val(Campo_P17_3(Inizio, "."))), &n) == data::DecimalConversion::Ok ? n : 0;
 }
 
 bool Numero_Valido(char Tipo, int32_t Inizio, int32_t Lunghezza) {

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "common/stato.h"
+#include "platform/data/decimal.h"
 #include "common/stato_db.h"
 #include "db/mdb2.h"
 #include "platform/host/host.h"
@@ -95,6 +96,8 @@ data::Status Scrittura_Dati::Apri(data::Connection& Cn, const std::string& Siste
   if (!s) return s;
   if (Colonne.empty()) return data::Status::Error(1, "no table " + Tabella_);
   Campi_ = static_cast<int>(Colonne.size()) - 1;
+  Decimali_.assign(Colonne.size(), false);
+  for (std::size_t i = 0; i < Colonne.size(); ++i) Decimali_[i] = Colonne[i].type == data::FieldType::Numeric;
   std::string Nomi, Segni;
   for (std::size_t i = 0; i < Colonne.size(); ++i) {
     Nomi += (i ? "," : "") + Cn.QuoteName(Colonne[i].name);
@@ -126,7 +129,24 @@ data::Status Scrittura_Dati::Apri(data::Connection& Cn, const std::string& Siste
   return s;
 }
 
-data::Status Scrittura_Dati::Campo(int i, const data::Value& Valore) { return Inserimento_->Bind(i + 1, Valore); }
+// A value for a numeric(17,3) column goes in as the decimal it is, whatever kind it came as (the
+// column keeps whole thousandths); one out of its range is refused as the column would refuse it.
+data::Status Scrittura_Dati::Coerente(int i, const data::Value& Valore, const data::Value** Usato) {
+  *Usato = &Valore;
+  if (!Decimale(i) || Valore.is_null() || Valore.kind() == data::Value::Kind::Decimal) return data::Status::Ok();
+  int64_t t = 0;
+  if (data::ToThousandths(Valore, &t) != data::DecimalConversion::Ok)
+    return data::Status::Error(data::kNumericOverflow, "Numeric field overflow (" + std::to_string(i) + ")");
+  Convertito_.AssignDecimal(t);
+  *Usato = &Convertito_;
+  return data::Status::Ok();
+}
+
+data::Status Scrittura_Dati::Campo(int i, const data::Value& Valore) {
+  const data::Value* v = nullptr;
+  data::Status s = Coerente(i, Valore, &v);
+  return s ? Inserimento_->Bind(i + 1, *v) : s;
+}
 
 data::Status Scrittura_Dati::Campo_Tenuto(int i, const data::Value& Valore) {
   return Inserimento_->BindForRun(i + 1, Valore);
@@ -139,7 +159,9 @@ data::Status Scrittura_Dati::Aggiungi() {
 }
 
 data::Status Scrittura_Dati::Campo_Gruppo(int j, int i, const data::Value& Valore) {
-  return Inserimento_Gruppo_->Bind(j * (Campi_ + 1) + i + 1, Valore);
+  const data::Value* v = nullptr;
+  data::Status s = Coerente(i, Valore, &v);
+  return s ? Inserimento_Gruppo_->Bind(j * (Campi_ + 1) + i + 1, *v) : s;
 }
 
 data::Status Scrittura_Dati::Campo_Gruppo_Tenuto(int j, int i, const data::Value& Valore) {
@@ -337,7 +359,7 @@ int32_t Record_Non_Numerico(int32_t n, int32_t R, const std::vector<int32_t>& Lu
 struct Blocco_Dati {
   int32_t Record = 0;
   std::string Chiavi;
-  std::vector<double> Numeri;
+  std::vector<int64_t> Numeri;  // in thousandths, exactly as the packed fields hold them
 };
 
 // Stores the blocks of a download into W on a thread of its own, in the order they are handed
@@ -460,11 +482,11 @@ class Registrazione_Blocchi {
   data::Status Registra(const Blocco_Dati& b) {
     const int32_t G = W_.Gruppo();
     const char* Chiave = b.Chiavi.data();
-    const double* Numero = b.Numeri.data();
+    const int64_t* Numero = b.Numeri.data();
     int32_t i = 0;
     for (; G > 1 && i + G <= b.Record; i += G) {
       const char* Chiave_Gruppo = Chiave;
-      const double* Numero_Gruppo = Numero;
+      const int64_t* Numero_Gruppo = Numero;
       for (int32_t j = 0; j < G; ++j) {
         Lega(Chiave, Numero, static_cast<std::size_t>(j),
              [&](int c, const data::Value& t) { W_.Campo_Gruppo_Tenuto(j, c, t); },
@@ -486,7 +508,7 @@ class Registrazione_Blocchi {
   }
 
   // One record by itself; Chiave and Numero move past it.
-  data::Status Registra_Uno(const char*& Chiave, const double*& Numero) {
+  data::Status Registra_Uno(const char*& Chiave, const int64_t*& Numero) {
     Lega(Chiave, Numero, 0, [&](int c, const data::Value& t) { W_.Campo_Tenuto(c, t); },
          [&](int c, const data::Value& v) { W_.Campo(c, v); });
     return W_.Aggiungi();
@@ -496,7 +518,7 @@ class Registrazione_Blocchi {
   // and Numero_; both move past it. The keys are copied into texts of their own, which keep their
   // place from group to group, so the insert reads them there without a new binding.
   template <typename Lega_Testo, typename Lega_Numero>
-  void Lega(const char*& Chiave, const double*& Numero, std::size_t j, Lega_Testo Testo, Lega_Numero Numero_) {
+  void Lega(const char*& Chiave, const int64_t*& Numero, std::size_t j, Lega_Testo Testo, Lega_Numero Numero_) {
     int c = 1;
     for (std::size_t k = 0; k < Lunghezze_.size(); ++k) {
       const auto L = static_cast<std::size_t>(Lunghezze_[k]);
@@ -506,7 +528,9 @@ class Registrazione_Blocchi {
       Chiave += L;
     }
     for (int32_t v = 0; v < Valori_; ++v) {
-      Valore_.AssignDouble(*Numero++);
+      // Exact where the column is numeric(17,3); the nearest double where it is one.
+      if (W_.Decimale(c)) Valore_.AssignDecimal(*Numero++);
+      else Valore_.AssignDouble(data::ThousandthsToDouble(*Numero++));
       Numero_(c++, Valore_);
     }
   }
@@ -680,7 +704,7 @@ Esito_Scarico Carica_Dati_AS(Menu_Dati& M, Scrittura_Dati& W) {
     Blocco.Chiavi.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(R - 9 * Valori));
     Blocco.Numeri.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(Valori));
     char* Chiave = Blocco.Chiavi.data();
-    double* Numero = Blocco.Numeri.data();
+    int64_t* Numero = Blocco.Numeri.data();
     int32_t p = 1;
     for (int32_t i = 0; i < n; ++i) {
       for (const int32_t L : Lunghezze) {
@@ -689,7 +713,7 @@ Esito_Scarico Carica_Dati_AS(Menu_Dati& M, Scrittura_Dati& W) {
         p += L;
       }
       for (int32_t v = 0; v < Valori; ++v) {
-        *Numero++ = Valore_P17_3(p);
+        *Numero++ = Millesimi_P17_3(p);
         p += 9;
       }
     }

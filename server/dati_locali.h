@@ -73,6 +73,8 @@ class Scrittura_Dati {
   // (1: there is no such statement). Field i of the group's record j, copied or, for the _Tenuto
   // form, read where the caller keeps it until the group is added.
   int Gruppo() const { return Gruppo_; }
+  // Whether field i is a numeric(17,3) column (whole thousandths); the others take doubles.
+  bool Decimale(int i) const { return i >= 0 && static_cast<std::size_t>(i) < Decimali_.size() && Decimali_[static_cast<std::size_t>(i)]; }
   data::Status Campo_Gruppo(int j, int i, const data::Value& Valore);
   data::Status Campo_Gruppo_Tenuto(int j, int i, const data::Value& Valore);
   // Adds the group's records. A refused statement stores none of them: the caller adds them again
@@ -101,6 +103,9 @@ class Scrittura_Dati {
   std::unique_ptr<data::Statement> Inserimento_;
   int Gruppo_ = 1;
   std::unique_ptr<data::Statement> Inserimento_Gruppo_;
+  std::vector<bool> Decimali_;  // per field: a numeric(17,3) column
+  data::Value Convertito_;      // a value made a decimal for its column
+  data::Status Coerente(int i, const data::Value& Valore, const data::Value** Usato);
 };
 
 // What the register KYX_CARICATI says of the local data of one information system.

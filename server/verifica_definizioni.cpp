@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/stato.h"
 #include "platform/text/cp1252.h"
 
 namespace kyx::verifica {
@@ -14,14 +15,17 @@ namespace {
 using blocchi::Record_Locale;
 using immagini::Immagine;
 
-// Key numbers run from 1 to 128: a system's key map has 128 places, one per key, and CHIAVI_EXT
-// maps each of them to the key of a listed system.
-constexpr int64_t kMassima_Chiave = 128;
+// The keys of the system logged in to run from 1 to 128: its key map has 128 places, one per key,
+// and CHIAVI_EXT maps each of them to the key of a listed system. A listed system's keys are
+// what the key map's bytes name: 1 to 255.
+constexpr int64_t kMassima_Chiave_In_Uso = 128;
+constexpr int64_t kMassima_Chiave_Elencata = 255;
 // The layout list holds 256 layouts; the last number tells how many per-layout files to fetch.
 constexpr int64_t kMassimo_Layout = 256;
-// A key that gets a column of the data set (kind "K", "A" or "D") has codes of 1 to 30
-// characters: the descriptions database and the filter rows hold a code in 30.
-constexpr int64_t kMassima_Lunghezza_Codice = 30;
+// A key that gets a column of the data set (kind "K", "A" or "D") has codes of 1 to 255
+// characters: its column is text(LUN) and the download's record takes LUN bytes for it. Only the
+// descriptions hold a code in 30, and their update leaves longer codes out with its own message.
+constexpr int64_t kMassima_Lunghezza_Codice = 255;
 // A data-set record travels whole in one reply: the download asks for 8186 \ R records of R
 // bytes (the codes, then 9 bytes per value element), so a record longer than 8186 bytes could
 // never be fetched; its layout table holds at most 127 key lengths and the closing 0.
@@ -33,6 +37,10 @@ constexpr int kMassime_Chiavi_Dati = 127;
 bool Di_Controllo(unsigned char c) {
   return c < 0x20 || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
 }
+
+// A TAB is text in the titles and descriptions the user reads, as it is in the descriptions of
+// the codes; every other control code is not, nor a TAB in a code, an order, a format or a formula.
+bool Di_Controllo_In_Titolo(unsigned char c) { return c != '\t' && Di_Controllo(c); }
 
 std::string Mostra(char c) {
   const auto b = static_cast<unsigned char>(c);
@@ -74,13 +82,9 @@ class Esito {
     return *this;
   }
   // A text the loaders store: no control code.
-  Esito& Testo(std::size_t At, std::size_t n, const Nome& N) {
-    if (!Motivo.empty()) return *this;
-    for (char c : Campo(At, n)) {
-      if (Di_Controllo(static_cast<unsigned char>(c))) return Anche("il testo " + N.Testo() + " contiene " + Mostra(c));
-    }
-    return *this;
-  }
+  Esito& Testo(std::size_t At, std::size_t n, const Nome& N) { return Testo_Se(At, n, N, Di_Controllo); }
+  // A title or description: no control code but TAB.
+  Esito& Titolo(std::size_t At, std::size_t n, const Nome& N) { return Testo_Se(At, n, N, Di_Controllo_In_Titolo); }
   // A one-letter flag, kind or operator: the loaders store it as it is and its readers give every
   // letter they do not know a meaning of their own, so any letter is taken; a NUL byte is a field
   // the server left unfilled. Only a control code is refused, as in a text.
@@ -108,6 +112,14 @@ class Esito {
   std::string Motivo;
 
  private:
+  Esito& Testo_Se(std::size_t At, std::size_t n, const Nome& N, bool (*Rifiutato)(unsigned char)) {
+    if (!Motivo.empty()) return *this;
+    for (char c : Campo(At, n)) {
+      if (Rifiutato(static_cast<unsigned char>(c))) return Anche("il testo " + N.Testo() + " contiene " + Mostra(c));
+    }
+    return *this;
+  }
+
   const Record_Locale& R_;
 };
 
@@ -115,6 +127,8 @@ class Esito {
 
 void Definizioni::Sistema_In_Corso(const std::string& Sistema) {
   In_Corso_ = Trimmed(Sistema);
+  Massima_Chiave_ = text::trim_blanks(Sistema) == text::trim_blanks(Sistema_Informativo) ? kMassima_Chiave_In_Uso
+                                                                                         : kMassima_Chiave_Elencata;
   Chiavi_In_Corso_.reset();
   Valori_In_Corso_.clear();
   Chiavi_Dati_ = 0;
@@ -177,11 +191,11 @@ std::string Definizioni::Chiavi(const Record_Locale& Rec) {
   const int64_t Chiave = E.Byte(0);
   const int64_t Lunghezza = E.Byte(1);
   const char Tipo = E.Carattere(293);
-  E.Numeri().Intervallo(Chiave, 1, kMassima_Chiave, "IDX");
+  E.Numeri().Intervallo(Chiave, 1, Massima_Chiave_, "IDX");
   if (Chiave_Dei_Dati(Tipo)) E.Intervallo(Lunghezza, 1, kMassima_Lunghezza_Codice, "LUN");
-  E.Testo(2, 40, "TESTO");
+  E.Titolo(2, 40, "TESTO");
   for (int k = 0; k < 4; ++k) E.Lettera(42 + static_cast<std::size_t>(k), {"TOT_", k + 1});
-  for (int k = 0; k < 12; ++k) E.Testo(46 + 20 * static_cast<std::size_t>(k), 20, {"TI_", k + 1});
+  for (int k = 0; k < 12; ++k) E.Titolo(46 + 20 * static_cast<std::size_t>(k), 20, {"TI_", k + 1});
   E.Testo(286, 5, "ORDINA").Lettera(292, "VIS").Lettera(293, "KINDB");
   for (int k = 0; k < 5; ++k) E.Testo(294 + 3 * static_cast<std::size_t>(k), 3, {"AREA_", k + 1});
   E.Lettera(309, "ATTR").Testo(310, 20, "FORMATO");
@@ -220,7 +234,7 @@ std::string Definizioni::Record_Dati() const {
 
 std::string Definizioni::Aree(const Record_Locale& Rec) {
   Esito E(Rec);
-  return E.Testo(0, 3, "AREA").Testo(3, 40, "DESC").Testo(43, 5, "ORDINA").Motivo;
+  return E.Testo(0, 3, "AREA").Titolo(3, 40, "DESC").Testo(43, 5, "ORDINA").Motivo;
 }
 
 std::string Definizioni::Layout(int64_t Numero, const Record_Locale& Rec) {
@@ -228,7 +242,7 @@ std::string Definizioni::Layout(int64_t Numero, const Record_Locale& Rec) {
   // placeholders without a code.
   Esito E(Rec);
   E.Numeri().Intervallo(Numero, 0, kMassimo_Layout, "numero del layout");
-  E.Testo(2, 40, "DESC").Testo(42, 40, "FONT").Testo(82, 5, "ORDINA").Lettera(88, "COL_OT");
+  E.Titolo(2, 40, "DESC").Testo(42, 40, "FONT").Testo(82, 5, "ORDINA").Lettera(88, "COL_OT");
   E.Testo(89, 60, "XLSRUN").Lettera(149, "XLSSTD");
   for (int k = 0; k < 9; ++k) E.Testo(150 + 40 * static_cast<std::size_t>(k), 40, {"PARM_", k + 1});
   return E.Lettera(519, "MODEST").Motivo;
@@ -238,7 +252,7 @@ std::string Definizioni::Elementi(const Record_Locale& Rec) {
   // The element's system and its filters' keys are looked up where they are used: a system that
   // is not listed counts the current system's keys, a key that is not there matches nothing.
   Esito E(Rec);
-  E.Numeri().Lettera(4, "VIS").Lettera(5, "TOT").Testo(6, 40, "INTE").Testo(46, 40, "FORMATO");
+  E.Numeri().Lettera(4, "VIS").Lettera(5, "TOT").Titolo(6, 40, "INTE").Testo(46, 40, "FORMATO");
   E.Testo(86, 60, "CALC").Testo(146, 10, "SINF").Lettera(156, "SNINT").Lettera(157, "SNTOT");
   E.Testo(158, 60, "VIS2");
   for (int f = 0; f < 25 && E.Motivo.empty(); ++f) {
@@ -259,7 +273,7 @@ std::string Definizioni::Drill(const Record_Locale& Rec) {
   const int64_t Indice = static_cast<int32_t>(static_cast<uint32_t>(E.Byte(1)) | (static_cast<uint32_t>(E.Byte(2)) << 8) |
                                               (static_cast<uint32_t>(E.Byte(3)) << 16) |
                                               (static_cast<uint32_t>(E.Byte(4)) << 24));
-  E.Numeri().Intervallo(Indice, 0, 32767, "K_IDX").Testo(24, 40, "DESC");
+  E.Numeri().Intervallo(Indice, 0, 32767, "K_IDX").Titolo(24, 40, "DESC");
   for (int k = 0; k < 9; ++k) E.Testo(64 + 24 * static_cast<std::size_t>(k), 24, {"PRM", k + 1});
   return E.Lettera(280, "ANNULL").Motivo;
 }

@@ -3,11 +3,11 @@
 // a reply whose head is right but whose payload is garbage decodes into records that look like
 // records. A record is refused only where it could not be stored or used as the system stores and
 // uses it: a number that does not fit its field or leaves the range the system gives it, a text
-// with control codes. Flags, kinds and operators take every letter (their readers give the
-// letters they do not know a meaning of their own), and the keys, layouts, areas and systems a
-// record names are looked up where they are used, so a real server's definitions load whole. The
-// protocol carries no checksum: a garbled byte that gives another value a field may hold is
-// stored like any other.
+// with control codes (a TAB only outside the titles and descriptions). Flags, kinds and operators
+// take every letter (their readers give the letters they do not know a meaning of their own), and
+// the keys, layouts, areas and systems a record names are looked up where they are used, so a real
+// server's definitions load whole. The protocol carries no checksum: a garbled byte that gives
+// another value a field may hold is stored like any other.
 #include <bitset>
 #include <cstdint>
 #include <set>
@@ -32,7 +32,8 @@ class Nome {
 
 class Definizioni {
  public:
-  // The keys and values downloads that follow belong to `Sistema` (a code of the systems list).
+  // The keys and values downloads that follow belong to `Sistema` (a code of the systems list);
+  // it is the system logged in to when it is `Sistema_Informativo` (blanks around aside).
   void Sistema_In_Corso(const std::string& Sistema);
 
   // Why the wire record at Base, record `Numero` (from 1) of a download of image I, decoded into
@@ -60,7 +61,8 @@ class Definizioni {
   std::string Record_Dati() const;
 
   std::string In_Corso_;                  // trimmed code of the system whose keys and values come
-  std::bitset<129> Chiavi_In_Corso_;      // its keys 1..128 met so far
+  int64_t Massima_Chiave_ = 128;          // its highest key number: 128 when logged in to, else 255
+  std::bitset<256> Chiavi_In_Corso_;      // its keys 1..255 met so far
   std::set<int64_t> Valori_In_Corso_;     // its value numbers met so far
   int Chiavi_Dati_ = 0;                   // its keys that get a data-set column
   int64_t Record_Dati_ = 0;               // bytes of its data-set record so far

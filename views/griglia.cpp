@@ -26,6 +26,7 @@ std::string Testo_Valore(const data::Value& v, const std::string& formato) {
   if (v.is_null()) return "";
   if (v.kind() == data::Value::Kind::Integer) return vb::Format(v.integer(), formato);
   if (v.kind() == data::Value::Kind::Double) return vb::Format(v.real(), formato);
+  if (v.kind() == data::Value::Kind::Decimal) return vb::FormatThousandths(v.thousandths(), formato);
   return vb::Format(v.text(), formato);
 }
 

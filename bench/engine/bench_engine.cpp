@@ -82,7 +82,10 @@ void Programma(const std::string& cartella) {
   Liv_Riga_Chiave[0] = 1;
   Liv_Riga_Chiave[1] = 2;
   Liv_Colonna_Chiave[0] = 3;
-  Precisione_15 = true;
+  // The profile's "Precisione 15": on (doubles) unless KYX_BENCH_PRECISIONE15=N (exact decimals
+  // of 17 digits, 3 after the point, in the data set, DATI and DATI2).
+  const char* precisione = std::getenv("KYX_BENCH_PRECISIONE15");
+  Precisione_15 = !(precisione && (precisione[0] == 'N' || precisione[0] == 'n'));
   // The history of the run, as a profile keeps it: every run ends by saving its result there.
   std::filesystem::create_directories(cartella + "/Dati/STORICO");
   Elementi_Storico = 5;

@@ -7,6 +7,8 @@
 #   bench/engine/run.sh                  20,000, 1,000,000 and 10,000,000 fact rows
 #   bench/engine/run.sh 100000           another row count (several allowed)
 #   KYX_BENCH_ROUNDS=7 bench/engine/run.sh 20000
+#   KYX_BENCH_PRECISIONE15=N bench/engine/run.sh 1000000   the profile's "Precisione 15" off: the
+#            value columns are exact decimals (numeric(17,3)); its own data sets, beside the others
 #
 # The sides, all on one thread:
 #   ours     Esegui_Elaborazione in "LOCALE" mode end to end: from the query texts to DATI with its
@@ -28,7 +30,10 @@
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="$root/build-bench"
-data="${KYX_BENCH_DATA:-$build/engine-data}"
+precisione="${KYX_BENCH_PRECISIONE15:-S}"
+export KYX_BENCH_PRECISIONE15="$precisione"
+case "$precisione" in N|n) suffix=-decimali ;; *) suffix= ;; esac
+data="${KYX_BENCH_DATA:-$build/engine-data$suffix}"
 rounds="${KYX_BENCH_ROUNDS:-5}"
 command -v sqlite3 >/dev/null || { echo "the sqlite3 shell is needed (package sqlite3)" >&2; exit 1; }
 if ! /usr/bin/python3 -c "import pandas" 2>/dev/null; then

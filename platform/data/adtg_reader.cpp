@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/data/adtg_tokens.h"
+#include "platform/data/decimal.h"
 
 namespace kyx::data {
 
@@ -129,6 +130,16 @@ bool ReadNumeric(Cursor& c, Value* v) {
   if (!c.Bytes(kNumericSize, &p)) return false;
   unsigned __int128 m = 0;
   for (int i = 15; i >= 0; --i) m = (m << 8) | p[3 + i];
+  // Up to three places, within 17 digits: the exact decimal.
+  if (p[1] <= 3) {
+    unsigned __int128 t = m;
+    for (int s = p[1]; s < 3; ++s) t *= 10;
+    if (m <= static_cast<unsigned __int128>(kMaxThousandths) && t <= static_cast<unsigned __int128>(kMaxThousandths)) {
+      const int64_t x = static_cast<int64_t>(t);
+      v->AssignDecimal(p[2] == 0 ? -x : x);
+      return true;
+    }
+  }
   double d = static_cast<double>(m);
   for (int s = 0; s < p[1] && s < 40; ++s) d /= 10.0;
   v->AssignDouble(p[2] == 0 ? -d : d);

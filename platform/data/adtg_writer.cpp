@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/data/adtg_tokens.h"
+#include "platform/data/decimal.h"
 #include "platform/host/long_work.h"
 
 namespace kyx::data {
@@ -63,14 +64,15 @@ void PutDouble(std::string& out, double d) {
   Put<uint64_t>(out, bits);
 }
 
-// A numeric(17,3): the value times 1000, rounded, as a sign and a 16-byte magnitude.
-void PutNumeric(std::string& out, double d) {
+// A numeric(17,3): the value in thousandths, as a sign and a 16-byte magnitude. A decimal goes
+// as it is; other numbers are rounded to the nearest thousandth (zero when out of range).
+void PutNumeric(std::string& out, const Value& value) {
+  int64_t t = 0;
+  if (ToThousandths(value, &t) != DecimalConversion::Ok) t = 0;
   out.push_back(static_cast<char>(kNumericPrecision));
   out.push_back(static_cast<char>(kNumericScale));
-  out.push_back(d < 0 ? 0 : 1);
-  double m = std::fabs(d) * 1000.0;
-  unsigned __int128 v = 0;
-  if (std::isfinite(m) && m < 3.4e38) v = static_cast<unsigned __int128>(std::nearbyint(m));
+  out.push_back(t < 0 ? 0 : 1);
+  const unsigned __int128 v = t < 0 ? 0 - static_cast<uint64_t>(t) : static_cast<uint64_t>(t);
   for (int i = 0; i < 16; ++i) out.push_back(static_cast<char>(static_cast<uint8_t>(v >> (8 * i))));
 }
 
@@ -93,7 +95,7 @@ void PutValue(std::string& out, FieldType type, const Value& v, std::string& scr
     case FieldType::Int16: Put<int16_t>(out, static_cast<int16_t>(v.AsInteger())); break;
     case FieldType::Int32: Put<int32_t>(out, static_cast<int32_t>(v.AsInteger())); break;
     case FieldType::Double: PutDouble(out, v.AsDouble()); break;
-    case FieldType::Numeric: PutNumeric(out, v.AsDouble()); break;
+    case FieldType::Numeric: PutNumeric(out, v); break;
     case FieldType::Any:
       switch (v.kind()) {
         case Value::Kind::Null: Put<uint16_t>(out, kVtNull); break;
@@ -102,8 +104,9 @@ void PutValue(std::string& out, FieldType type, const Value& v, std::string& scr
           Put<uint64_t>(out, static_cast<uint64_t>(v.integer()));
           break;
         case Value::Kind::Double:
+        case Value::Kind::Decimal:
           Put<uint16_t>(out, kVtR8);
-          PutDouble(out, v.real());
+          PutDouble(out, v.AsDouble());
           break;
         case Value::Kind::Text:
           Put<uint16_t>(out, kVtBstr);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/data/collation.h"
+#include "platform/data/decimal.h"
 #include "platform/data/radix_sort.h"
 
 namespace kyx::data {
@@ -148,6 +149,7 @@ void CellStore::Write(Column& col, size_t r, const Value& v, bool in_place) {
     case Value::Kind::Null: col.word[r] = 0; break;
     case Value::Kind::Integer: col.word[r] = v.integer(); break;
     case Value::Kind::Double: col.word[r] = std::bit_cast<int64_t>(v.real()); break;
+    case Value::Kind::Decimal: col.word[r] = v.thousandths(); break;
     case Value::Kind::Text: {
       const std::string& t = v.text();
       const size_t need = LengthSize(t.size()) + t.size();
@@ -218,6 +220,7 @@ void CellStore::Read(size_t r, size_t c, Value* out) const {
     case Value::Kind::Integer: out->AssignInteger(col.word[r]); break;
     case Value::Kind::Double: out->AssignDouble(std::bit_cast<double>(col.word[r])); break;
     case Value::Kind::Text: out->AssignText(TextAt(col, r)); break;
+    case Value::Kind::Decimal: out->AssignDecimal(col.word[r]); break;
   }
 }
 
@@ -240,16 +243,27 @@ void CellStore::BuildKeys(Column& col) {
   k.kind_rank.assign(rows, 0);
   bool seen[3] = {false, false, false};
   size_t texts = 0;
+  // A column of decimals only (a numeric(17,3) result column) orders by their thousandths, which
+  // beyond 2^53 thousandths tell apart what the nearest doubles would not.
+  bool only_decimals = true;
+  size_t decimals = 0;
   for (size_t r = 0; r < rows; ++r) {
     switch (col.kind[r]) {
       case Value::Kind::Null: seen[0] = true; break;
       case Value::Kind::Integer:
         k.kind_rank[r] = 1, seen[1] = true;
         k.payload[r] = NumberKey(static_cast<double>(col.word[r]));
+        only_decimals = false;
         break;
       case Value::Kind::Double:
         k.kind_rank[r] = 1, seen[1] = true;
         k.payload[r] = NumberKey(std::bit_cast<double>(col.word[r]));
+        only_decimals = false;
+        break;
+      case Value::Kind::Decimal:
+        k.kind_rank[r] = 1, seen[1] = true;
+        k.payload[r] = NumberKey(ThousandthsToDouble(col.word[r]));
+        ++decimals;
         break;
       case Value::Kind::Text: {
         k.kind_rank[r] = 2, seen[2] = true;
@@ -268,6 +282,10 @@ void CellStore::BuildKeys(Column& col) {
     RankTexts(
         work_a_.data(), texts, work_b_.data(), [&col](uint32_t r) { return TrimBlanks(TextAt(col, r)); },
         [&k](uint32_t r, uint64_t rank) { k.payload[r] = rank; });
+  if (decimals > 0 && only_decimals) {
+    for (size_t r = 0; r < rows; ++r)
+      if (col.kind[r] == Value::Kind::Decimal) k.payload[r] = static_cast<uint64_t>(col.word[r]) ^ (uint64_t{1} << 63);
+  }
   if (int(seen[0]) + int(seen[1]) + int(seen[2]) <= 1) k.kind_rank.clear();
   col.keys_valid = true;
 }

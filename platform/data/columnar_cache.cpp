@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/data/collation.h"
+#include "platform/data/decimal.h"
 #include "platform/data/sqlite_connection.h"
 #include "platform/data/sqlite_error.h"
 #include "platform/host/threads.h"
@@ -362,7 +363,8 @@ size_t ColumnarTable::MemoryBytes() const {
     for (const auto& t : k.spelling_texts) n += t.capacity() + sizeof(std::string);
   }
   for (const auto& v : values)
-    n += v.values.capacity() * sizeof(double) + v.scaled.capacity() * sizeof(int32_t) + v.nulls.capacity();
+    n += v.values.capacity() * sizeof(double) + v.scaled.capacity() * sizeof(int32_t) + v.nulls.capacity() +
+         v.thousandths.capacity() * sizeof(int64_t);
   return n;
 }
 
@@ -406,7 +408,7 @@ void ReadPart(sqlite3* db, const std::string& sql, const std::vector<Column>& co
   std::vector<uint32_t*> codes;
   std::vector<int32_t*> values;
   for (auto& k : t->keys) codes.push_back(k.codes.Wide() + part->offset);
-  for (auto& v : t->values) values.push_back(v.scaled.data() + part->offset);
+  for (auto& v : t->values) values.push_back(v.decimal ? nullptr : v.scaled.data() + part->offset);
   Value v;
   std::string converted;
   size_t r = 0;
@@ -440,6 +442,22 @@ void ReadPart(sqlite3* db, const std::string& sql, const std::vector<Column>& co
         codes[k][r] = code;
       } else {
         const auto x = static_cast<size_t>(columns[c].value);
+        if (values[x] == nullptr) {
+          // A decimal column: whole thousandths as stored; a real there (from a literal of some
+          // SQL text) is rounded to the thousandth, as a field read gives it.
+          int64_t thousandths = 0;
+          if (type == SQLITE_INTEGER) {
+            thousandths = sqlite3_column_int64(st, i);
+          } else if (type == SQLITE_NULL) {
+            if (part->nulls[x].empty()) part->nulls[x].assign(part->count, 0);
+            part->nulls[x][r] = 1;
+          } else {
+            ReadSqliteColumn(st, i, columns[c].declared, &v, &converted);
+            if (ToThousandths(v, &thousandths) != DecimalConversion::Ok) thousandths = 0;
+          }
+          t->values[x].thousandths[part->offset + r] = thousandths;
+          continue;
+        }
         double d = 0;
         if (type == SQLITE_FLOAT) {
           d = sqlite3_column_double(st, i);
@@ -500,7 +518,9 @@ Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_pt
       t->keys.emplace_back().name = f.name;
     } else if (StartsWith(f.name, 'V')) {
       c.value = static_cast<int>(t->values.size());
-      t->values.emplace_back().name = f.name;
+      ColumnarValue& value = t->values.emplace_back();
+      value.name = f.name;
+      value.decimal = f.type == FieldType::Numeric;
     } else {
       continue;
     }
@@ -532,7 +552,10 @@ Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_pt
       offset += p.count;
     }
     for (auto& k : t->keys) k.codes.ResizeWide(offset);
-    for (auto& v : t->values) v.scaled.resize(offset);
+    for (auto& v : t->values) {
+      if (v.decimal) v.thousandths.resize(offset);
+      else v.scaled.resize(offset);
+    }
     read = offset;
     total.store(static_cast<int64_t>(offset), std::memory_order_relaxed);
   };
@@ -741,7 +764,7 @@ Status Merge(std::vector<Part>& parts, size_t read, std::shared_ptr<ColumnarTabl
       if (value.nulls.empty()) value.nulls.assign(read, 0);
       std::memcpy(value.nulls.data() + p.offset, p.nulls[v].data(), p.count);
     }
-    MergeValues(parts, v, value);
+    if (!value.decimal) MergeValues(parts, v, value);
   }
   for (Part& p : parts) std::vector<std::vector<uint8_t>>().swap(p.nulls);
   for (size_t k = 0; k < t->keys.size(); ++k) MergeKey(parts, k, read, t->keys[k]);

@@ -25,6 +25,7 @@
 
 #include "platform/data/bulk_memory.h"
 #include "platform/data/connection.h"
+#include "platform/data/decimal.h"
 
 namespace kyx::data {
 
@@ -71,7 +72,14 @@ struct ColumnarValue {
   BulkVector<int32_t> scaled;   // per row: the value times `scale`, when every value is one
   double scale = 1;             // a power of ten
   BulkVector<uint8_t> nulls;    // per row, 1 = Null; empty when the column holds no Null
-  double operator[](size_t r) const { return values.empty() ? scaled[r] / scale : values[r]; }
+  // A numeric(17,3) column: its exact values, in thousandths (0 where Null); then `values` and
+  // `scaled` are empty.
+  bool decimal = false;
+  BulkVector<int64_t> thousandths;
+  double operator[](size_t r) const {
+    if (decimal) return ThousandthsToDouble(thousandths[r]);
+    return values.empty() ? scaled[r] / scale : values[r];
+  }
 };
 
 struct ColumnarTable {

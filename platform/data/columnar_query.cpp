@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <string>
 #include <unordered_map>
 
@@ -307,10 +308,27 @@ struct SumPlan {
 // Told every this many rows of the scan, when it is wanted.
 constexpr size_t kProgressRows = size_t{1} << 16;
 
+// A term of a sum, in the accumulator's kind: a double, or whole thousandths of a decimal column
+// (summed in 128 bits, so that no count of rows overflows the sum).
+template <typename Acc>
+Acc Term(const ColumnarValue& v, size_t r) {
+  if constexpr (std::is_same_v<Acc, double>) return v[r];
+  else return v.thousandths[r];
+}
+
+void Emit(Value* out, double sum) { out->AssignDouble(sum); }
+// A sum beyond 64 bits of thousandths (SQLite stops at an overflow there) comes as the nearest
+// double.
+void Emit(Value* out, __int128 thousandths) {
+  if (thousandths >= INT64_MIN && thousandths <= INT64_MAX) out->AssignDecimal(static_cast<int64_t>(thousandths));
+  else out->AssignDouble(static_cast<double>(thousandths) / 1000.0);
+}
+
 // Answers `q` from `t`; `progress` (optional) hears the rows scanned, counted from `before`, of
-// `before` + the table's rows + `after`.
-bool Run(const ColumnarTable& t, const Query& q, const RowSink& each, const RowProgress& progress = {},
-         int64_t before = 0, int64_t after = 0) {
+// `before` + the table's rows + `after`. Acc is double, or __int128 when every term is decimal.
+template <typename Acc>
+bool RunAs(const ColumnarTable& t, const Query& q, const RowSink& each, const RowProgress& progress,
+           int64_t before, int64_t after) {
   // Group-by keys.
   std::vector<int> group;
   for (const auto& name : q.group_by) {
@@ -387,7 +405,7 @@ bool Run(const ColumnarTable& t, const Query& q, const RowSink& each, const RowP
   for (int k : group) spelt = spelt || !t.keys[static_cast<size_t>(k)].spellings.empty();
   constexpr size_t kNoRow = SIZE_MAX;
   std::vector<size_t> first_rows;  // per group, with `spelt`
-  std::vector<double> acc;     // slot * sums + s
+  std::vector<Acc> acc;        // slot * sums + s
   std::vector<uint8_t> seen;   // 1 when a non-Null value was added
   const size_t ns = sums.size();
   bool nulls = false;  // some term can be Null
@@ -407,16 +425,16 @@ bool Run(const ColumnarTable& t, const Query& q, const RowSink& each, const RowP
     return id;
   };
   // Adds row r's sums into the accumulators at `a` and `a_seen`.
-  const auto add = [&](size_t r, double* a, uint8_t* a_seen) {
+  const auto add = [&](size_t r, Acc* a, uint8_t* a_seen) {
     for (size_t s = 0; s < ns; ++s) {
-      double v = 0;
+      Acc v = 0;
       bool null = false;
       for (const ColumnarValue* term : sums[s].terms) {
         if (nulls && !term->nulls.empty() && term->nulls[r]) {
           null = true;
           break;
         }
-        v += (*term)[r];
+        v += Term<Acc>(*term, r);
       }
       if (null) continue;
       a[s] += v;
@@ -439,7 +457,7 @@ bool Run(const ColumnarTable& t, const Query& q, const RowSink& each, const RowP
   if (space * width <= (uint64_t{1} << 20)) {
     // A small space of groups: the sums accumulate in place, at the group's own number; the
     // groups that took rows are gathered afterwards.
-    std::vector<double> dense(space * ns, 0.0);
+    std::vector<Acc> dense(space * ns, Acc(0));
     std::vector<uint8_t> dense_seen(nulls ? space * ns : 0, 0);
     std::vector<uint8_t> taken(space, 0);
     std::vector<size_t> first(spelt ? space : 0, kNoRow);
@@ -467,7 +485,7 @@ bool Run(const ColumnarTable& t, const Query& q, const RowSink& each, const RowP
         s = static_cast<int32_t>(group_ids.size());
         group_ids.push_back(id);
         if (spelt) first_rows.push_back(r);
-        acc.resize(acc.size() + ns, 0.0);
+        acc.resize(acc.size() + ns, Acc(0));
         seen.resize(seen.size() + ns, 0);
       }
       return static_cast<size_t>(s);
@@ -527,13 +545,31 @@ bool Run(const ColumnarTable& t, const Query& q, const RowSink& each, const RowP
         else row[x].AssignText(key.spelling_texts[key.spellings[first_rows[i]]]);
       } else if (it.kind == Item::kSum) {
         const size_t s = static_cast<size_t>(item_sum[x]);
-        if (seen[i * ns + s]) row[x].AssignDouble(acc[i * ns + s]);
+        if (seen[i * ns + s]) Emit(&row[x], acc[i * ns + s]);
         else row[x].SetNull();
       }
     }
     each(row);
   }
   return true;
+}
+
+// The sums of decimal columns are exact; a sum of decimal and double columns together is left to
+// SQLite.
+bool Run(const ColumnarTable& t, const Query& q, const RowSink& each, const RowProgress& progress = {},
+         int64_t before = 0, int64_t after = 0) {
+  bool decimal = false, real = false;
+  for (const Item& it : q.items) {
+    if (it.kind != Item::kSum) continue;
+    for (const auto& term : it.terms) {
+      const int v = t.ValueIndex(term);
+      if (v < 0) return false;
+      (t.values[static_cast<size_t>(v)].decimal ? decimal : real) = true;
+    }
+  }
+  if (decimal && real) return false;
+  return decimal ? RunAs<__int128>(t, q, each, progress, before, after)
+                 : RunAs<double>(t, q, each, progress, before, after);
 }
 
 // Collects the rows of an answer.

@@ -119,10 +119,18 @@ class Scanner {
 
 // Compares a field value with a literal; false when they cannot be compared.
 // A number's value, read here rather than through AsDouble: a filter compares every row.
-double NumberOf(const Value& v) { return v.kind() == Value::Kind::Double ? v.real() : static_cast<double>(v.integer()); }
+double NumberOf(const Value& v) {
+  return v.kind() == Value::Kind::Double ? v.real()
+         : v.kind() == Value::Kind::Integer ? static_cast<double>(v.integer())
+                                            : v.AsDouble();
+}
 
 bool CompareValues(const Value& a, const Value& b, int* result) {
   if (a.is_null() || b.is_null()) return false;
+  if (a.kind() == Value::Kind::Decimal && b.kind() == Value::Kind::Decimal) {
+    *result = a.thousandths() < b.thousandths() ? -1 : a.thousandths() > b.thousandths() ? 1 : 0;
+    return true;
+  }
   if (a.is_number() && b.is_number()) {
     const double x = NumberOf(a), y = NumberOf(b);
     *result = x < y ? -1 : x > y ? 1 : 0;

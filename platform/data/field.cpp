@@ -11,7 +11,7 @@ std::string DeclaredType(const FieldInfo& f) {
     case FieldType::Int16: return "SMALLINT";
     case FieldType::Int32: return "INTEGER";
     case FieldType::Double: return "DOUBLE";
-    case FieldType::Numeric: return "NUMERIC_REAL(17,3)";
+    case FieldType::Numeric: return "DECIMAL(17,3)";
     case FieldType::LongText: return "LONGTEXT(" + std::to_string(f.size) + ")";
     case FieldType::Any: return "";
   }
@@ -52,8 +52,10 @@ FieldInfo ParseDeclaredType(std::string_view d) {
     f.type = FieldType::Int32;
   } else if (SameName(d, "DOUBLE")) {
     f.type = FieldType::Double;
-  } else if (SameName(d, "NUMERIC_REAL(17,3)")) {
+  } else if (SameName(d, "DECIMAL(17,3)")) {
     f.type = FieldType::Numeric;
+  } else if (SameName(d, "NUMERIC_REAL(17,3)")) {
+    f.type = FieldType::Double;  // an older file's numeric column: it holds doubles
   }
   return f;
 }

@@ -13,7 +13,7 @@ enum class FieldType : unsigned char {
   Int16 = 2,     // adSmallInt (2)
   Int32 = 3,     // adInteger (3)
   Double = 4,    // adDouble (5)
-  Numeric = 5,   // numeric(17,3), adNumeric (131): precision 17, scale 3, held as a double
+  Numeric = 5,   // numeric(17,3), adNumeric (131): precision 17, scale 3, exact (Value::Decimal)
   LongText = 6,  // long text, adLongVarWChar (203); size = the defined size (not enforced)
 };
 
@@ -42,9 +42,11 @@ struct IndexInfo {
 };
 
 // The declared SQL type of a column: "TEXT(10)", "SMALLINT", "INTEGER", "DOUBLE",
-// "NUMERIC_REAL(17,3)", "LONGTEXT(512)". The names give SQLite the right affinity: INTEGER for
-// the two integer types, TEXT for both texts, REAL for double and numeric (so that numeric values
-// stay doubles and a division never turns into an integer division).
+// "DECIMAL(17,3)", "LONGTEXT(512)". The names give SQLite the right affinity: INTEGER for the two
+// integer types, TEXT for both texts, REAL for double (so that a division never turns into an
+// integer division), NUMERIC for the decimal, whose whole thousandths are stored as integers.
+// Files made before the decimal was exact declared it "NUMERIC_REAL(17,3)" and hold doubles
+// there: such a column reads as a double until the file is rebuilt.
 std::string DeclaredType(const FieldInfo& field);
 
 // The reverse of DeclaredType (name left empty); FieldType::Any for any other text.

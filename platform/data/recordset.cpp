@@ -1,5 +1,7 @@
 #include "platform/data/recordset.h"
 
+#include "platform/data/decimal.h"
+
 #include <cctype>
 #include <cmath>
 
@@ -163,12 +165,21 @@ Status Recordset::Coerce(const FieldInfo& f, const Value& value, bool check_size
       *out = Value(i);
       return Status::Ok();
     }
-    case FieldType::Double:
-    case FieldType::Numeric: {
+    case FieldType::Double: {
       Value n = value;
       if (value.kind() == Value::Kind::Text && !ParseNumber(value.text(), &n))
         return Status::Error(kTypeMismatch, "Data type mismatch: \"" + value.text() + "\" for " + f.name);
       *out = Value(n.AsDouble());
+      return Status::Ok();
+    }
+    case FieldType::Numeric: {
+      int64_t t = 0;
+      switch (ToThousandths(value, &t)) {
+        case DecimalConversion::Ok: *out = Value::Decimal(t); return Status::Ok();
+        case DecimalConversion::NotANumber:
+          return Status::Error(kTypeMismatch, "Data type mismatch: \"" + value.AsText() + "\" for " + f.name);
+        case DecimalConversion::Overflow: return Status::Error(kNumericOverflow, "Numeric field overflow (" + f.name + ")");
+      }
       return Status::Ok();
     }
     case FieldType::Any: break;

@@ -3,10 +3,13 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstring>
+#include <optional>
 
 #include "platform/data/collation.h"
 #include "platform/data/compaction.h"
+#include "platform/data/decimal.h"
 #include "platform/data/sqlite_error.h"
 #include "platform/text/cp1252.h"
 #include "platform/text/path_text.h"
@@ -41,14 +44,63 @@ int JetCollate(void*, int la, const void* a, int lb, const void* b) {
 
 Status Closed() { return Status::Error(kNotOpen, "The connection is closed"); }
 
+// The table a one-table query reads: the name after its first FROM (plain, or in double quotes or
+// brackets); "" when there is none.
+std::string QueryTable(std::string_view sql) {
+  for (size_t p = 0; p + 5 < sql.size(); ++p) {
+    const bool word = (p == 0 || !std::isalnum(static_cast<unsigned char>(sql[p - 1]))) &&
+                      SameName(sql.substr(p, 4), "from") && std::isspace(static_cast<unsigned char>(sql[p + 4]));
+    if (!word) continue;
+    size_t a = p + 5;
+    while (a < sql.size() && std::isspace(static_cast<unsigned char>(sql[a]))) ++a;
+    if (a < sql.size() && (sql[a] == '"' || sql[a] == '[')) {
+      const char close = sql[a] == '"' ? '"' : ']';
+      const size_t b = sql.find(close, a + 1);
+      return b == std::string_view::npos ? "" : std::string(sql.substr(a + 1, b - a - 1));
+    }
+    size_t b = a;
+    while (b < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[b])) || sql[b] == '_')) ++b;
+    return std::string(sql.substr(a, b - a));
+  }
+  return "";
+}
+
+// A result column "sum(A + B ...)" of decimal columns of `table` is a decimal too: SQLite sums
+// their whole thousandths exactly and gives the sum no declared type of its own.
+bool SumOfDecimals(sqlite3* db, const std::string& table, std::string_view expression) {
+  std::string text;
+  for (char c : expression)
+    if (!std::isspace(static_cast<unsigned char>(c))) text += c;
+  if (table.empty() || text.size() < 6 || !SameName(std::string_view(text).substr(0, 4), "sum(") || text.back() != ')')
+    return false;
+  const std::string_view terms = std::string_view(text).substr(4, text.size() - 5);
+  size_t from = 0;
+  for (;;) {
+    const size_t plus = terms.find('+', from);
+    const std::string term(terms.substr(from, plus == std::string_view::npos ? std::string_view::npos : plus - from));
+    const char* declared = nullptr;
+    if (term.empty() || sqlite3_table_column_metadata(db, nullptr, table.c_str(), term.c_str(), &declared, nullptr,
+                                                      nullptr, nullptr, nullptr) != SQLITE_OK ||
+        declared == nullptr || ParseDeclaredType(declared).type != FieldType::Numeric)
+      return false;
+    if (plus == std::string_view::npos) return true;
+    from = plus + 1;
+  }
+}
+
 class SqliteStatement final : public Statement {
  public:
   SqliteStatement(std::shared_ptr<SqliteConnection::Handle> h, sqlite3_stmt* st) : h_(std::move(h)), st_(st) {
     int n = sqlite3_column_count(st_);
     columns_.resize(n);
+    std::optional<std::string> table;  // looked for at the first expression column
     for (int i = 0; i < n; ++i) {
       const char* decl = sqlite3_column_decltype(st_, i);
       FieldInfo f = decl ? ParseDeclaredType(decl) : FieldInfo{};
+      if (!decl) {
+        if (!table) table = QueryTable(sqlite3_sql(st_) ? sqlite3_sql(st_) : "");
+        if (SumOfDecimals(h_->db, *table, sqlite3_column_name(st_, i))) f.type = FieldType::Numeric;
+      }
       std::string name;
       Utf8ToCp1252(sqlite3_column_name(st_, i), &name);
       f.name = std::move(name);
@@ -69,6 +121,8 @@ class SqliteStatement final : public Statement {
       case Value::Kind::Null: rc = sqlite3_bind_null(st_, position); break;
       case Value::Kind::Integer: rc = sqlite3_bind_int64(st_, position, v.integer()); break;
       case Value::Kind::Double: rc = sqlite3_bind_double(st_, position, v.real()); break;
+      // A decimal is bound as its whole thousandths, as a decimal column keeps it.
+      case Value::Kind::Decimal: rc = sqlite3_bind_int64(st_, position, v.thousandths()); break;
       case Value::Kind::Text: {
         // The statement keeps its own copy of each text parameter (the caller's value may be gone
         // before the next run), in a buffer per parameter that keeps its allocation from run to
@@ -193,11 +247,19 @@ void ReadSqliteColumn(sqlite3_stmt* st, int i, FieldType declared, Value* out, s
     case SQLITE_NULL: out->SetNull(); break;
     case SQLITE_INTEGER: {
       int64_t v = sqlite3_column_int64(st, i);
-      if (declared == FieldType::Double || declared == FieldType::Numeric) out->AssignDouble(static_cast<double>(v));
+      if (declared == FieldType::Numeric) out->AssignDecimal(v);  // whole thousandths
+      else if (declared == FieldType::Double) out->AssignDouble(static_cast<double>(v));
       else out->AssignInteger(v);
       break;
     }
-    case SQLITE_FLOAT: out->AssignDouble(sqlite3_column_double(st, i)); break;
+    case SQLITE_FLOAT: {
+      const double d = sqlite3_column_double(st, i);
+      int64_t t = 0;
+      // A decimal column holds thousandths; a real there came from a literal of the SQL text.
+      if (declared == FieldType::Numeric && ToThousandths(Value(d), &t) == DecimalConversion::Ok) out->AssignDecimal(t);
+      else out->AssignDouble(d);
+      break;
+    }
     default: {
       const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
       std::string_view t(p ? p : "", sqlite3_column_bytes(st, i));

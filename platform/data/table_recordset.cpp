@@ -19,7 +19,8 @@ bool HasTypeOf(const FieldInfo& f, const Value& v) {
       if (f.type == FieldType::Int16) return v.integer() >= -32768 && v.integer() <= 32767;
       if (f.type == FieldType::Int32) return v.integer() >= -2147483648LL && v.integer() <= 2147483647LL;
       return false;
-    case Value::Kind::Double: return f.type == FieldType::Double || f.type == FieldType::Numeric || f.type == FieldType::Any;
+    case Value::Kind::Double: return f.type == FieldType::Double || f.type == FieldType::Any;
+    case Value::Kind::Decimal: return f.type == FieldType::Numeric || f.type == FieldType::Any;
   }
   return false;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/data/decimal.h"
 #include "platform/text/cp1252.h"
 
 namespace kyx::data {
@@ -166,6 +167,7 @@ int64_t Value::AsInteger() const {
     case Kind::Null: return 0;
     case Kind::Integer: return integer();
     case Kind::Double: return RoundHalfEven(real());
+    case Kind::Decimal: return ThousandthsToInteger(thousandths());
     case Kind::Text: {
       Value v;
       if (!ParseNumber(text(), &v)) return 0;
@@ -180,6 +182,7 @@ double Value::AsDouble() const {
     case Kind::Null: return 0;
     case Kind::Integer: return static_cast<double>(integer());
     case Kind::Double: return real();
+    case Kind::Decimal: return ThousandthsToDouble(thousandths());
     case Kind::Text: {
       Value v;
       if (!ParseNumber(text(), &v)) return 0;
@@ -199,6 +202,7 @@ std::string Value::AsText() const {
       return buf;
     }
     case Kind::Text: return text();
+    case Kind::Decimal: return ThousandthsText(thousandths());
   }
   return std::string();
 }
@@ -212,7 +216,8 @@ bool Value::operator==(const Value& other) const {
   if (kind_ != other.kind_) return false;
   switch (kind_) {
     case Kind::Null: return true;
-    case Kind::Integer: return bits_ == other.bits_;
+    case Kind::Integer:
+    case Kind::Decimal: return bits_ == other.bits_;
     case Kind::Double: return real() == other.real();
     case Kind::Text: return text_ == other.text_;
   }

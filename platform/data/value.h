@@ -1,6 +1,8 @@
 #pragma once
-// A field value (in place of the Variant that ADO fields hold): Null, a 64-bit integer, a double
-// or a text of Windows-1252 bytes. Text is converted to UTF-8 only where it meets the database.
+// A field value (in place of the Variant that ADO fields hold): Null, a 64-bit integer, a double,
+// a text of Windows-1252 bytes, or an exact decimal of 17 digits with 3 after the point (the
+// numeric(17,3) of the value columns, kept as whole thousandths; decimal.h). Text is converted to
+// UTF-8 only where it meets the database.
 #include <bit>
 #include <cstdint>
 #include <string>
@@ -10,7 +12,7 @@ namespace kyx::data {
 
 class Value {
  public:
-  enum class Kind : uint8_t { Null, Integer, Double, Text };
+  enum class Kind : uint8_t { Null, Integer, Double, Text, Decimal };
 
   Value() = default;
   Value(int v) : kind_(Kind::Integer), bits_(v) {}
@@ -20,6 +22,12 @@ class Value {
   Value(std::string_view v) : kind_(Kind::Text), text_(v) {}
   Value(const char* v) : kind_(Kind::Text), text_(v) {}
   static Value Null() { return Value(); }
+  // An exact decimal of `thousandths` / 1000 (decimal.h bounds it to 17 digits).
+  static Value Decimal(int64_t thousandths) {
+    Value v;
+    v.AssignDecimal(thousandths);
+    return v;
+  }
 
   // A copy takes the text only when the value is one. An assignment writes into this value's
   // own text buffer, which it keeps whatever kind it holds afterwards: a row of values assigned
@@ -55,19 +63,22 @@ class Value {
 
   Kind kind() const { return kind_; }
   bool is_null() const { return kind_ == Kind::Null; }
-  bool is_number() const { return kind_ == Kind::Integer || kind_ == Kind::Double; }
+  bool is_number() const { return kind_ == Kind::Integer || kind_ == Kind::Double || kind_ == Kind::Decimal; }
 
   // Raw access; only meaningful for the matching kind.
   int64_t integer() const { return kind_ == Kind::Integer ? bits_ : 0; }
   double real() const { return kind_ == Kind::Double ? std::bit_cast<double>(bits_) : 0.0; }
   const std::string& text() const { return kind_ == Kind::Text ? text_ : Empty(); }
+  int64_t thousandths() const { return kind_ == Kind::Decimal ? bits_ : 0; }
 
   // Conversions as the system's code applies them when it reads a field into a variable:
   // Null gives 0 or ""; a double becomes an integer rounded half to even (CLng); a text is read
   // as a number when it is one (leading and trailing blanks allowed), else 0.
   int64_t AsInteger() const;
   double AsDouble() const;
-  // Numbers as text: integers in decimal, doubles with up to 15 significant digits and a point.
+  // A decimal reads as the nearest double and rounds half to even as a whole number.
+  // Numbers as text: integers in decimal, doubles with up to 15 significant digits and a point,
+  // decimals exactly, without trailing zeros after the point ("12.5", "-0.001", "0").
   std::string AsText() const;
 
   // Replaces the value by a text, or a number, or Null, keeping the text buffer for later.
@@ -90,6 +101,10 @@ class Value {
     kind_ = Kind::Double;
     bits_ = std::bit_cast<int64_t>(v);
   }
+  void AssignDecimal(int64_t thousandths) {
+    kind_ = Kind::Decimal;
+    bits_ = thousandths;
+  }
   void SetNull() { kind_ = Kind::Null; }
 
   bool operator==(const Value& other) const;
@@ -98,7 +113,7 @@ class Value {
   static const std::string& Empty();
 
   Kind kind_ = Kind::Null;
-  int64_t bits_ = 0;  // the integer, or the bits of the double
+  int64_t bits_ = 0;  // the integer, the bits of the double, or the thousandths of the decimal
   std::string text_;  // the text when kind_ is Text; otherwise a buffer kept for the next text
 };
 

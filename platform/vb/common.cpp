@@ -117,6 +117,13 @@ Decimal decimal_of(int64_t value) {
   return d;
 }
 
+Decimal decimal_of_thousandths(int64_t thousandths) {
+  Decimal d = decimal_of(thousandths);
+  if (d.zero()) return d;
+  d.point -= 3;
+  return d;
+}
+
 std::string general(const Decimal& value, char decimal_separator, bool leading_zero) {
   if (value.zero()) return "0";
   std::string out = value.negative ? "-" : "";

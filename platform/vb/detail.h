@@ -33,6 +33,8 @@ struct Decimal {
 Decimal decimal_of(double value);
 // A whole number, every digit kept.
 Decimal decimal_of(int64_t value);
+// An exact decimal given in thousandths, every digit kept.
+Decimal decimal_of_thousandths(int64_t thousandths);
 // The shortest general form (CStr): up to 15 significant digits, exponent form ("1E+15",
 // "1.5E-05") when the exponent is below -4 or above 14; a whole number shows all its digits. `leading_zero` false drops the "0" before
 // the separator of a number between -1 and 1, as Str does (" .5").

@@ -610,6 +610,11 @@ std::string Format(int64_t value, std::string_view mask) {
   return format_number_value(detail::decimal_of(value), static_cast<double>(value), mask);
 }
 
+std::string FormatThousandths(int64_t thousandths, std::string_view mask) {
+  return format_number_value(detail::decimal_of_thousandths(thousandths), static_cast<double>(thousandths) / 1000.0,
+                             mask);
+}
+
 std::string Format(std::string_view text, std::string_view mask) {
   const Resolved r = resolve(mask);
   const Mask m = parse(r.mask);

@@ -82,6 +82,9 @@ bool ParseDate(std::string_view text, DateTime& out);
 std::string Format(double value, std::string_view mask);
 std::string Format(int64_t value, std::string_view mask);
 inline std::string Format(int value, std::string_view mask) { return Format(static_cast<int64_t>(value), mask); }
+// The same for an exact decimal given in whole thousandths (a numeric(17,3) value): every digit is
+// the decimal's own, none rounded through a double.
+std::string FormatThousandths(int64_t thousandths, std::string_view mask);
 // Format of a text: a text mask ("@" a character or a blank, "&" a character or nothing, "<" lower
 // case, ">" upper case) applies to the text as it is. Otherwise a text that IsNumeric accepts is
 // formatted as that number (also with an empty mask); a text ParseDate accepts, with a date mask,

@@ -37,11 +37,13 @@ class Mdb2 : public AmbienteDb {
 };
 
 TEST_F(Mdb2, BuildsOneValueTablePerSystemAndTheRegister) {
+  // Without Precisione_15 the value columns are exact decimals.
+  Precisione_15 = false;
   ASSERT_TRUE(Apri_MDB2(false, false));
   ASSERT_TRUE(MDB2_Aperto());
     // Systems in the order of SINF's index.
   EXPECT_EQ(Tabelle(Mdb(2)), (std::vector<std::string>{"KYX_D0_00F_O'K", "KYX_D0_00F_VEN", "KYX_CARICATI"}));
-  const std::string n = " NUMERIC_REAL(17,3)";
+  const std::string n = " DECIMAL(17,3)";
   EXPECT_EQ(Colonne(Mdb(2), "KYX_D0_00F_VEN"),
             "IDX INTEGER|K_001 TEXT(6)|K_003 TEXT(10)|K_012 TEXT(8)|V_001_01" + n + "|V_001_02" + n + "|V_003_01" + n);
   EXPECT_EQ(Indici(Mdb(2), "KYX_D0_00F_O'K"), (std::map<std::string, std::string>{{"KYX_D0_00FX__KYX_D0_00F_O'K", "IDX"}}));

@@ -59,7 +59,7 @@ TEST_F(Mdb3, PacksTheKeyPiecesIntoColumnsOfAtMost255Characters) {
     std::string risultato = "c000 TEXT(12)";
     for (size_t i = 0; i < c.modello.colonne.size(); ++i) {
       const int t = c.modello.colonne[i];
-      risultato += "|c00" + std::to_string(i + 1) + (t ? " TEXT(" + std::to_string(t) + ")" : " NUMERIC_REAL(17,3)");
+      risultato += "|c00" + std::to_string(i + 1) + (t ? " TEXT(" + std::to_string(t) + ")" : " DOUBLE");
     }
     EXPECT_EQ(colonne, risultato + (c.chiavi.empty() ? "" : "|" + c.chiavi));
     const int k = static_cast<int>(std::count(c.chiavi.begin(), c.chiavi.end(), '|')) + (c.chiavi.empty() ? 0 : 1);
@@ -91,7 +91,7 @@ TEST_F(Mdb3, LevelColumnsDoublesAndANewFileEveryTime) {
   Imposta({{0}, {}, {}, 0});
   Precisione_15 = false;
   ASSERT_TRUE(Apri_MDB3());
-  EXPECT_EQ(Colonne(Mdb(3), "DATI"), "c000 TEXT(12)|c001 NUMERIC_REAL(17,3)");
+  EXPECT_EQ(Colonne(Mdb(3), "DATI"), "c000 TEXT(12)|c001 DECIMAL(17,3)");
   EXPECT_EQ(Sql(Mdb(3), "SELECT count(*) FROM DATI"), (std::vector<std::vector<std::string>>{{"0"}}));
 }
 

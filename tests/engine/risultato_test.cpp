@@ -40,7 +40,7 @@ TEST_F(Risultato, AFixedLayoutGetsItsRowsAndTextCells) {
   Righe_Zero = true;  // the profile keeps rows whose values are all zero
   Esegui_Elaborazione();
   EXPECT_EQ(Numero_Livelli, 0);
-  EXPECT_EQ(Colonne(Mdb(3), "DATI"), "c000 TEXT(12)|c001 TEXT(40)|c002 NUMERIC_REAL(17,3)")
+  EXPECT_EQ(Colonne(Mdb(3), "DATI"), "c000 TEXT(12)|c001 TEXT(40)|c002 DOUBLE")
       << "the result table follows the column model";
   EXPECT_EQ(Dati("c000, c001, c002"), (Righe{{"0000012", "Voce", "0.0"},
                                              {"0000022", " ", "0.0"},

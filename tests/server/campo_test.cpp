@@ -156,6 +156,18 @@ TEST_F(CampoTest, P17_3ValueEqualsTheValueOfItsText) {
     Metti(Packed(cifre, segno), 40);
     Uguale(40);
   }
+  // In thousandths every digit counts, past 2^53 too; a field that is not a number is read as
+  // its text and rounded to the thousandth.
+  const struct {
+    std::string cifre;
+    int segno;
+    int64_t millesimi;
+  } esatti[] = {{"99999999999999999", 0xD, -99999999999999999}, {"09007199254740997", 0xF, 9007199254740997},
+                {"00000000000000000", 0xD, 0}, {"00000000000000123", 0x5, 123}};
+  for (const auto& e : esatti) {
+    Metti(Packed(e.cifre, e.segno), 40);
+    EXPECT_EQ(Millesimi_P17_3(40), e.millesimi) << e.cifre;
+  }
   // Half-bytes above 9 among the digits, and random fields of either kind.
   Metti("\x00\x00\x0C\x00\x00\x00\x00\x12\x3F", 40);
   Uguale(40);

@@ -56,7 +56,7 @@ class DatiLocaliTest : public test::AmbienteCollegamento {
                       " WHERE IDX=" + std::to_string(n)));
   }
   std::string Impronta_Server(const std::string& libreria, const std::string& filtro = "") {
-    return Uno(Server("SELECT COUNT(*) || '/' || printf('%.3f', TOTAL(ROUND(V_001_01, 3))) FROM \"" + libreria +
+    return Uno(Server("SELECT COUNT(*) || '/' || printf('%.3f', TOTAL(V_001_01) / 1000.0) FROM \"" + libreria +
                       "/KYX_D0_00F\" " + filtro));
   }
   // NUM_REC and STATO of a register row.

@@ -112,7 +112,7 @@ struct Caso {
 
 std::ostream& operator<<(std::ostream& o, const Caso& c) { return o << c.nome; }
 
-const std::string kControllo(1, '\x05');  // a wire byte the code table reads as a control character
+const std::string kControllo(1, '\x01');  // a wire byte the code table reads as a control character
 
 const std::string kFuori_Byte = std::string{'\x01', '\0'};  // 256 in a two-byte number read into a byte
 
@@ -122,9 +122,9 @@ const Caso kCasi[] = {
     {"ControlByteInASystemCode", kSistemi, 384 + 2, "", kControllo, "SINF"},
     {"ControlByteMarksASystemsSlot", kSistemi, 384 + 383, "", kControllo, "segno del posto"},
     {"ControlByteWhereAKeyCouldEndTheDownload", kChiavi, 383, "", kControllo, "byte di fine record"},
-    // Keys of the current system: a number beyond the 128 keys, a code longer than a code can be.
+    // Keys of the current system: a number beyond the 128 keys, a data key without a code.
     {"KeyNumberBeyond128", kChiavi, 384, "", Numero(200), "IDX"},
-    {"DataKeyCodeLongerThan30", kChiavi, 2, "", Numero(40), "LUN"},
+    {"DataKeyCodeOfLength0", kChiavi, 2, "", Numero(0), "LUN"},
     {"ControlByteInAKeyTitle", kChiavi, 8, "", kControllo, "TESTO"},
     {"ControlByteInAKeyFlag", kChiavi, 95, "", kControllo, "TOT_3"},
     {"ValueElementsBeyondAByte", kValori, 2, "", kFuori_Byte, "un numero non sta nel suo campo"},
@@ -201,6 +201,7 @@ const Legale kLegali[] = {
     {"SystemsSlotMarkedOtherwise", kSistemi, 384 + 383, "X", "", "SELECT COUNT(*) FROM SINF", "1"},
     {"KeyKindLowerCaseA", kChiavi, 349, "a", "", "SELECT KINDB FROM CHIAVI WHERE SINF='VENDITE' AND IDX=1", "a"},
     {"KeyKindLowerCaseK", kChiavi, 349, "k", "", "SELECT KINDB FROM CHIAVI WHERE SINF='VENDITE' AND IDX=1", "k"},
+    {"DataKeyCodeLongerThan30", kChiavi, 2, "", Numero(40), "SELECT LUN FROM CHIAVI WHERE SINF='VENDITE' AND IDX=1", "40"},
     {"KeyCodeOfAKindWithoutColumn", kChiavi, 12 * 384 + 2, "", Numero(64), "SELECT LUN FROM CHIAVI WHERE SINF='VENDITE' AND IDX=13",
      "64"},
     {"KeyTotalFlagUnfilled", kChiavi, 95, "", kNul, "SELECT TOT_3 FROM CHIAVI WHERE SINF='VENDITE' AND IDX=1", "\xC3\x98"},

@@ -6,16 +6,23 @@
 // stored all the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/impostazioni.h"
+#include "common/stato.h"
+#include "engine/agganci_motore.h"
+#include "engine/elaborazione.h"
+#include "engine/stato_motore.h"
 #include "server/collegamento.h"
+#include "server/dati_locali.h"
 #include "tests/server/ambiente_collegamento.h"
 #include "tests/server/server_dati.h"
 #include "tools/dataserver/generator.h"
 #include "tools/dataserver/server.h"
+#include "tools/dataserver/store.h"
 
 namespace kyx {
 namespace {
@@ -105,6 +112,10 @@ std::vector<Caso> Casi() {
   c.push_back({"CHIAVI.LUN", "255 (kind G)", Chiave("LUN 255", "LUN"), "255"});
   c.push_back({"CHIAVI.LUN", "30 (kind K)", Chiave("LUN 30", "KINDB,LUN"), "K|30"});
   c.push_back({"CHIAVI.LUN", "1 (kind D)", Chiave("LUN 1", "KINDB,LUN"), "D|1"});
+  c.push_back({"CHIAVI.LUN", "71 (kind K)", Chiave("LUN 71", "KINDB,LUN"), "K|71"});
+  c.push_back({"CHIAVI.LUN", "255 (kind A)", Chiave("LUN 255 A", "KINDB,LUN"), "A|255"});
+  c.push_back({"CHIAVI.LUN", "71 (kind K, the sales system's key 15)",
+               "SELECT TESTO,KINDB,LUN FROM CHIAVI WHERE SINF='VENDITE' AND IDX=15", "Codice lungo|K|71"});
   c.push_back({"CHIAVI.KEY_D", "128", Chiave("KEY_D 128", "KEY_D"), "128"});
   c.push_back({"CHIAVI.KEY_D", "255", Chiave("KEY_D 255", "KEY_D"), "255"});
   c.push_back({"CHIAVI.ORDINA", "ABCDE", Chiave("ORDINA lettere", "ORDINA"), "ABCDE"});
@@ -116,6 +127,9 @@ std::vector<Caso> Casi() {
   c.push_back({"CHIAVI", "key 120 twice", "SELECT TESTO,KINDB,LUN FROM CHIAVI WHERE SINF='LIMITI' AND IDX=120",
                "I ultima|I|4"});
   c.push_back({"CHIAVI.IDX", "128", "SELECT TESTO FROM CHIAVI WHERE SINF='LIMITI' AND IDX=128", "Chiave 128"});
+  c.push_back({"CHIAVI.IDX", "255", "SELECT TESTO FROM CHIAVI WHERE SINF='LIMITI' AND IDX=255", "Chiave 255"});
+  c.push_back({"CHIAVI.TESTO/TI_01", "TAB",
+               "SELECT TESTO,TI_01 FROM CHIAVI WHERE SINF='LIMITI' AND TESTO LIKE 'TAB%'", "TAB\tnel titolo|Colonna\tTAB"});
   c.push_back({"VALORI", "1/0, 2/1, 2/5, 256/12", "SELECT IDX,ELEM FROM VALORI WHERE SINF='LIMITI' ORDER BY IDX",
                "1|0;2|1;256|12"});
 
@@ -129,6 +143,10 @@ std::vector<Caso> Casi() {
                "VENDITE|LIBVEN| |1|13|3"});
   c.push_back({"CHIAVI_EXT", "key map 1, 128, 255, 7 and 0",
                "SELECT KEY_I,KEY_E FROM CHIAVI_EXT WHERE SINF='LIMITI' ORDER BY KEY_I", "1|1;2|128;3|255;128|7"});
+  c.push_back({"CHIAVI_EXT", "key map byte 255 names LIMITI's key 255",
+               "SELECT C.TESTO FROM CHIAVI_EXT E JOIN CHIAVI C ON C.SINF=E.SINF AND C.IDX=E.KEY_E "
+               "WHERE E.SINF='LIMITI' AND E.KEY_I=3",
+               "Chiave 255"});
   c.push_back({"CHIAVI_EXT", "DOPPIO twice", "SELECT KEY_I,KEY_E FROM CHIAVI_EXT WHERE SINF='DOPPIO'", "1|1"});
   c.push_back({"CHIAVI_EXT", "systems not stored",
                "SELECT COUNT(*) FROM CHIAVI_EXT WHERE SINF NOT IN ('VENDITE','ORDINI','LIMITI','DOPPIO')", "0"});
@@ -264,10 +282,17 @@ TEST_F(ValoriAmmessi, EveryLegalValueIsStoredAsTheLoadersStoreIt) {
   // The data-set table of LIMITI: a column for each key of kind K, A or D only (not "a", "k",
   // "I", "G", blank, NUL), one per element of each value (none for 0 elements).
   std::string attese = "IDX";
-  for (const char* t : {"KINDB K", "KINDB A", "KINDB D", "LUN 30", "LUN 1"}) {
-    attese += "|K_" + Unisci(test::Sql(Mdb(0), "SELECT substr('00'||IDX,-3) FROM CHIAVI WHERE TESTO='" +
-                                                         std::string(t) + "' AND SINF='LIMITI'"));
+  std::string larghezze;
+  for (const char* t : {"KINDB K", "KINDB A", "KINDB D", "LUN 30", "LUN 1", "LUN 71", "LUN 255 A"}) {
+    const std::string dove = " FROM CHIAVI WHERE TESTO='" + std::string(t) + "' AND SINF='LIMITI'";
+    const std::string k = "K_" + Db0("SELECT substr('00'||IDX,-3)" + dove);
+    attese += "|" + k;
+    larghezze += "|" + Unisci(test::Sql(Mdb(2), "SELECT instr(sql, 'length(\"" + k + "\") <= " +
+                                                    Db0("SELECT LUN" + dove) +
+                                                    ")') > 0 FROM sqlite_master WHERE name='KYX_D0_00F_LIMITI'"));
   }
+  // Each key column as wide as its key's codes.
+  EXPECT_EQ(larghezze, "|1|1|1|1|1|1|1");
   attese += "|V_002_01";
   for (int j = 1; j <= 12; ++j) attese += "|V_256_" + std::string(j < 10 ? "0" : "") + std::to_string(j);
   std::string colonne;
@@ -275,6 +300,83 @@ TEST_F(ValoriAmmessi, EveryLegalValueIsStoredAsTheLoadersStoreIt) {
     colonne += (colonne.empty() ? "" : "|") + r[1];
   }
   EXPECT_EQ(colonne, attese);
+}
+
+// The sales system's key 15 has codes of 71 characters, more than a description's code holds.
+// After the login (whose description update leaves out the descriptions of such codes, with its
+// one message, and goes on), its data set comes down with every code whole in a column as wide,
+// as the server's own table holds them, and a local elaboration by that key groups by the whole
+// codes.
+TEST_F(ValoriAmmessi, CodesLongerThanADescriptionsCodeDownloadWholeAndElaborate) {
+  const std::string server_db = dir.file("server.db");
+  const auto Codici_Server = [&](const std::string& sql) { return test::Sql(server_db, sql); };
+  const auto lunghi = Codici_Server("SELECT DISTINCT K_015 FROM \"LIBVEN/KYX_D0_00F\" ORDER BY K_015 LIMIT 2");
+  ASSERT_EQ(lunghi.size(), 2u);
+  ASSERT_EQ(lunghi[0][0].size(), 71u);
+  {
+    ds::Store store;
+    ASSERT_TRUE(store.Open(server_db).ok());
+    for (const auto& r : lunghi) {
+      ASSERT_TRUE(store.PutDescription(ds::DescriptionRow{ds::sample::kSales, 15, r[0], 1, " ", "Lungo", "20240601000000"}).ok());
+    }
+  }
+  host.expect("Descrizioni non memorizzate: 2\r(codice pi\xF9 lungo di 30 caratteri)");
+  int32_t hWnd = 0;
+  Connesso = Collegamento_Server(hWnd);
+  ASSERT_TRUE(Connesso);
+  EXPECT_EQ(host.pending(), 0u);
+  EXPECT_EQ(host.shown().size(), 1u);
+  EXPECT_EQ(Leggi_Ini("001", "Data", ""), "20240701120000");
+  EXPECT_EQ(Db1("SELECT COUNT(*) FROM KYX_DS_20F WHERE S_DS_KEY=15"), "0");
+
+  // The sales set downloaded (the other systems, whose data sets are on SQL Server, left out).
+  ASSERT_TRUE(Apri_MDB2(false, false));
+  Menu_Dati m;
+  m.Elemento_Nuovo = m.Elemento_Carica = 1;
+  ASSERT_TRUE(Registra_Dati_Locali(m, [](const std::string& f, const std::string&) { return f; }));
+  ASSERT_TRUE(Cn_MDB2->Execute("DELETE FROM KYX_CARICATI WHERE IDX=1 AND SINF<>'VENDITE'").ok());
+  Carica_Dati_Locali(m);
+  EXPECT_EQ(host.shown().size(), 1u);
+  EXPECT_EQ(Unisci(test::Sql(Mdb(2), "SELECT COUNT(*) FROM KYX_CARICATI WHERE IDX=1 AND NUM_REC>0 AND STATO=' '")), "1");
+  const auto locali = test::Sql(Mdb(2), "SELECT K_015 FROM KYX_D0_00F_VENDITE ORDER BY IDX");
+  const auto attesi = Codici_Server("SELECT K_015 FROM \"LIBVEN/KYX_D0_00F\" ORDER BY rowid");
+  ASSERT_FALSE(attesi.empty());
+  EXPECT_EQ(locali, attesi);
+  EXPECT_EQ(Unisci(test::Sql(Mdb(2), "SELECT MIN(length(K_015)), MAX(length(K_015)) FROM KYX_D0_00F_VENDITE")), "71|71");
+
+  // Disconnected: the run reads the local set, grouped by key 15 alone.
+  Disconnetti();
+  Connesso = false;
+  stato_motore::reset();
+  agganci_motore::reset();
+  int salvataggi = 0;
+  agganci_motore::Salva_Layout = [&](const std::string&, int16_t) { ++salvataggi; };
+  Layout_Corrente = 1;
+  Liv_Riga_Chiave.fill(-1);
+  Liv_Colonna_Chiave.fill(-1);
+  Liv_Riga_Chiave[0] = 15;
+  Parametri_Valore[0] = "2024";
+  EXPECT_TRUE(Esegui_Elaborazione());
+  EXPECT_EQ(host.shown().size(), 1u);
+  EXPECT_EQ(salvataggi, 1);
+  // Its detail rows: the level's code column and key as wide as the key, each a whole code of the
+  // data set, once.
+  EXPECT_EQ(Unisci(test::Sql(Mdb(3), "SELECT type FROM pragma_table_info('DATI') WHERE name IN ('c001','k001')")),
+            "TEXT(71);TEXT(71)");
+  const auto righe = test::Sql(Mdb(3), "SELECT k001, c001 FROM DATI WHERE c000 = '9999992' ORDER BY k001");
+  EXPECT_FALSE(righe.empty());
+  const auto distinti = Codici_Server("SELECT DISTINCT K_015 FROM \"LIBVEN/KYX_D0_00F\"");
+  for (std::size_t i = 0; i < righe.size(); ++i) {
+    const auto& r = righe[i];
+    EXPECT_EQ(r[0], r[1]);
+    EXPECT_EQ(r[0].size(), 71u) << r[0];
+    EXPECT_NE(std::find(distinti.begin(), distinti.end(), std::vector<std::string>{r[0]}), distinti.end()) << r[0];
+    if (i > 0) {
+      EXPECT_NE(r[0], righe[i - 1][0]);
+    }
+  }
+  stato_motore::reset();
+  agganci_motore::reset();
 }
 
 // A system with nothing: areas, layouts, user filter and structure end at their first record, the

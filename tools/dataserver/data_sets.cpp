@@ -1,6 +1,7 @@
 // The sample systems' data sets, row by row.
 #include "tools/dataserver/data_sets.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -46,6 +47,14 @@ std::string KeyCode(const std::string& title, const Fact& f, const detail::Codes
   if (title == "Linea prodotto") return c.lines[static_cast<std::size_t>(f.product->line)];
   if (title == "Categoria cliente") return f.customer->category;
   if (title == "Stato ordine") return f.open_order ? "A" : "E";
+  // Codes as long as the key, with no blank to trim, so that a code cut anywhere shows.
+  if (title == "Codice lungo") {
+    const std::string piece = f.customer->code + "." + f.product->code + "/";
+    std::string code;
+    while (static_cast<int>(code.size()) < length) code += piece;
+    code.resize(static_cast<std::size_t>(std::max(length, 0)));
+    return code;
+  }
   int64_t top = 1;
   for (int i = 0; i < length && i < 9; ++i) top *= 10;
   return Digits(random.Below(top), std::min(length, 9));
@@ -125,7 +134,7 @@ Status WriteDataSet(data::Connection& cn, const std::string& table, bool numbere
     std::string ddl = "CREATE TABLE " + quoted + " (";
     if (numbered) ddl += "IDX INTEGER, ";
     for (std::size_t i = 0; i < names.size(); ++i)
-      ddl += (i ? ", " : "") + names[i] + (names[i][0] == 'K' ? " TEXT" : " REAL");
+      ddl += (i ? ", " : "") + names[i] + (names[i][0] == 'K' ? " TEXT" : " DECIMAL(17,3)");
     s = cn.Execute("DROP TABLE IF EXISTS " + quoted);
     if (s) s = cn.Execute(ddl + ")");
   }
@@ -138,6 +147,16 @@ Status WriteDataSet(data::Connection& cn, const std::string& table, bool numbere
     insert += (i ? ", " : "") + names[i];
     marks += i ? ", ?" : "?";
   }
+  // The amounts go in as the decimals that a numeric(17,3) column keeps; a table of doubles (a
+  // local value table made so) takes them as they are.
+  std::vector<bool> decimal(names.size(), create);
+  if (s && !create) {
+    std::vector<data::FieldInfo> columns;
+    s = cn.ListColumns(table, &columns);
+    for (std::size_t i = 0; i < names.size(); ++i)
+      for (const auto& c : columns)
+        if (data::SameName(c.name, names[i])) decimal[i] = c.type == data::FieldType::Numeric;
+  }
   std::unique_ptr<data::Statement> st;
   if (s) s = cn.Prepare(insert + ") VALUES (" + marks + ")", &st);
   std::vector<data::Value> row;
@@ -147,7 +166,7 @@ Status WriteDataSet(data::Connection& cn, const std::string& table, bool numbere
     if (n % 20000 == 0) s = cn.BeginTransaction();
     ++n;
     if (s && numbered) s = st->Bind(1, data::Value(n));
-    for (std::size_t i = 0; s && i < row.size(); ++i) s = st->Bind(first + static_cast<int>(i), row[i]);
+    for (std::size_t i = 0; s && i < row.size(); ++i) s = st->Bind(first + static_cast<int>(i), decimal[i] ? detail::Importo(row[i]) : row[i]);
     if (s) s = st->Run();
     if (s && n % 20000 == 0) s = cn.Commit();
   }

@@ -64,7 +64,7 @@ class DataSetRows {
 
 // Writes every row into `table`, committing every 20000 rows; when `numbered`, its column IDX
 // numbers them from 1 (the local value table has it). With `create` the table is made first
-// (dropped when it exists) with the rows' columns, texts and doubles; otherwise it must exist
+// (dropped when it exists) with the rows' columns, texts and numeric(17,3) amounts; otherwise it must exist
 // with those columns, as the local value table does.
 Status WriteDataSet(data::Connection& cn, const std::string& table, bool numbered, bool create, DataSetRows& rows);
 

@@ -6,9 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/data/decimal.h"
 #include "tools/dataserver/generator.h"
 
 namespace kyx::dataserver::detail {
+
+// An amount as a data-set table keeps it, numeric(17,3): a number becomes the exact decimal of
+// its nearest thousandth (one beyond 17 digits stays as it is); anything else is left alone.
+inline data::Value Importo(const data::Value& v) {
+  int64_t t = 0;
+  if (v.kind() != data::Value::Kind::Double || data::ToThousandths(v, &t) != data::DecimalConversion::Ok) return v;
+  return data::Value::Decimal(t);
+}
 
 // n written with at least `width` digits, leading zeros (Format(n, "000...")).
 inline std::string Digits(int64_t n, int width) {

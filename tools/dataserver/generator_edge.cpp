@@ -1,5 +1,6 @@
-// The sample of every legal value ("edge"): the small sample, untouched, with around it every value
-// the files of the definitions may carry, so that a login shows what the program stores for each.
+// The sample of every legal value ("edge"): the small sample, its sales system with one key more,
+// and around it every value the files of the definitions may carry, so that a login shows what the
+// program stores for each.
 // The sales system stays the system to log in to (as the sample's first user), to download data
 // sets of and to elaborate on; what is added to it never narrows its elaborations: the user's new
 // filter rows are on the year, whose real codes they keep, or carry "*" (no condition).
@@ -10,9 +11,11 @@
 //     3 -> 255, 128 -> 7 and 4 -> 0; a system marked in byte 384 ("SEGNATO"), one without code and
 //     one with an all-zero key map (VUOTO), none of them stored; DOPPIO twice, the first kept;
 //   - LIMITI's keys: one key per value of each one-letter field (title "<field> <value>": TOT_1 to
-//     TOT_4 together, VIS, KINDB, ATTR), the numbers at their ends (LUN, KEY_D), letters in
-//     ORDINA, odd areas, a blank title, several keys of kind "I" (the last one wins) and a key
-//     twice (the first wins); its values with 0, 1 and 12 elements, one twice;
+//     TOT_4 together, VIS, KINDB, ATTR), the numbers at their ends (LUN, KEY_D), data keys of
+//     codes of 71 and 255 characters, letters in ORDINA, odd areas, a blank title, a TAB in a
+//     title, several keys of kind "I" (the last one wins), a key twice (the first wins) and key
+//     255; its values with 0, 1 and 12 elements, one twice;
+//   - the sales system's key 15 ("Codice lungo"), of codes of 71 characters, in its data set;
 //   - the sales system's areas: letters in ORDINA, a code twice, blank and NUL texts;
 //   - the sales system's layouts "Limiti 1" to "Limiti 7": every value of COL_OT, XLSSTD, MODEST,
 //     the Byte fields at 0 and 255, letters in ORDINA, parameter keys 0, 1, 99 (missing) and 255;
@@ -35,6 +38,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/dataserver/data_sets.h"
 #include "tools/dataserver/generator.h"
 #include "tools/dataserver/generator_detail.h"
 
@@ -45,6 +49,10 @@ namespace {
 using detail::Digits;
 
 const std::string kNul(1, '\0');
+
+// The sales system's key after the small sample's 14: codes of 71 characters, more than the 30 a
+// description's code holds, in its data set.
+constexpr int kSalesLongKey = 15;
 
 // How a one-letter value is named in the texts that find it.
 std::string Label(const std::string& value) {
@@ -100,7 +108,7 @@ std::vector<KeyDef> LimitiKeys() {
     const std::string value = *v ? v : kNul;
     add("ATTR " + Label(value)).attribute = value;
   }
-  // The numbers at their ends: a key of kind K, A or D is 1 to 30 long; any other may be 0 or 255.
+  // The numbers at their ends: a key of kind K, A or D is 1 to 255 long; any other may be 0 too.
   add("LUN 0").length = 0;
   add("LUN 255").length = 255;
   KeyDef& k30 = add("LUN 30");
@@ -117,6 +125,16 @@ std::vector<KeyDef> LimitiKeys() {
   KeyDef& blank = add("");
   blank.order = "VUOTA";
   blank.titles = {};
+  // Codes longer than the 30 characters a description's code holds: a data key's length is a
+  // byte, its column as wide.
+  KeyDef& k71 = add("LUN 71");
+  k71.kind = "K";
+  k71.length = 71;
+  KeyDef& k255 = add("LUN 255 A");
+  k255.kind = "A";
+  k255.length = 255;
+  // A TAB is text in a title, as in a description.
+  add("TAB\tnel titolo").titles[0] = "Colonna\tTAB";
   // Several keys of kind "I": the last one numbers the data-set slots; a key that comes again is
   // skipped whole, its kind "I" with it.
   KeyDef last = Key(120, "I ultima");
@@ -128,6 +146,8 @@ std::vector<KeyDef> LimitiKeys() {
   again.length = 7;
   keys.push_back(again);
   keys.push_back(Key(128, "Chiave 128"));
+  // The highest number a key of a listed system may have: the key map's byte 255 names it.
+  keys.push_back(Key(255, "Chiave 255"));
   return keys;
 }
 
@@ -157,6 +177,9 @@ Status WriteSystems(Store& store) {
     s = s ? store.AddKeyMap(sales, KeyMapEntry{kLimiti, i, e}) : s;
   }
   for (const char* listed : {"SEGNATO", "", "DOPPIO"}) s = s ? store.AddKeyMap(sales, KeyMapEntry{listed, 1, 1}) : s;
+  // The sales system's own key of codes longer than a description's code (see WriteSalesLongKey)
+  // keeps the identity map of the sample's other keys.
+  s = s ? store.AddKeyMap(sales, KeyMapEntry{sales, kSalesLongKey, kSalesLongKey}) : s;
   // DOPPIO has a key and a value, so that its data-set table has columns.
   KeyDef year = Key(1, "Anno");
   year.kind = "K";
@@ -166,7 +189,21 @@ Status WriteSystems(Store& store) {
   return s;
 }
 
-// ---- The sales system: areas, layouts, elements, drill rows ------------------------------------
+// ---- The sales system: a key of long codes, areas, layouts, elements, drill rows ---------------
+
+// The sales system's key of 71-character codes (data_sets.cpp draws them from the customer and
+// the product of each row), offered like the sample's keys; its data set is drawn again once it
+// is there (GenerateEdgeSample).
+Status WriteSalesLongKey(Store& store) {
+  KeyDef k = Key(kSalesLongKey, "Codice lungo");
+  k.kind = "K";
+  k.length = 71;
+  k.titles[0] = "Codice lungo";
+  k.areas = {"COM", "", "", "", ""};
+  k.description_key = kSalesLongKey;
+  k.visible = "V";
+  return store.AddKey(sample::kSales, k);
+}
 
 Status WriteAreas(Store& store) {
   const std::string sales = sample::kSales;
@@ -390,17 +427,22 @@ Status WriteUser(Store& store) {
 }  // namespace
 
 Status GenerateEdgeSample(const std::string& path, uint64_t seed) {
-  Status s = GenerateSample(path, SizeOptions(SampleSize::kSmall, seed));
+  const GeneratorOptions options = SizeOptions(SampleSize::kSmall, seed);
+  Status s = GenerateSample(path, options);
   if (!s) return s;
   Store store;
   s = store.Open(path);
   s = s ? store.Begin() : s;
   s = s ? WriteSystems(store) : s;
   s = s ? WriteLimiti(store) : s;
+  s = s ? WriteSalesLongKey(store) : s;
   s = s ? WriteAreas(store) : s;
   s = s ? WriteLayouts(store) : s;
   s = s ? WriteUser(store) : s;
-  return s ? store.Commit() : s;
+  s = s ? store.Commit() : s;
+  // The sales data set again, with the column of the long key: its codes draw nothing from the
+  // rows' random source, so every other column holds what the small sample's holds.
+  return s ? GenerateDataSet(store, sample::kSales, options, options.seed, options.data_set_rows) : s;
 }
 
 }  // namespace kyx::dataserver

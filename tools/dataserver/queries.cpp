@@ -157,11 +157,9 @@ struct Rewriter {
     return out;
   }
 
-  // decimal(x, 17, 3): x to thousandths (the packing keeps 3 decimals).
-  std::string Decimal(const std::vector<std::string>& args) {
-    const int scale = args.size() >= 3 ? Digits(args[2]) : 0;
-    return "round(" + Run(args[0]) + ", " + std::to_string(std::max(scale, 0)) + ")";
-  }
+  // decimal(x, 17, 3): x as it stands. The data-set columns are numeric(17,3), kept as exact
+  // thousandths, and so are their sums, which the packing sends digit for digit.
+  std::string Decimal(const std::vector<std::string>& args) { return Run(args[0]); }
 
   // CHAR('text', n): the text blank-padded or cut to n characters.
   std::string Char(const std::vector<std::string>& args) {
@@ -215,15 +213,12 @@ std::vector<std::string> SelectItems(const std::string& text) {
 
 std::string DataSetTable(const std::string& library) { return Trim(library) + "/KYX_D0_00F"; }
 
-void AppendPackedNumber(double value, std::string* out) {
-  if (!std::isfinite(value)) value = 0;
-  const bool negative = value < 0;
-  double thousandths = std::round(std::fabs(value) * 1000.0);
-  thousandths = std::fmod(thousandths, 1e17);
-  auto magnitude = static_cast<uint64_t>(thousandths);
+namespace {
+
+void AppendPacked(bool negative, uint64_t magnitude, std::string* out) {
   // Seventeen digits and the sign, two half-bytes a byte, from the last byte back.
   char packed[9];
-  packed[8] = static_cast<char>(((magnitude % 10) << 4) | (negative && thousandths > 0 ? 0xD : 0xF));
+  packed[8] = static_cast<char>(((magnitude % 10) << 4) | (negative && magnitude > 0 ? 0xD : 0xF));
   magnitude /= 10;
   for (int k = 7; k >= 0; --k) {
     const auto low = magnitude % 10;
@@ -234,6 +229,20 @@ void AppendPackedNumber(double value, std::string* out) {
   out->append(packed, sizeof packed);
 }
 
+}  // namespace
+
+void AppendPackedNumber(double value, std::string* out) {
+  if (!std::isfinite(value)) value = 0;
+  double thousandths = std::round(std::fabs(value) * 1000.0);
+  thousandths = std::fmod(thousandths, 1e17);
+  AppendPacked(value < 0 && thousandths > 0, static_cast<uint64_t>(thousandths), out);
+}
+
+void AppendPackedThousandths(int64_t thousandths, std::string* out) {
+  const uint64_t magnitude = thousandths < 0 ? 0 - static_cast<uint64_t>(thousandths) : static_cast<uint64_t>(thousandths);
+  AppendPacked(thousandths < 0, magnitude % 100000000000000000ull, out);
+}
+
 std::string PackedNumber(double value) {
   std::string packed;
   AppendPackedNumber(value, &packed);
@@ -242,7 +251,8 @@ std::string PackedNumber(double value) {
 
 void AppendWireField(const CodeTable& table, const data::Value& v, int width, std::string* out) {
   if (width <= 0) {
-    AppendPackedNumber(v.is_null() ? 0.0 : v.AsDouble(), out);
+    if (v.kind() == data::Value::Kind::Decimal) AppendPackedThousandths(v.thousandths(), out);
+    else AppendPackedNumber(v.is_null() ? 0.0 : v.AsDouble(), out);
     return;
   }
   std::string number;

@@ -45,6 +45,8 @@ std::string DataSetTable(const std::string& library);
 // rounded to thousandths; a magnitude beyond 17 digits keeps its low digits.
 std::string PackedNumber(double value);
 void AppendPackedNumber(double value, std::string* out);
+// The same for whole thousandths, exactly (a decimal column's value or sum).
+void AppendPackedThousandths(int64_t thousandths, std::string* out);
 
 // One field of a record as the server sends it: for a width above 0 the value's text cut or
 // padded with blanks to that width, through the code table; for width 0 the number packed.

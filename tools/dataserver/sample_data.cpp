@@ -153,9 +153,9 @@ Status WriteSalesData(Store& store, const Codes& c, const GeneratorOptions& o, R
   Status s = cn.Execute(
       "CREATE TABLE DATI_VENDITE (K_001 TEXT, K_002 TEXT, K_003 TEXT, K_004 TEXT, K_005 TEXT, K_006 TEXT,"
       " K_007 TEXT, K_008 TEXT, K_009 TEXT, K_010 TEXT, K_011 TEXT, K_012 TEXT, K_014 TEXT,"
-      " V_001_1 REAL, V_001_2 REAL, V_002_1 REAL, V_002_2 REAL, V_002_3 REAL, V_003_1 REAL);"
+      " V_001_1 DECIMAL(17,3), V_001_2 DECIMAL(17,3), V_002_1 DECIMAL(17,3), V_002_2 DECIMAL(17,3), V_002_3 DECIMAL(17,3), V_003_1 DECIMAL(17,3));"
       "CREATE TABLE DATI_ORDINI (K_001 TEXT, K_002 TEXT, K_003 TEXT, K_004 TEXT, K_005 TEXT, K_006 TEXT,"
-      " K_008 TEXT, K_009 TEXT, V_001_1 REAL, V_001_2 REAL, V_002_1 REAL)");
+      " K_008 TEXT, K_009 TEXT, V_001_1 DECIMAL(17,3), V_001_2 DECIMAL(17,3), V_002_1 DECIMAL(17,3))");
   if (!s) return s;
   std::unique_ptr<data::Statement> sales, orders;
   s = cn.Prepare("INSERT INTO DATI_VENDITE VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", &sales);
@@ -193,7 +193,7 @@ Status WriteSalesData(Store& store, const Codes& c, const GeneratorOptions& o, R
            static_cast<double>(quantity), static_cast<double>(random.Below(quantity + 1)), gross};
     }
     data::Statement& st = is_sale ? *sales : *orders;
-    for (std::size_t i = 0; s && i < v.size(); ++i) s = st.Bind(static_cast<int>(i + 1), v[i]);
+    for (std::size_t i = 0; s && i < v.size(); ++i) s = st.Bind(static_cast<int>(i + 1), Importo(v[i]));
     s = s ? st.Run() : s;
     if (s && (row % 20000 == 19999 || row + 1 == o.sales_rows + order_rows)) s = store.Commit();
   }

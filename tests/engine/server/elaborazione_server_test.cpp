@@ -243,7 +243,7 @@ TEST_F(ServerElaborazione, AResultOfThreeBlocksAsksTwiceForMoreAndAnEmptyOneNeve
   for (const auto& r : Richieste(ds::RequestKind::kNextBlock)) EXPECT_EQ(r.text, "i00000");
   // Every row arrived, as sqlite3 reads them from the server's own table.
   const Righe atteso = test::Sql(dir.file("server.db"),
-                                 "SELECT count(*), sum(V_002_01), max(K_009 || K_010) FROM \"LIBVEN/KYX_D0_00F\"");
+                                 "SELECT count(*), sum(V_002_01) / 1000.0, max(K_009 || K_010) FROM \"LIBVEN/KYX_D0_00F\"");
   ASSERT_EQ(rs->RecordCount(), std::stoll(atteso[0][0]));
   double somma = 0;
   std::string massimo;

@@ -94,9 +94,9 @@ TEST(Adtg, HandAssembledFilesReadToTheirFieldsAndValues) {
                                               Int16Field("c003"),    Int32Field("c004"),  LongTextField("k\xE9y", 255)};
   EXPECT_EQ(fields, want_fields);
   const std::vector<std::vector<Value>> want = {
-      {"perch\xE9 \x80?" "?!", 0.1, -1234567890123.125, -32768, 2147483647, "\x80x\xE9"},
+      {"perch\xE9 \x80?" "?!", 0.1, Value::Decimal(-1234567890123125), -32768, 2147483647, "\x80x\xE9"},
       {Value(), Value(), Value(), Value(), Value(), Value()},
-      {"", Value(), 5.0, Value(), -1, Value()},
+      {"", Value(), Value::Decimal(5000), Value(), -1, Value()},
   };
   EXPECT_EQ(rows, want);
 
@@ -113,9 +113,10 @@ TEST(Adtg, WrittenFilesReadBackEqualAndFollowTheLayout) {
                                          Int16Field("c003"), Int32Field("c004"), LongTextField("k001", 255),
                                          FieldInfo{"x", FieldType::Any, 0}};
   const std::vector<std::vector<Value>> rows = {
-      {"perch\xE9 \x80", 0.1, -1234567890123.125, -32768, 2147483647, std::string("a\0b", 3), Value(int64_t{1} << 60)},
+      {"perch\xE9 \x80", 0.1, Value::Decimal(-1234567890123125), -32768, 2147483647, std::string("a\0b", 3),
+       Value(int64_t{1} << 60)},
       {Value(), Value(), Value(), Value(), Value(), Value(), Value()},
-      {"", -1e300, 0.0, 0, -1, "", "t"},
+      {"", -1e300, Value::Decimal(0), 0, -1, "", "t"},
   };
   std::vector<const std::vector<Value>*> ptrs;
   for (const auto& r : rows) ptrs.push_back(&r);
@@ -152,7 +153,10 @@ TEST(Adtg, PendingChangesInsertionsAndDeletionsAreApplied) {
   ASSERT_TRUE(s.ok()) << s.ToString();
   EXPECT_EQ(fields, (std::vector<FieldInfo>{TextField("c000", 12), DoubleField("c001"), NumericField("c002")}));
   const std::vector<std::vector<Value>> want = {
-      {"9999991", 1.0, 12.5}, {"9999992", 20.5, -3.25}, {"9999994", 4.0, Value()}, {"9999995", Value(), 0.001}};
+      {"9999991", 1.0, Value::Decimal(12500)},
+      {"9999992", 20.5, Value::Decimal(-3250)},
+      {"9999994", 4.0, Value()},
+      {"9999995", Value(), Value::Decimal(1)}};
   EXPECT_EQ(rows, want);
   const test::Decoded decoded = test::DecodeAdtg(KYX_TABLEGRAM_PENDING);
   EXPECT_TRUE(decoded.ok) << decoded.out;

@@ -48,7 +48,7 @@ TEST_F(CatalogTest, SchemaReadsBackExactlyFromTheFile) {
             (Rows{{"IDX", "INTEGER"},
                   {"K_001", "TEXT(6)"},
                   {"K_002", "SMALLINT"},
-                  {"V_001_01", "NUMERIC_REAL(17,3)"},
+                  {"V_001_01", "DECIMAL(17,3)"},
                   {"V_002_01", "DOUBLE"}}));
   EXPECT_EQ(RawQuery(path, "SELECT name FROM pragma_index_info('KYX_CARICATI_L__KYX_CARICATI')"),
             (Rows{{"IDX"}, {"SINF"}}));
@@ -109,11 +109,17 @@ TEST_F(CatalogTest, DropTableAndIndexRemoveThemAndMissingOnesAreErrors) {
   EXPECT_EQ(cat.Columns("NOPE", &cols).number(), kItemNotFound);
 }
 
-TEST_F(CatalogTest, NumericColumnsKeepDoublesSoDivisionIsNotIntegral) {
-  ASSERT_TRUE(cat.CreateTable("T", {NumericField("A"), NumericField("B")}).ok());
-  ASSERT_TRUE(cn.Execute("INSERT INTO T VALUES (7, 2)").ok());
+// A numeric(17,3) column keeps whole thousandths, so that every decimal of 17 digits is exact; a
+// double column keeps doubles, so that a division there never turns integral.
+TEST_F(CatalogTest, NumericColumnsKeepThousandthsAndDoubleColumnsDoubles) {
+  ASSERT_TRUE(cat.CreateTable("T", {NumericField("A"), DoubleField("B"), DoubleField("C")}).ok());
+  std::unique_ptr<Statement> st;
+  ASSERT_TRUE(cn.Prepare("INSERT INTO T VALUES (?, 7, 2)", &st).ok());
+  ASSERT_TRUE(st->Bind(1, Value::Decimal(99999999999999999)).ok());
+  ASSERT_TRUE(st->Run().ok());
   cn.Close();
-  EXPECT_EQ(RawQuery(path, "SELECT typeof(A), A / B FROM T"), (Rows{{"real", "3.5"}}));
+  EXPECT_EQ(RawQuery(path, "SELECT typeof(A), A, typeof(B), B / C FROM T"),
+            (Rows{{"integer", "99999999999999999", "real", "3.5"}}));
 }
 
 TEST(CatalogClosed, EveryCallOnAClosedConnectionSaysSo) {

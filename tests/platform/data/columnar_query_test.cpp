@@ -88,6 +88,8 @@ class ColumnarTest : public ::testing::Test {
           ASSERT_EQ(x, y) << sql << " row " << r << " item " << i << ": " << da << " / " << db;
         } else if (a.kind() == Value::Kind::Integer) {
           ASSERT_EQ(a.integer(), b.integer()) << sql << " row " << r << " item " << i;
+        } else if (a.kind() == Value::Kind::Decimal) {
+          ASSERT_EQ(a.thousandths(), b.thousandths()) << sql << " row " << r << " item " << i;
         } else if (a.kind() == Value::Kind::Text) {
           ASSERT_EQ(a.text(), b.text()) << sql << " row " << r << " item " << i;
         }
@@ -235,6 +237,56 @@ TEST_F(ColumnarTest, RowIdsUpToTheLargestOneAreAllRead) {
     ColumnarCache::SetRowsPerPart(1);
     ExpectSqlitesRows({"SELECT k_001,sum(V_001_01) FROM KYX_D0_00F_S1 group by k_001"});
   }
+}
+
+// Value columns of exact decimals (numeric(17,3)): amounts of two and three places up to 17
+// digits, rows that net to 0.001, negative zeros. The copy sums them exactly, as SQLite sums their
+// thousandths, and gives decimals back; where 64 bits of thousandths overflow on the way, the copy
+// still gives the exact sum.
+TEST_F(ColumnarTest, DecimalColumnsAreSummedExactly) {
+  ASSERT_TRUE(Catalog(cn)
+                  .CreateTable("KYX_D0_00F_S2", {Int32Field("IDX"), TextField("K_001", 6), NumericField("V_001_01"),
+                                                 NumericField("V_001_02")})
+                  .ok());
+  std::unique_ptr<Statement> st;
+  ASSERT_TRUE(cn.Prepare("INSERT INTO KYX_D0_00F_S2 VALUES (1,?,?,?)", &st).ok());
+  const auto riga = [&](const char* k, const Value& a, const Value& b) {
+    ASSERT_TRUE(st->Bind(1, Value(k)).ok());
+    ASSERT_TRUE(st->Bind(2, a).ok());
+    ASSERT_TRUE(st->Bind(3, b).ok());
+    ASSERT_TRUE(st->Run().ok());
+  };
+  const int64_t kMax = 99'999'999'999'999'999;
+  ASSERT_TRUE(cn.BeginTransaction().ok());
+  for (int i = 0; i < 3000; ++i) riga("A", Value::Decimal(123456789012345 + i * 7), Value::Decimal(-(i % 1000) * 10));
+  riga("B", Value::Decimal(100101), Value::Decimal(0));
+  riga("B", Value::Decimal(-100100), Value());
+  riga("C", Value::Decimal(kMax), Value::Decimal(-0));
+  riga("C", Value::Decimal(-kMax), Value::Decimal(9007199254740996));
+  riga("D", Value(), Value());
+  ASSERT_TRUE(cn.Commit().ok());
+  ColumnarCache::SetRowsPerPart(700);
+  ExpectSqlitesRows({"SELECT k_001,sum(V_001_01),sum(V_001_02) FROM KYX_D0_00F_S2 group by k_001",
+                     "SELECT k_001,sum(V_001_01+V_001_02) FROM KYX_D0_00F_S2 where k_001 in('B','C') group by k_001",
+                     "SELECT sum(V_001_01) FROM KYX_D0_00F_S2"});
+  Rows ours;
+  ASSERT_TRUE(AnswerFromColumnarCache(cn, "SELECT k_001,sum(V_001_01),sum(V_001_02) FROM KYX_D0_00F_S2 group by k_001", &ours));
+  ASSERT_EQ(ours.size(), 4u);
+  EXPECT_EQ(ours[1][1], Value::Decimal(1)) << "two amounts that net to 0.001";
+  EXPECT_EQ(ours[2][1], Value::Decimal(0));
+  EXPECT_EQ(ours[2][2], Value::Decimal(9007199254740996));
+  EXPECT_TRUE(ours[3][1].is_null());
+
+  // 200 rows of the largest amount, then as many of its opposite: beyond 64 bits on the way.
+  ASSERT_TRUE(cn.BeginTransaction().ok());
+  ASSERT_TRUE(cn.Execute("DELETE FROM KYX_D0_00F_S2").ok());
+  for (int i = 0; i < 200; ++i) riga("E", Value::Decimal(kMax), Value::Decimal(1));
+  for (int i = 0; i < 200; ++i) riga("E", Value::Decimal(-kMax), Value::Decimal(1));
+  ASSERT_TRUE(cn.Commit().ok());
+  ASSERT_TRUE(AnswerFromColumnarCache(cn, "SELECT k_001,sum(V_001_01),sum(V_001_02) FROM KYX_D0_00F_S2 group by k_001", &ours));
+  ASSERT_EQ(ours.size(), 1u);
+  EXPECT_EQ(ours[0][1], Value::Decimal(0));
+  EXPECT_EQ(ours[0][2], Value::Decimal(400));
 }
 
 TEST_F(ColumnarTest, KeysOfManyCodesAndValuesOfAnyDigitsGiveSqlitesRows) {

@@ -44,13 +44,15 @@ class DatiLocaliSql : public test::AmbienteSql {
   // The rows of a data table, one text each, codes trimmed and numbers to thousandths (what the
   // socket path carries), in order; `dove` picks the rows.
   // The columns are those of the local table of `sistema`.
+  // The rows of a data-set table as texts; `millesimi`: its amounts are kept in whole thousandths
+  // (the server's numeric(17,3) columns), read here as the decimals they are.
   std::vector<std::string> Righe(const std::string& db, const std::string& tabella, const std::string& sistema,
-                                 const std::string& dove) const {
+                                 const std::string& dove, bool millesimi = false) const {
     std::string lista;
     for (const auto& c : test::Sql(Mdb(2), "PRAGMA table_info(\"KYX_D0_00F_" + sistema + "\")")) {
       if (c.size() < 2 || c[1] == "IDX") continue;
       lista += std::string(lista.empty() ? "" : " || '|' || ") +
-               (c[1][0] == 'K' ? "rtrim(" + c[1] + ")" : "printf('%.3f', " + c[1] + ")");
+               (c[1][0] == 'K' ? "rtrim(" + c[1] + ")" : "printf('%.3f', " + c[1] + (millesimi ? " / 1000.0)" : ")"));
     }
     std::vector<std::string> out;
     for (const auto& r : test::Sql(db, "SELECT " + lista + " AS r FROM \"" + tabella + "\" " + dove + " ORDER BY r"))
@@ -62,7 +64,7 @@ class DatiLocaliSql : public test::AmbienteSql {
   }
   std::vector<std::string> Del_Server(const std::string& sistema, const std::string& libreria,
                                       const std::string& dove = "") const {
-    return Righe(dir.file("server.db"), ds::DataSetTable(libreria), sistema, dove);
+    return Righe(dir.file("server.db"), ds::DataSetTable(libreria), sistema, dove, true);
   }
   std::string Registro(int n, const std::string& sistema) const {
     const auto r = test::Sql(Mdb(2), "SELECT NUM_REC || '|' || STATO FROM KYX_CARICATI WHERE IDX=" + std::to_string(n) +

@@ -43,16 +43,16 @@ struct Dialetto {
 
 const Dialetto kDialetto[] = {
     {"SELECT k_007,CHAR('ii', 2),decimal(sum(V_001_01+V_001_03), 17, 3) FROM LIBVEN/KYX_D2_00F  group by k_007",
-     "SELECT k_007,'ii',round(sum(V_001_01+V_001_03), 3) FROM \"LIBVEN/KYX_D0_00F\"  group by k_007", {3, 2, 0}},
+     "SELECT k_007,'ii',sum(V_001_01+V_001_03) FROM \"LIBVEN/KYX_D0_00F\"  group by k_007", {3, 2, 0}},
     {"sELECT k_008,CHAR('\xBF\xBF\xBF', 3),decimal( 0, 17, 3), decimal(sum(V_002_02), 17, 3)   FROM LIBVEN/KYX_D0_00F "
      "where ((k_007 in('NOR','it''s'))) group by k_008",
-     "sELECT k_008,'\xBF\xBF\xBF',round( 0, 3), round(sum(V_002_02), 3)   FROM \"LIBVEN/KYX_D0_00F\" "
+     "sELECT k_008,'\xBF\xBF\xBF', 0, sum(V_002_02)   FROM \"LIBVEN/KYX_D0_00F\" "
      "where ((k_007 in('NOR','it''s'))) group by k_008",
      {4, 3, 0, 0}},
     {"select k_010 FROM LIBVEN/KYX_D1_00F  group by k_010 order by k_010",
      "select k_010 FROM \"LIBVEN/KYX_D0_00F\"  group by k_010 order by k_010", {8}},
     {"SELECT k_003,decimal(sum(V_001_01), 17, 3) FROM LIBORD/KYX_D0_00F  group by k_003",
-     "SELECT k_003,round(sum(V_001_01), 3) FROM \"LIBORD/KYX_D0_00F\"  group by k_003", {6, 0}},
+     "SELECT k_003,sum(V_001_01) FROM \"LIBORD/KYX_D0_00F\"  group by k_003", {6, 0}},
     {"SELECT k_099,decimal(sum(V_001_01), 17, 3) FROM LIBVEN/KYX_D0_00F", "", {}},  // no such key
     {"SELECT k_007,decimal(sum(V_001_01), 17, 3) FROM LIBXXX/KYX_D0_00F", "", {}},  // no such library
     {"SELECT k_007 FROM KYX_D0_00F", "", {}},                                    // no library at all
@@ -120,7 +120,7 @@ TEST_F(QueriesTest, AQueryIsAnsweredInBlocksOfRecordsAfterTheLayoutRecord) {
   EXPECT_EQ(reply.status, '1');
   ASSERT_EQ(reply.payload.size() % 12, 0u);
   const auto atteso =
-      Sql(db, "SELECT K_007, round(sum(V_001_02), 3) FROM \"LIBVEN/KYX_D0_00F\" GROUP BY K_007 ORDER BY K_007");
+      Sql(db, "SELECT K_007, sum(V_001_02) / 1000.0 FROM \"LIBVEN/KYX_D0_00F\" GROUP BY K_007 ORDER BY K_007");
   ASSERT_EQ(reply.payload.size() / 12, atteso.size());
   for (std::size_t r = 0; r < atteso.size(); ++r) {
     EXPECT_EQ(A(table(), reply.payload, 12 * r + 1, 3), atteso[r][0]);
