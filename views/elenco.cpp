@@ -14,7 +14,6 @@
 #include "db/mdb3.h"
 #include "engine/modello_colonne.h"
 #include "engine/stato_motore.h"
-#include "platform/data/copy_rows.h"
 #include "platform/data/paged_recordset.h"
 #include "platform/data/release_memory.h"
 #include "platform/data/static_recordset.h"
@@ -104,6 +103,12 @@ void Stato_Elenco(int16_t Modo) {
   Filtro_Griglia = "";
 }
 
+// The seconds since Inizio in the panel of the elapsed time, as the toolbar's actions show theirs.
+void Mostra_Tempo(std::chrono::steady_clock::time_point Inizio) {
+  const std::chrono::duration<double> durata = std::chrono::steady_clock::now() - Inizio;
+  host::host().SetPanel("Progress", vb::Format(durata.count(), "\\ ###,###,##0.000\\ "));
+}
+
 // The wait while a long list loads: long work (the windows take no input) with the hourglass, and
 // every few hundredths of a second the count of rows read so far goes into the panel "Numero"
 // and the window's events run, so that it repaints and answers.
@@ -116,9 +121,8 @@ class Attesa_Elenco {
     host::DoEvents();
   }
   ~Attesa_Elenco() {
-    // The panel of the elapsed time tells this list's, not the action's before it.
-    const std::chrono::duration<double> durata = std::chrono::steady_clock::now() - inizio_;
-    host::host().SetPanel("Progress", vb::Format(durata.count(), "\\ ###,###,##0.000\\ "));
+    // The panel of the elapsed time tells this wait's, not the action's before it.
+    Mostra_Tempo(inizio_);
     if (agganci_viste::Imposta_Puntatore) agganci_viste::Imposta_Puntatore(host::vbDefault);
     if (agganci_viste::Abilita_Base) agganci_viste::Abilita_Base(true);
   }
@@ -139,25 +143,26 @@ class Attesa_Elenco {
   std::chrono::steady_clock::time_point ultima_;
 };
 
-// The codes of description key Chiave_D (those not cancelled) with their descriptions, copied
-// into DATI by one INSERT ... SELECT in code order. With the additional descriptions, a hidden
-// column (no heading) gets "" and a shown one its description without trailing blanks.
-// The rows copied, -1 when the copy failed.
-int64_t Copia_Codici(int64_t Chiave_D, Attesa_Elenco& attesa) {
-  std::string Sql = "SELECT S_DS_CODI, S_DS_D_01";
-  std::vector<std::string> Colonne = {"c000", "c001"};
+// The codes of description key Chiave_D (those not cancelled) with their descriptions, in code
+// order, opened where they are in the descriptions database: only their row ids are read now, and
+// the grid reads the rows it shows by row id, a page at a time. Copying every code into DATI
+// first made half a million codes wait seconds for rows the user mostly never scrolls to. The
+// fields are DATI's, made for this column model (names c000.., texts of the columns' widths).
+// With the additional descriptions, a hidden column (no heading) gets "" and a shown one its
+// description without trailing blanks. False when the rows could not be read.
+bool Apri_Codici(data::PagedRecordset& Rs, int64_t Chiave_D, Attesa_Elenco& attesa) {
+  std::string Campi = "S_DS_CODI, S_DS_D_01";
   if (Numero_Colonne == 13) {
     for (int n = 2; n <= 13; ++n) {
       const std::string Numero = vb::Format(int64_t{n}, "00");
-      Sql += Col_Visibile[static_cast<std::size_t>(n)] != 0 ? ", COALESCE(RTRIM(S_DS_D_" + Numero + "), '')" : ", ''";
-      Colonne.push_back("c0" + Numero);
+      Campi += Col_Visibile[static_cast<std::size_t>(n)] != 0 ? ", COALESCE(RTRIM(S_DS_D_" + Numero + "), '')" : ", ''";
     }
   }
-  Sql += " FROM KYX_DS_20F WHERE S_DS_STAT<>'A' AND S_DS_KEY=" + std::to_string(Chiave_D) + " ORDER BY 1";
-  int64_t Copiate = 0;
-  if (!data::CopyRows(*Cn_MDB1, Sql, *Cn_MDB3, "DATI", Colonne, &Copiate, [&](int64_t n) { attesa.Righe(n); }).ok())
-    return -1;
-  return Copiate;
+  // Codes equal for the comparison (case, trailing blanks) keep the order of their rows, as the
+  // key's index gives them.
+  return Rs.OpenRows(*Cn_MDB1, "KYX_DS_20F", Campi, "S_DS_STAT<>'A' AND S_DS_KEY=" + std::to_string(Chiave_D),
+                     "S_DS_CODI, rowid", Rs_Dati->Fields(), [&](int64_t n) { attesa.Righe(n); })
+      .ok();
 }
 
 // With "Adatta dopo Elaborazione" the columns fitted to their texts (on a sample of a long list),
@@ -166,6 +171,30 @@ void Adatta_Colonne() {
   if (Adatta_Dopo_Elaborazione == 0) return;
   Visualizza_Larghezza_Colonne(65535, -1, 0);  // every column, headings too, not yet applied
   Larghezze(Larghezze_Codici, 14);
+}
+
+// The rows of a list read a page at a time copied into a client-side recordset with the same
+// fields, in the order shown (turned round when it was sorted on the code descending), with the
+// window's events running meanwhile. False when a row could not be read or kept (the list's
+// source gone or changed meanwhile).
+bool Copia_In_Memoria(data::PagedRecordset& Da, data::StaticRecordset& A) {
+  for (const data::FieldInfo& f : Da.Fields())
+    if (!A.AppendField(f).ok()) return false;
+  if (!A.OpenFabricated().ok()) return false;
+  Attesa_Elenco attesa;
+  const int Campi = Da.FieldCount();
+  int64_t Righe = 0;
+  for (Da.MoveFirst(); !Da.AfterLast(); Da.MoveNext()) {
+    if (!A.AddNew().ok()) return false;
+    for (int i = 0; i < Campi; ++i)
+      if (!A.Set(i, Da.Field(i)).ok()) return false;
+    if (!A.Update().ok()) return false;
+    if ((++Righe & 4095) == 0) attesa.Righe(Righe);
+  }
+  // A walk cut short by a source gone or changed ends as if the rows were over.
+  if (!Da.IsOpen() || Righe != Da.RecordCount()) return false;
+  (void)A.MoveFirst();
+  return true;
 }
 
 }  // namespace
@@ -253,6 +282,7 @@ void Carica_Elenco_Caricati() {
 
 void Carica_Codici_Chiave(int16_t Modo, int16_t Chiave) {
   (void)Modo;
+  const auto inizio = std::chrono::steady_clock::now();
   Spegni_Grafico();
   Numero_Colonne = 1;
   Imposta_Colonna(0, "Codice", 1, 2, 0, 30);
@@ -295,12 +325,10 @@ void Carica_Codici_Chiave(int16_t Modo, int16_t Chiave) {
   if (Apri_MDB3() && Cn_MDB1 && Rs_Dati) {
     // The window takes no input while the list loads; it repaints and shows the count meanwhile.
     Attesa_Elenco attesa;
-    const int64_t Copiate = Copia_Codici(Chiave_D, attesa);
-    // The copy added the rows in code order: the grid reads them from DATI in the order they were
-    // added, a page at a time, only the rows it shows. A sort on the code turns them round; any
-    // other sort or a filter copies them into memory first (Prepara_Ordinamento_Elenco).
+    // A sort on the code turns the rows round; any other sort or a filter copies them into
+    // memory first (Prepara_Ordinamento_Elenco).
     auto Rs = std::make_unique<data::PagedRecordset>();
-    if (Rs->Open(*Cn_MDB3, "DATI", Copiate).ok()) {
+    if (Apri_Codici(*Rs, Chiave_D, attesa)) {
       Numero_Record = static_cast<int32_t>(Rs->RecordCount());
       Rs_Griglia = std::move(Rs);
     }
@@ -314,6 +342,9 @@ void Carica_Codici_Chiave(int16_t Modo, int16_t Chiave) {
   Tipo_Data_Chiave = Attributo_Filtro == "1" ? 0 : (Attributo_Filtro == "A" || Attributo_Filtro == "B") ? 1 : 2;
   Chiama(agganci_elenco::Ridimensiona);
   Chiama(agganci_elenco::Imposta_Bar);
+  // The toolbar's refresh empties the panels: the time of this list and its count go in after it.
+  Mostra_Tempo(inizio);
+  host::host().SetPanel("Numero", vb::Format(int64_t{Numero_Record}, "\\ ###,###,###,##0\\ "));
   // The list before may have been far longer: its memory goes back to the system.
   data::ReleaseMemory({Cn_MDB1.get(), Cn_MDB3.get()});
 }
@@ -322,7 +353,7 @@ void Prepara_Ordinamento_Elenco() {
   auto* Paginato = dynamic_cast<data::PagedRecordset*>(Rs_Griglia.get());
   if (!Paginato) return;
   if (Colonna_Ordinamento == 0 && Paginato->IsOpen()) {
-    // DATI holds the codes in their order: on the code the list is only turned round.
+    // The list is in code order: on the code it is only turned round.
     Paginato->SetDescending(Verso_Ordinamento == " DESC");
     return;
   }
@@ -333,20 +364,11 @@ bool Elenco_In_Memoria() {
   auto* Paginato = dynamic_cast<data::PagedRecordset*>(Rs_Griglia.get());
   if (!Paginato) return true;
   data::Connection* Cn = Paginato->Source();
+  if (!Cn) return false;
   auto Rs = std::make_unique<data::StaticRecordset>();
-  bool Letto = false;
-  if (Cn) {
-    Attesa_Elenco attesa;
-    // In the order shown (turned round when it was sorted on the code descending).
-    Letto = Rs->Open(*Cn,
-                     "SELECT * FROM " + Cn->QuoteName(Paginato->Table()) + " ORDER BY rowid" +
-                         (Paginato->Descending() ? " DESC" : ""),
-                     data::LockMode::kReadOnly, [&](int64_t n) { attesa.Righe(n); })
-                .ok();
-  }
+  bool Letto = Copia_In_Memoria(*Paginato, *Rs);
   if (!Letto) return false;
-  Rs->Disconnect();
-  // What the read left in the work database's cache goes back to the system.
+  // What the read left in the database's cache goes back to the system.
   data::ReleaseMemory({Cn});
   Numero_Record = static_cast<int32_t>(Rs->RecordCount());
   Filtro_Griglia = Rs->Filter();

@@ -19,17 +19,20 @@ extern std::string Formato_Data;
 void Carica_Elenco_Caricati();
 
 // The codes of key Chiave of the current system with their descriptions (and the additional
-// ones when Descrizioni_Aggiuntive is on), through DATI of a new work database, from which the
-// grid reads them a page at a time. Modo is not used.
+// ones when Descrizioni_Aggiuntive is on), in code order. The work database is made anew for the
+// list (DATI with its columns), and the grid reads the rows it shows from the descriptions
+// database a page at a time, where they are. At the end the panels tell the list's time and its
+// count. Modo is not used.
 void Carica_Codici_Chiave(int16_t Modo, int16_t Chiave);
 
-// The codes list reads its rows from DATI a page at a time. Before a sort or a filter of the grid
-// (which work on rows in memory) this copies them into memory, with the window's events running
-// meanwhile; any other grid recordset stays as it is. False when the rows could not be read.
+// The codes list reads its rows a page at a time. Before a sort or a filter of the grid (which work
+// on rows in memory) this copies them into memory in the order shown, with the window's events
+// running meanwhile; any other grid recordset stays as it is. False when the rows could not be
+// read (the descriptions database closed or changed since the list was made).
 bool Elenco_In_Memoria();
 // Before the grid is sorted on Colonna_Ordinamento and Verso_Ordinamento: a codes list read a page
-// at a time and sorted on its code is turned round where it is (DATI holds the codes in their
-// order); on any other column its rows are copied into memory first (Elenco_In_Memoria).
+// at a time and sorted on its code is turned round where it is (it is in code order); on any other
+// column its rows are copied into memory first (Elenco_In_Memoria).
 void Prepara_Ordinamento_Elenco();
 
 // A stored data-set filter (SQL over k_### columns) in words, the keys named by their titles in

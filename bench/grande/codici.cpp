@@ -4,7 +4,8 @@
 // the longest stretch the window went without its events (from the start to the first pump,
 // between pumps, from the last pump to the end), and the resident memory with the list shown and
 // again after a small key's list (20 codes) replaced it, both over the program showing the small
-// list before; and the first sort of the big list by its code, then by its description (presses
+// list before; a walk over every row of the big list, every field read (as an export or a print
+// reads it); and the first sort of the big list by its code, then by its description (presses
 // on the headings). The additional descriptions are on, as the program's options have them unless
 // changed (KYX_CODICI_AGGIUNTIVE=0: the code and its description only).
 //
@@ -39,6 +40,18 @@ void Prima_Pagina() {
     for (int c = 0; c <= Numero_Colonne; ++c) testo += Testo_Cella(*Rs_Griglia, c).size();
   }
   if (testo == 0) grande::Muori("the first page is empty");
+}
+
+// A walk over every row of the list, every field read, as an export reads it; the rows walked.
+int64_t Ogni_Riga() {
+  using namespace kyx;
+  int64_t righe = 0;
+  size_t testo = 0;
+  for (Rs_Griglia->MoveFirst(); !Rs_Griglia->AfterLast(); Rs_Griglia->MoveNext(), ++righe) {
+    for (int c = 0; c < Rs_Griglia->FieldCount(); ++c) testo += Rs_Griglia->Field(c).AsText().size();
+  }
+  if (testo == 0) grande::Muori("the walk read no text");
+  return righe;
 }
 
 }  // namespace
@@ -79,7 +92,7 @@ int main(int argc, char** argv) {
   // small list replaced it, are measured from here.
   Carica_Codici_Chiave(0, 7);
   const double base = grande::Residente_MB();
-  std::vector<double> secondi, processore, gap, dopo_grande, dopo_piccolo, pompe, ordina, gap_ordina, dopo_ordina, descrizione,
+  std::vector<double> secondi, processore, gap, dopo_grande, dopo_piccolo, pompe, giro, ordina, gap_ordina, dopo_ordina, descrizione,
       gap_descrizione, dopo_descrizione;
   for (int g = 0; g < giri; ++g) {
     Chiave_Elenco = -1;
@@ -94,6 +107,9 @@ int main(int argc, char** argv) {
     pompe.push_back(static_cast<double>(misura.Pompe()));
     if (Numero_Record != codici) grande::Muori("the list has " + std::to_string(Numero_Record) + " rows");
     dopo_grande.push_back(grande::Residente_MB() - base);
+    const double w0 = bench::Now();
+    if (Ogni_Riga() != codici) grande::Muori("the walk did not read every row");
+    giro.push_back(bench::Now() - w0);
     // A press on a column's heading, timed with its longest gap and the memory after it.
     const auto premi = [&](int colonna, std::vector<double>& tempo, std::vector<double>& lacuna, std::vector<double>& memoria) {
       Colonna_Corrente = colonna;
@@ -120,6 +136,7 @@ int main(int argc, char** argv) {
   std::printf("  longest stretch without events %s   (target <= 0.25 s)\n", grande::Mediana(gap).c_str());
   std::printf("  message pumps                  %s\n", grande::Mediana(pompe, 0).c_str());
   std::printf("  RSS with the big list          %s MB more\n", grande::Mediana(dopo_grande, 1).c_str());
+  std::printf("  a walk over every row, seconds %s\n", grande::Mediana(giro).c_str());
   std::printf("  first sort by the code, seconds  %s\n", grande::Mediana(ordina).c_str());
   std::printf("  its longest stretch without events %s   (target <= 0.25 s)\n", grande::Mediana(gap_ordina).c_str());
   std::printf("  RSS with the big list sorted   %s MB more\n", grande::Mediana(dopo_ordina, 1).c_str());

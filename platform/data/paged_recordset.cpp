@@ -25,6 +25,16 @@ Status OneInteger(Connection& cn, const std::string& sql, int64_t* out) {
   return Status::Ok();
 }
 
+// The data version of the database: it moves on whenever another connection commits a change.
+Status DataVersion(Statement& st, int64_t* out) {
+  bool row = false;
+  Status s = st.Step(&row);
+  if (s.ok() && !row) s = Status::Error(kNotSupported, "The database tells no data version");
+  if (s.ok()) *out = st.Read(0).AsInteger();
+  st.Reset();
+  return s;
+}
+
 }  // namespace
 
 Status PagedRecordset::Open(Connection& cn, std::string_view table, int64_t rows) {
@@ -71,7 +81,67 @@ Status PagedRecordset::Open(Connection& cn, std::string_view table, int64_t rows
   return Status::Ok();
 }
 
-bool PagedRecordset::IsOpen() const { return open_ && cn_ && !life_.expired() && cn_->IsOpen(); }
+Status PagedRecordset::OpenRows(Connection& cn, std::string_view table, std::string_view columns,
+                                std::string_view where, std::string_view order, std::vector<FieldInfo> fields,
+                                const std::function<void(int64_t)>& progress) {
+  Close();
+  const std::string from = " FROM " + cn.QuoteName(table);
+  std::unique_ptr<Statement> read, range, version, ids;
+  Status s = cn.Prepare("SELECT " + std::string(columns) + from + " WHERE rowid = ?1", &read);
+  if (s.ok() && read->ColumnCount() != static_cast<int>(fields.size()))
+    s = Status::Error(kBadCriteria, "The select list gives " + std::to_string(read->ColumnCount()) + " fields, not " +
+                                        std::to_string(fields.size()));
+  if (s.ok())
+    s = cn.Prepare("SELECT rowid, " + std::string(columns) + from + " WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid",
+                   &range);
+  if (s.ok()) s = cn.Prepare("PRAGMA data_version", &version);
+  // The state the rows are read in: taken before their row ids, so that a change made while they
+  // are read is noticed too.
+  const uint64_t changes = cn.ChangeCounter();
+  int64_t data_version = 0;
+  if (s.ok()) s = DataVersion(*version, &data_version);
+  if (s.ok())
+    s = cn.Prepare("SELECT rowid" + from + " WHERE " + std::string(where) + " ORDER BY " + std::string(order), &ids);
+  if (!s.ok()) return s;
+  std::vector<int64_t> list;
+  bool have = false;
+  Value v;
+  while ((s = ids->Step(&have)).ok() && have) {
+    ids->Read(0, &v);
+    list.push_back(v.AsInteger());
+    if (progress && (list.size() & 0xFFFF) == 0) progress(static_cast<int64_t>(list.size()));
+  }
+  ids->Reset();
+  if (!s.ok()) return s;
+
+  SetFields(std::move(fields));
+  cn_ = &cn;
+  life_ = cn.LifeToken();
+  table_.clear();
+  count_ = static_cast<int64_t>(list.size());
+  first_rowid_ = 0;
+  rowids_ = std::move(list);
+  row_sql_ = std::move(read);
+  range_sql_ = std::move(range);
+  version_sql_ = std::move(version);
+  changes_ = changes;
+  version_ = data_version;
+  changed_ = false;
+  descending_ = false;
+  open_ = true;
+  Land(0);
+  return Status::Ok();
+}
+
+bool PagedRecordset::IsOpen() const {
+  return open_ && !changed_ && cn_ && !life_.expired() && cn_->IsOpen();
+}
+
+bool PagedRecordset::Changed() const {
+  if (cn_->ChangeCounter() != changes_) return true;
+  int64_t version = 0;
+  return !DataVersion(*version_sql_, &version).ok() || version != version_;
+}
 
 Status PagedRecordset::Close() {
   open_ = false;
@@ -79,6 +149,10 @@ Status PagedRecordset::Close() {
   life_.reset();
   page_sql_.reset();
   page_sql_down_.reset();
+  row_sql_.reset();
+  range_sql_.reset();
+  version_sql_.reset();
+  changed_ = false;
   descending_ = false;
   std::vector<Value>().swap(page_);
   std::vector<int64_t>().swap(rowids_);
@@ -88,7 +162,15 @@ Status PagedRecordset::Close() {
   return Status::Ok();
 }
 
+void PagedRecordset::Verify() const {
+  if (!row_sql_ || !IsOpen() || !Changed()) return;
+  changed_ = true;
+  page_first_ = page_rows_ = 0;
+  std::vector<Value>().swap(page_);
+}
+
 void PagedRecordset::SetDescending(bool descending) {
+  Verify();
   if (descending != descending_) {
     descending_ = descending;
     page_first_ = page_rows_ = 0;
@@ -97,12 +179,14 @@ void PagedRecordset::SetDescending(bool descending) {
 }
 
 Status PagedRecordset::MoveFirst() {
+  Verify();
   if (!IsOpen()) return Closed();
   Land(0);
   return Status::Ok();
 }
 
 Status PagedRecordset::MoveLast() {
+  Verify();
   if (!IsOpen()) return Closed();
   Land(count_ == 0 ? count_ : count_ - 1);
   return Status::Ok();
@@ -129,6 +213,7 @@ int64_t PagedRecordset::AbsolutePosition() const {
 }
 
 Status PagedRecordset::SetAbsolutePosition(int64_t position) {
+  Verify();
   if (!IsOpen()) return Closed();
   if (position < 1 || position > count_)
     return Status::Error(kBadCriteria, "Position " + std::to_string(position) + " is outside the recordset (1 to " +
@@ -141,6 +226,7 @@ Status PagedRecordset::SetAbsolutePosition(int64_t position) {
 // otherwise.
 Status PagedRecordset::Fetch(int64_t p) const {
   const int64_t rows = std::min(count_ - p, p == page_first_ + page_rows_ ? kRun : kJump);
+  if (row_sql_) return FetchRows(p, rows);
   const auto n = static_cast<size_t>(FieldCount());
   page_rows_ = 0;
   page_.resize(static_cast<size_t>(rows) * n);
@@ -157,6 +243,68 @@ Status PagedRecordset::Fetch(int64_t p) const {
   sql.Reset();
   page_first_ = p;
   page_rows_ = s.ok() ? r : 0;
+  return s;
+}
+
+// OpenRows: the rows of the page read by their row ids, once the database is known to be as it
+// was. Rows that lie together in the table (a list in the order its rows were added, or turned
+// round) are read in one pass over their range of row ids; others one by one.
+Status PagedRecordset::FetchRows(int64_t p, int64_t rows) const {
+  Verify();
+  if (changed_) return Status::Error(kNotOpen, "The rows have changed since the recordset was opened");
+  page_rows_ = 0;
+  const auto n = static_cast<size_t>(FieldCount());
+  page_.assign(static_cast<size_t>(rows) * n, Value());
+  // The page's row ids, rising or falling throughout, and how far apart the first and last are.
+  bool rising = true, falling = true;
+  for (int64_t r = 1; r < rows; ++r) {
+    rising = rising && RowId(p + r) > RowId(p + r - 1);
+    falling = falling && RowId(p + r) < RowId(p + r - 1);
+  }
+  const int64_t low = rising ? RowId(p) : RowId(p + rows - 1);
+  const int64_t high = rising ? RowId(p + rows - 1) : RowId(p);
+  const bool together = rows > 1 && (rising || falling) && high - low < 2 * rows;
+  // The page's reads in one read transaction of their own: each read by itself would take the
+  // file's lock and check the file anew, which costs more than reading the row.
+  const bool own = !cn_->InTransaction() && cn_->BeginTransaction().ok();
+  Status s;
+  const auto Keep = [&](Statement& st, int64_t r, int first) {
+    Value* cells = page_.data() + static_cast<size_t>(r) * n;
+    for (size_t c = 0; c < n; ++c) st.Read(first + static_cast<int>(c), &cells[c]);
+  };
+  if (together) {
+    // The rows of the range in row-id order; those of the page taken into their places (the
+    // others in the range belong to no row of the list).
+    s = range_sql_->Bind(1, Value(low));
+    if (s.ok()) s = range_sql_->Bind(2, Value(high));
+    // k: the next row of the page in row-id order, at its place Place(k) of the page.
+    const auto Place = [&](int64_t k) { return rising ? k : rows - 1 - k; };
+    int64_t k = 0;
+    bool row = false;
+    Value id;
+    while (s.ok() && k < rows && (s = range_sql_->Step(&row)).ok() && row) {
+      range_sql_->Read(0, &id);
+      const int64_t x = id.AsInteger();
+      while (k < rows && RowId(p + Place(k)) < x) ++k;  // a row of the page that is gone
+      if (k < rows && RowId(p + Place(k)) == x) {
+        Keep(*range_sql_, Place(k), 1);
+        ++k;
+      }
+    }
+    range_sql_->Reset();
+  } else {
+    for (int64_t r = 0; r < rows && s.ok(); ++r) {
+      bool row = false;
+      s = row_sql_->Bind(1, Value(RowId(p + r)));
+      if (s.ok()) s = row_sql_->Step(&row);
+      if (s.ok() && row) Keep(*row_sql_, r, 0);
+      row_sql_->Reset();
+    }
+  }
+  // A read transaction ends whatever else is under way on the connection (its reads go on).
+  if (own && !cn_->Commit().ok() && cn_->InTransaction()) (void)cn_->Rollback();
+  page_first_ = p;
+  page_rows_ = s.ok() ? rows : 0;
   return s;
 }
 

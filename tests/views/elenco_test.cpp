@@ -2,7 +2,10 @@
 // the rows of Rs_Griglia, the filters in words written back to KYX_CARICATI.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/modello.h"
@@ -13,6 +16,7 @@
 #include "db/mdb2.h"
 #include "db/mdb3.h"
 #include "engine/stato_motore.h"
+#include "platform/data/static_recordset.h"
 #include "platform/host/scripted_host.h"
 #include "tests/db/ambiente_db.h"
 #include "views/agganci_viste.h"
@@ -163,10 +167,11 @@ TEST_F(ElencoTest, KeyCodesListWithItsDescriptionsAndTheKeyType) {
   EXPECT_EQ(Attributo_Filtro, "");
 }
 
-// The codes go into DATI in one statement, not one insert per code: a key of thousands of codes
-// runs a handful of statements on the work database. The window takes no input meanwhile and gets
-// it back at the end; the additional descriptions lose their trailing blanks, hidden ones stay "".
-TEST_F(ElencoTest, AKeysCodesAreCopiedInOneStatementWithTheWindowGatedMeanwhile) {
+// The codes are not copied one by one, nor as a whole: a key of thousands of codes runs a handful
+// of statements on the descriptions database and on the work database, which is made anew for the
+// list with DATI's columns as the list's fields. The window takes no input meanwhile and gets it
+// back at the end; the additional descriptions lose their trailing blanks, hidden ones stay "".
+TEST_F(ElencoTest, AKeysCodesAreListedInAFewStatementsWithTheWindowGatedMeanwhile) {
   std::string sql = "INSERT INTO KYX_DS_20F (S_DS_STAT, S_DS_KEY, S_DS_CODI, S_DS_D_01, S_DS_D_02, S_DS_D_03) VALUES ";
   constexpr int kCodici = 3000;
   for (int i = kCodici; i >= 1; --i) {
@@ -179,8 +184,10 @@ TEST_F(ElencoTest, AKeysCodesAreCopiedInOneStatementWithTheWindowGatedMeanwhile)
   Descrizioni_Aggiuntive = true;
   host::ScriptedHost host;
   host.SetPanel("Progress", " 12,345.678 ");  // the time of the action before
+  const uint64_t letture = Cn_MDB1->StatementRuns();
   Carica_Codici_Chiave(0, 1);
   agganci_viste::reset();
+  EXPECT_LT(Cn_MDB1->StatementRuns() - letture, 30u);
   // The panel of the elapsed time tells the list's own, in the toolbar's format.
   const std::string tempo = host.Panel("Progress");
   EXPECT_NE(tempo, " 12,345.678 ");
@@ -189,20 +196,143 @@ TEST_F(ElencoTest, AKeysCodesAreCopiedInOneStatementWithTheWindowGatedMeanwhile)
   // The work database is new: every statement it ran was for this list (its table and indexes
   // included).
   EXPECT_LT(Cn_MDB3->StatementRuns(), 30u);
+  std::vector<data::FieldInfo> dati;
+  ASSERT_TRUE(Cn_MDB3->ListColumns("DATI", &dati).ok());
+  ASSERT_TRUE(Rs_Griglia);
+  EXPECT_EQ(Rs_Griglia->Fields(), dati);
   EXPECT_EQ(porta, (std::vector<std::string>{"off", "on"}));
   EXPECT_EQ(Numero_Record, kCodici);
   const auto righe = Righe(4);
   ASSERT_EQ(righe.size(), static_cast<size_t>(kCodici));
   EXPECT_EQ(righe.front(), "P100001|Articolo 100001|Gruppo|");
   EXPECT_EQ(righe.back(), "P103000|Articolo 103000|Gruppo|");
-  EXPECT_EQ(test::Sql(Mdb(3), "SELECT count(*), min(c000), max(c000) FROM DATI"),
-            (std::vector<std::vector<std::string>>{{"3000", "P100001", "P103000"}}));
 }
 
-// A long list is read from DATI a page at a time: the columns are fitted on a sample that takes in
-// its last row; a press on the code's heading turns it round, one on another heading sorts it (its
-// rows copied into memory first, in the order shown); once the work database is made anew the
-// list reads nothing of it.
+// The main window's toolbar refresh at the end of the list empties the status panels: the time
+// and the count of the list go in after it, the time taking in the whole list (its layout too).
+TEST_F(ElencoTest, ThePanelsTellTheListsOwnTimeAndCountAfterTheToolbarRefresh) {
+  Esegui(*Cn_MDB1,
+         "INSERT INTO KYX_DS_20F (S_DS_STAT, S_DS_KEY, S_DS_CODI, S_DS_D_01) VALUES "
+         "(' ', 5, 'P02', 'Vite'), (' ', 5, 'P01', 'Bullone'), (' ', 5, 'P03', 'Dado'), ('A', 5, 'P04', 'Via')");
+  host::ScriptedHost host;
+  host.SetPanel("Progress", " 12,345.678 ");  // the action before
+  host.SetPanel("Numero", " 77 ");
+  std::vector<std::string> passi;
+  agganci_elenco::Ridimensiona = [&] {
+    passi.push_back("Ridimensiona");
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  };
+  // What frmBase.Imposta_Bar does to the panels.
+  agganci_elenco::Imposta_Bar = [&] {
+    passi.push_back("Imposta_Bar");
+    for (const char* p : {"Stato", "Progress", "Numero"}) host.SetPanel(p, "");
+  };
+  Carica_Codici_Chiave(0, 1);
+  EXPECT_EQ(passi, (std::vector<std::string>{"Ridimensiona", "Imposta_Bar"}));
+  const std::string tempo = host.Panel("Progress");
+  ASSERT_TRUE(tempo.size() >= 7 && tempo.front() == ' ' && tempo.back() == ' ') << "\"" << tempo << "\"";
+  const double secondi = std::stod(tempo.substr(1));
+  EXPECT_GE(secondi, 0.06) << tempo;
+  EXPECT_LT(secondi, 60.0) << tempo;
+  EXPECT_EQ(tempo[tempo.size() - 5], '.') << "three decimals: " << tempo;
+  EXPECT_EQ(host.Panel("Numero"), " 3 ");
+
+  // An empty list tells its count too.
+  Carica_Codici_Chiave(0, 2);
+  EXPECT_EQ(host.Panel("Numero"), " 0 ");
+  EXPECT_NE(host.Panel("Progress"), "");
+}
+
+// The list is the rows that the descriptions query gives, in its order: the codes of the key's
+// description key, cancelled ones ("A" in either case) left out, in code order as the text
+// comparison has it (case and trailing blanks not counting; codes equal so keep the order of
+// their rows), a missing description Null, the additional ones without trailing blanks and
+// hidden ones "". Turned round on the code it is the same rows backwards; sorted on another
+// column, the same as the rows sorted in memory.
+TEST_F(ElencoTest, TheListIsTheRowsOfTheDescriptionsQueryInItsOrder) {
+  // Rows in no order, three keys interleaved, ties of case and trailing blanks; then rows added
+  // in code order, more than a page of them, between rows of another key and cancelled ones.
+  const auto In_Disordine = [](int i) { return (i * 7919) % 400; };
+  const auto In_Ordine = [](int i) { return i; };
+  using Riempimento = std::pair<std::function<int(int)>, int>;
+  for (const auto& [riempi, quante] : {Riempimento{In_Disordine, 400}, Riempimento{In_Ordine, 2600}}) {
+    SCOPED_TRACE(quante);
+    Esegui(*Cn_MDB1, "DELETE FROM KYX_DS_20F");
+    std::string sql =
+        "INSERT INTO KYX_DS_20F (S_DS_STAT, S_DS_KEY, S_DS_CODI, S_DS_D_01, S_DS_D_02, S_DS_D_03) VALUES ";
+    std::vector<std::string> righe;
+    for (int i = 0; i < quante; ++i) {
+      const int k = riempi(i);
+      const std::string codice = (k % 50 == 0 ? "p" : "P") + std::to_string(k / 10 + 1000);
+      const std::string stato = k % 37 == 0 ? "A" : k % 41 == 0 ? "a" : " ";
+      const std::string d1 = k % 13 == 0 ? "NULL" : "'Descr " + std::to_string(k % 17) + "'";
+      const std::string d2 = k % 3 == 0 ? "'Gruppo " + std::to_string(k % 5) + "   '" : "NULL";
+      righe.push_back("('" + stato + "', " + std::to_string(k % 3 == 2 ? 6 : 5) + ", '" + codice +
+                      (k % 4 == 1 ? "  " : "") + "', " + d1 + ", " + d2 + ", 'x')");
+    }
+    for (size_t i = 0; i < righe.size(); ++i) sql += (i ? "," : "") + righe[i];
+    Esegui(*Cn_MDB1, sql);
+    const std::string aggiuntive = ", COALESCE(RTRIM(S_DS_D_02), ''), '', '', '', '', '', '', '', '', '', '', ''";
+    for (const bool con_aggiuntive : {true, false}) {
+      SCOPED_TRACE(con_aggiuntive ? "with the additional descriptions" : "without");
+      Descrizioni_Aggiuntive = con_aggiuntive;
+      Carica_Codici_Chiave(0, 1);
+      data::StaticRecordset atteso;
+      ASSERT_TRUE(atteso
+                      .Open(*Cn_MDB1, "SELECT S_DS_CODI, S_DS_D_01" + (con_aggiuntive ? aggiuntive : std::string()) +
+                                          " FROM KYX_DS_20F WHERE S_DS_STAT<>'A' AND S_DS_KEY=5 ORDER BY 1")
+                      .ok());
+      std::vector<std::string> attese;
+      for (atteso.MoveFirst(); !atteso.AfterLast(); atteso.MoveNext()) {
+        std::string r;
+        for (int i = 0; i < atteso.FieldCount(); ++i)
+          r += (i ? "|" : "") + (atteso.Field(i).is_null() ? std::string("<null>") : atteso.Field(i).AsText());
+        attese.push_back(r);
+      }
+      ASSERT_GT(attese.size(), 100u);
+      ASSERT_EQ(Numero_Record, static_cast<int32_t>(attese.size()));
+      ASSERT_EQ(Rs_Griglia->FieldCount(), con_aggiuntive ? 14 : 2);
+      const auto Tutte = [] {
+        std::vector<std::string> out;
+        for (Rs_Griglia->MoveFirst(); !Rs_Griglia->AfterLast(); Rs_Griglia->MoveNext()) {
+          std::string r;
+          for (int i = 0; i < Rs_Griglia->FieldCount(); ++i)
+            r += (i ? "|" : "") +
+                 (Rs_Griglia->Field(i).is_null() ? std::string("<null>") : Rs_Griglia->Field(i).AsText());
+          out.push_back(r);
+        }
+        return out;
+      };
+      const std::vector<std::string> lista = Tutte();
+      EXPECT_EQ(lista, attese);
+      // A row in the middle, reached by its position as the grid reaches the rows it shows.
+      ASSERT_TRUE(Rs_Griglia->SetAbsolutePosition(77).ok());
+      EXPECT_EQ(Rs_Griglia->Field(0).AsText(), lista[76].substr(0, lista[76].find('|')));
+
+      Colonna_Corrente = 0;
+      Visualizza_Ordina();
+      EXPECT_EQ(Tutte(), std::vector<std::string>(attese.rbegin(), attese.rend()));
+      // The description's heading pressed on a new list (in code order).
+      Carica_Codici_Chiave(0, 1);
+      Colonna_Corrente = 1;
+      Visualizza_Ordina();
+      ASSERT_TRUE(atteso.SetSort("S_DS_D_01 ASC").ok());
+      std::vector<std::string> per_descrizione;
+      for (atteso.MoveFirst(); !atteso.AfterLast(); atteso.MoveNext())
+        per_descrizione.push_back(atteso.Field(0).AsText());
+      std::vector<std::string> codici;
+      for (Rs_Griglia->MoveFirst(); !Rs_Griglia->AfterLast(); Rs_Griglia->MoveNext())
+        codici.push_back(Rs_Griglia->Field(0).AsText());
+      EXPECT_EQ(codici, per_descrizione);
+      EXPECT_EQ(Numero_Record, static_cast<int32_t>(attese.size()));
+    }
+  }
+}
+
+// A long list is read a page at a time: the columns are fitted on a sample that takes in its last
+// row; a press on the code's heading turns it round, one on another heading sorts it (its rows
+// copied into memory first, in the order shown); once the descriptions database is opened anew
+// the list reads nothing of it.
 TEST_F(ElencoTest, ALongListIsFittedOnASampleAndSortsOnAnyColumn) {
   constexpr int kCodici = 6000;
   std::string sql = "INSERT INTO KYX_DS_20F (S_DS_STAT, S_DS_KEY, S_DS_CODI, S_DS_D_01) VALUES ";
@@ -253,14 +383,74 @@ TEST_F(ElencoTest, ALongListIsFittedOnASampleAndSortsOnAnyColumn) {
   EXPECT_EQ(Righe().front(), "P105999|Art 105999");
   EXPECT_EQ(Numero_Record, kCodici);
 
-  // A new list, then the work database made anew (an elaboration starting): nothing is read from
-  // the file that is gone, and no copy can be made.
+  // A new list, then the descriptions database opened anew (a login's update, the options'
+  // cleaning): nothing is read from the connection that is gone, and no copy can be made.
   Carica_Codici_Chiave(0, 1);
-  ASSERT_TRUE(Apri_MDB3());
+  ASSERT_TRUE(Apri_MDB1(false, false));
   EXPECT_TRUE(Righe().empty());
   EXPECT_FALSE(Rs_Griglia->IsOpen());
   EXPECT_FALSE(Elenco_In_Memoria());
   Visualizza_Larghezza_Colonne(65535, -1, 0);
+}
+
+// The list reads its rows where they are: once the descriptions change under it (through the
+// program's own connection or another one), it shows none of them rather than rows of two states
+// (a page read before and pages read after, or a code in the place of one deleted), and cannot be
+// copied into memory; a list made afterwards shows the new state.
+TEST_F(ElencoTest, AListWhoseDescriptionsChangeUnderItShowsNoneOfThem) {
+  constexpr int kCodici = 3000;
+  std::string sql = "INSERT INTO KYX_DS_20F (S_DS_STAT, S_DS_KEY, S_DS_CODI, S_DS_D_01) VALUES ";
+  for (int i = 1; i <= kCodici; ++i)
+    sql += std::string(i == 1 ? "" : ",") + "(' ', 5, 'P" + std::to_string(100000 + i) + "', 'Art')";
+  Esegui(*Cn_MDB1, sql);
+  const std::string file = Mdb(1);
+  struct Caso {
+    const char* come;
+    std::function<void()> cambia;
+  };
+  const std::vector<Caso> casi = {
+      {"a description changed by the program",
+       [] { Esegui(*Cn_MDB1, "UPDATE KYX_DS_20F SET S_DS_D_01='Nuova' WHERE S_DS_CODI='P102500'"); }},
+      {"the last code deleted and another added in its row",
+       [] {
+         Esegui(*Cn_MDB1,
+                "DELETE FROM KYX_DS_20F WHERE S_DS_CODI='P103000';"
+                "INSERT INTO KYX_DS_20F (S_DS_STAT, S_DS_KEY, S_DS_CODI, S_DS_D_01) "
+                "VALUES (' ', 5, 'P000001', 'Altro')");
+       }},
+      {"a description changed by another program",
+       [&] {
+         EXPECT_TRUE(test::Sql(file, "UPDATE KYX_DS_20F SET S_DS_D_01='Fuori' WHERE S_DS_CODI='P100002'").empty());
+       }},
+  };
+  Descrizioni_Aggiuntive = false;
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.come);
+    Carica_Codici_Chiave(0, 1);
+    const int32_t prima = Numero_Record;
+    ASSERT_GT(prima, 1100);
+    // The first page is read before the change.
+    ASSERT_TRUE(Rs_Griglia->SetAbsolutePosition(2).ok());
+    ASSERT_FALSE(Rs_Griglia->Field(0).AsText().empty());
+    c.cambia();
+    EXPECT_TRUE(Righe().empty());
+    EXPECT_FALSE(Rs_Griglia->IsOpen());
+    EXPECT_FALSE(Elenco_In_Memoria());
+    // Reached by position, past the page read before the change.
+    EXPECT_FALSE(Rs_Griglia->SetAbsolutePosition(1500).ok());
+    EXPECT_TRUE(Rs_Griglia->Field(0).is_null());
+
+    Carica_Codici_Chiave(0, 1);
+    const std::vector<std::string> dopo = Righe();
+    EXPECT_EQ(dopo.size(), static_cast<size_t>(Numero_Record));
+    EXPECT_TRUE(Rs_Griglia->IsOpen());
+  }
+  Carica_Codici_Chiave(0, 1);
+  const std::vector<std::string> ora = Righe(2);
+  ASSERT_EQ(ora.size(), static_cast<size_t>(kCodici));
+  EXPECT_EQ(ora.front(), "P000001|Altro");
+  EXPECT_EQ(ora[2], "P100002|Fuori");
+  EXPECT_EQ(ora[2500], "P102500|Nuova");
 }
 
 }  // namespace
