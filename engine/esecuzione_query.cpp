@@ -47,10 +47,20 @@ Voci Analizza(const std::string& Sql) {
   return v;
 }
 
+}  // namespace
+
+data::Status Apri_Query(data::StaticRecordset& Rs, data::Connection& Cn, const std::string& Sql) {
+  if (Cn.backend() != data::Backend::ODBC) return Rs.Open(Cn, Sql);
+  return host::LongWork::Aside([&] { return Rs.Open(Cn, Sql); });
+}
+
+namespace {
+
 // Appends the rows of a query of the local dialect to the work rows, field j into field j: from
 // the columnar copy of the data set when the text is one that it answers, else from the database.
-// False when the query fails.
-bool Copia_Righe(data::Connection& Cn, const std::string& Sql, int16_t Voci) {
+// The database's failure when the query fails, wherever it fails (refused, or cut off while its
+// rows come): then no row of it is added.
+data::Status Copia_Righe(data::Connection& Cn, const std::string& Sql, int16_t Voci) {
   // The rows of the data set read and scanned, then the work rows made: both counts move.
   Avanzamento lette, fatte;
   const auto aggiungi = [&](const std::vector<data::Value>& riga) {
@@ -63,7 +73,7 @@ bool Copia_Righe(data::Connection& Cn, const std::string& Sql, int16_t Voci) {
   const auto letta = [&](int64_t righe, int64_t totale) { lette.Righe(righe, totale); };
   if (!data::AnswerFromColumnarCache(Cn, Sql, aggiungi, letta)) {
     data::StaticRecordset rs;
-    if (!rs.Open(Cn, Sql).ok()) return false;
+    if (data::Status s = Apri_Query(rs, Cn, Sql); !s.ok()) return s;
     std::vector<data::Value> riga(C(std::max(rs.FieldCount(), 0)));
     if (rs.RecordCount() > 0 && rs.MoveFirst().ok()) {
       for (; !rs.AfterLast(); (void)rs.MoveNext()) {
@@ -74,7 +84,7 @@ bool Copia_Righe(data::Connection& Cn, const std::string& Sql, int16_t Voci) {
   }
   // Back to the first row for the merge.
   (void)Rs_Lavoro->MoveFirst();
-  return true;
+  return data::Status::Ok();
 }
 
 // Steps 4 to 7 of one query run: translation, DATI2, the rows, the merge.
@@ -110,10 +120,27 @@ void Esegui_Una(int16_t q, int32_t Passata, std::string Sql) {
     // Both local dialects read the system's own data table, "KYX_D0_00F_" and its code.
     Sql = Tabella_Sistema(Sql, sistema);
     Scrivi_Log(modo, q, Sql);
-    // A query that the database refuses says so; the run goes on with the rows it has (none).
-    // An SQL database that cannot be opened is reported as the query's failure.
     data::Connection* cn = Connessione_Modo(modo);
-    if (cn ? !Copia_Righe(*cn, Sql, voci.numero) : modo == "SQL") Errore_Query(q, Sql);
+    if (modo == "SQL") {
+      // A query the SQL database fails (refused, or its rows cut off by a lost link) ends the
+      // run without a result, as a failed reply of the data server does: one message with the
+      // driver's reason, nothing merged, nothing saved into the history. A link lost on the way
+      // leaves the connection closed, and the next run opens it again (Apri_Database_Modo).
+      const data::Status s =
+          cn ? Copia_Righe(*cn, Sql, voci.numero)
+             : data::Status::Error(data::kNotOpen, "il database " + DataBase_SQL + " non \xE8 aperto");
+      if (!s.ok()) {
+        Errore_Query(q, Sql, s.description());
+        Risposta_Server_Fallita = true;
+        if (Rs_Lavoro) (void)Rs_Lavoro->Close();
+        Rs_Lavoro.reset();
+        return;
+      }
+    } else if (cn && !Copia_Righe(*cn, Sql, voci.numero).ok()) {
+      // A query that the local database refuses says so; the run goes on with the rows it has
+      // (none).
+      Errore_Query(q, Sql);
+    }
   }
   Unisci_Righe(q, Passata, mancanti);
   if (Rs_Lavoro) (void)Rs_Lavoro->Close();
@@ -138,8 +165,9 @@ bool Crea_Dati2(const std::string& Sql) {
   return true;
 }
 
-void Errore_Query(int16_t q, const std::string& Sql) {
-  host::MsgBox(std::string("Errore 027 - Richiesta_ESEGUI") + '\r' + Cifre(q, 3) + '\r' + Sql,
+void Errore_Query(int16_t q, const std::string& Sql, const std::string& Motivo) {
+  host::MsgBox(std::string("Errore 027 - Richiesta_ESEGUI") + '\r' + Cifre(q, 3) + '\r' + Sql +
+                   (Motivo.empty() ? std::string() : '\r' + Motivo),
                host::vbCritical | host::vbOKOnly, Titolo_Programma);
 }
 

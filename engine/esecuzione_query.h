@@ -10,6 +10,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/data/status.h"
+
+namespace kyx::data {
+class Connection;
+class StaticRecordset;
+}  // namespace kyx::data
+
 namespace kyx {
 
 // Phase N (with O and P inside it).
@@ -19,8 +26,15 @@ void Esegui_Query();
 // select list (a text as wide as a key item, else a number); false when it has no item.
 bool Crea_Dati2(const std::string& Sql);
 
+// Opens Rs on the rows of Sql from Cn. On an SQL database the server works a query out for
+// seconds on a big data set (and its rows then come over the network): the open runs on a
+// thread of its own while the window's events run (host::LongWork::Aside), so that the window
+// repaints and keeps the user's close. Nothing touches Cn meanwhile.
+data::Status Apri_Query(data::StaticRecordset& Rs, data::Connection& Cn, const std::string& Sql);
+
 // The message of a query that failed in "SQL" or "LOCALE" mode: "Errore 027 - Richiesta_ESEGUI",
-// then the query's number (three digits) and its text on the next lines; critical icon.
-void Errore_Query(int16_t q, const std::string& Sql);
+// then the query's number (three digits), its text and the database's reason (when given) on
+// the next lines; critical icon.
+void Errore_Query(int16_t q, const std::string& Sql, const std::string& Motivo = "");
 
 }  // namespace kyx

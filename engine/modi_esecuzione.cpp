@@ -17,6 +17,7 @@
 #include "engine/stato_motore.h"
 #include "platform/data/columnar_query.h"
 #include "platform/data/connection.h"
+#include "platform/data/odbc_connection.h"
 #include "platform/data/static_recordset.h"
 #include "platform/host/host.h"
 #include "platform/vb/vb.h"
@@ -34,7 +35,10 @@ constexpr char kTabella[] = "KYX_D0_00F";
 size_t C(int n) { return static_cast<size_t>(n); }
 
 // The codes of a column key in ascending order, from the mode's source. A list that cannot be
-// read is empty: no column is generated for it.
+// read is empty: no column is generated for it. In "SQL" mode a list the database fails (the
+// query refused, the link lost) ends the run without a result, after one message with the
+// driver's reason, as a failed reply of the data server does: columns made from half a list, or
+// none, would give a wrong result that goes into the history.
 std::vector<std::string> Valori_Chiave(const std::string& Sql, int32_t Lunghezza) {
   const std::string modo = Modo_Esecuzione();
   std::vector<std::string> valori;
@@ -45,12 +49,17 @@ std::vector<std::string> Valori_Chiave(const std::string& Sql, int32_t Lunghezza
     if (!testo.empty()) valori = Valori_Chiave_Server(testo, Lunghezza);
     return valori;
   }
+  // A run already ended by a failed list asks nothing more.
+  if (modo == "SQL" && Risposta_Server_Fallita) return valori;
   const std::string testo = Tabella_Sistema(Sql, "");
   Scrivi_Log(modo, 999, testo);
   data::Connection* cn = Connessione_Modo(modo);
   if (!cn) {
     // The SQL database that cannot be opened says so; the local one is opened at start-up.
-    if (modo == "SQL") Errore_Query(999, testo);
+    if (modo == "SQL") {
+      Errore_Query(999, testo, "il database " + DataBase_SQL + " non \xE8 aperto");
+      Risposta_Server_Fallita = true;
+    }
     return valori;
   }
   auto rs = std::make_unique<data::StaticRecordset>();
@@ -67,8 +76,14 @@ std::vector<std::string> Valori_Chiave(const std::string& Sql, int32_t Lunghezza
     Rs_Lavoro = std::move(rs);
     return valori;
   }
-  if (!rs->Open(*cn, testo).ok() || rs->FieldCount() < 1) {
-    Errore_Query(999, testo);
+  const data::Status aperto = Apri_Query(*rs, *cn, testo);
+  if (!aperto.ok() || rs->FieldCount() < 1) {
+    if (modo == "SQL") {
+      Errore_Query(999, testo, aperto.ok() ? "la query non ha colonne" : aperto.description());
+      Risposta_Server_Fallita = true;
+    } else {
+      Errore_Query(999, testo);
+    }
     return valori;
   }
   if (rs->RecordCount() > 0 && rs->MoveFirst().ok()) {
@@ -214,7 +229,14 @@ std::string Tabella_Sistema(const std::string& Sql, const std::string& Sistema) 
 }
 
 bool Apri_Database_Modo() {
-  if (Modo_Esecuzione() != "SQL" || (Cn_SQL && Cn_SQL->IsOpen())) return true;
+  if (Modo_Esecuzione() != "SQL") return true;
+  // The database kept open since an earlier run is asked first whether its link still stands: a
+  // database restarted meanwhile has dropped it, and the run opens it again instead of sending
+  // its queries down a dead link.
+  if (Cn_SQL && Cn_SQL->IsOpen()) {
+    auto* odbc = dynamic_cast<data::OdbcConnection*>(Cn_SQL.get());
+    if (!odbc || odbc->CheckLink().ok()) return true;
+  }
   if (Apri_DB_SQL(DataBase_SQL)) return true;
   host::MsgBox(std::string("Errore 027 - Richiesta_ESEGUI") + '\r' + "database " + DataBase_SQL + '\r' + Errore_DB_SQL,
                host::vbCritical | host::vbOKOnly, Titolo_Programma);

@@ -25,8 +25,9 @@ std::string Tabella_Sistema(const std::string& Sql, const std::string& Sistema);
 
 // The login leaves no SQL database open: a run in "SQL" mode opens the profile's database
 // before its first query, and it stays open for the later runs until the next login or
-// disconnection closes it. False, after "Errore 027 - Richiesta_ESEGUI" with the database and
-// the driver's reason, when it cannot be opened; True in the other modes.
+// disconnection closes it; a later run first checks that its link still stands, and opens it
+// again when the server has dropped it. False, after "Errore 027 - Richiesta_ESEGUI" with the
+// database and the driver's reason, when it cannot be opened; True in the other modes.
 bool Apri_Database_Modo();
 
 // A run in "LOCALE" mode reads the data sets downloaded into KYX_2.MDB: for a system that has

@@ -54,7 +54,9 @@ enum class Esito_Risposta {
 // Set when a reply of the server failed during the run (a lost link, a status the exchange does
 // not know, a record that is not a number): the run then ends without a result, so that nothing
 // of such a reply reaches the history. The server's own failure of a query (status "2") ends only
-// that query, as it always did. Esegui_Elaborazione clears it when a run starts.
+// that query, as it always did. A query or value list that the database of the "SQL" mode fails
+// sets it too (esecuzione_query.cpp, modi_esecuzione.cpp). Esegui_Elaborazione clears it when a
+// run starts.
 extern bool Risposta_Server_Fallita;
 
 // The reading of a reply, apart from where its bytes come from: Leggi puts the next n bytes into

@@ -199,6 +199,9 @@ Fine_Voce Esegui_Voce(const Campi_Voce& Campi) {
   if (Completa) {
     Completa = Conferma_Master();
   } else {
+    // A row the database refused says why before the entry is given up (a transfer that fails
+    // shows nothing of its own for the database).
+    if (!Errori_Master.empty()) Mostra_Errori_SQL();
     Errore("Replica del sistema informativo " + Sistema + " non completata:" + CR +
            "la tabella KYX_MASTER non \xE8 stata modificata");
   }

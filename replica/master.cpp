@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstddef>
+#include <set>
 #include <thread>
+#include <utility>
 
 #include "platform/data/field.h"
+#include "platform/data/odbc_batch.h"
 #include "platform/files/files.h"
 #include "platform/host/host.h"
 #include "platform/text/cp1252.h"
@@ -26,7 +30,6 @@ constexpr char kCrea_Indice[] = "CREATE INDEX [KYX_MASTER_X] ON [dbo].[KYX_MASTE
 constexpr char kSvuota[] = "DELETE FROM [dbo].[KYX_MASTER] ";
 constexpr char kTogli_Riga[] = "DELETE FROM [dbo].[KYX_MASTER] WHERE [Chiave] = ?";
 constexpr char kAggiungi_Riga[] = "INSERT INTO [dbo].[KYX_MASTER] ([Chiave], [Dati]) VALUES (?, ?)";
-constexpr char kAggiungi_Sicurezza[] = "INSERT INTO [dbo].[KYX_MASTER] ([Chiave]) VALUES (?)";
 
 bool Sql_Server() {
   return Connessione_Master && Connessione_Master->dbms().find("SQL Server") != std::string::npos;
@@ -81,21 +84,106 @@ bool Tabella_Presente(bool& Presente) {
   return true;
 }
 
-// Replaces the row of `Chiave` with one holding `Dati` (no data at all when null).
+// The rows of the entry waiting to be sent: they go to the server as one parameter array per
+// block (a block is bounded in rows and bytes, a big system's keys and values files being
+// megabytes each), inside the entry's transaction, in place of a DELETE and an INSERT per row.
+class Righe_In_Attesa {
+ public:
+  void Azzera() {
+    Attesa_.clear();
+    Byte_ = 0;
+    Inviate_.clear();
+    Scrittura_.reset();
+    Togli_.reset();
+  }
+
+  // Replaces the row of `Chiave` with one holding `Dati` (no data at all when null). A row still
+  // waiting is replaced where it waits; one already sent is deleted first.
+  bool Scrivi(const std::string& Chiave, const std::string* Dati) {
+    const std::string Trovare(text::rtrim_blanks(Chiave));
+    for (auto& r : Attesa_) {
+      if (r.Trovare == Trovare) {
+        Byte_ -= r.Dati.size();
+        r = Riga{Trovare, Chiave, Dati != nullptr, Dati ? *Dati : std::string()};
+        Byte_ += r.Dati.size();
+        return true;
+      }
+    }
+    if (Inviate_.count(Trovare) && !Togli(Trovare)) return false;
+    Attesa_.push_back(Riga{Trovare, Chiave, Dati != nullptr, Dati ? *Dati : std::string()});
+    Byte_ += Attesa_.back().Dati.size();
+    if (Attesa_.size() >= kRighe_Blocco || Byte_ >= kByte_Blocco) return Invia();
+    return true;
+  }
+
+  // Sends the rows waiting. False when the server refused them (the reason is in Errori_Master).
+  bool Invia() {
+    if (Attesa_.empty()) return true;
+    if (!Connessione_Master) return Riuscito(data::Status::Error(data::kNotOpen, "The connection is closed"));
+    data::Status s;
+    if (!Scrittura_) {
+      Scrittura_ = std::make_unique<data::OdbcBatch>();
+      data::OdbcBatch::Limits Limiti;
+      Limiti.rows = kRighe_Blocco;
+      Limiti.bytes = 2 * kByte_Blocco;
+      s = Scrittura_->Prepare(*Connessione_Master, Sql(kAggiungi_Riga), {data::BatchType::kText, data::BatchType::kBytes},
+                              Limiti);
+    }
+    data::Value v[2];
+    for (std::size_t i = 0; s && i < Attesa_.size(); ++i) {
+      Chiave_Corrente = Attesa_[i].Chiave;
+      v[0] = data::Value(Attesa_[i].Chiave);
+      if (Attesa_[i].Con_Dati) v[1] = data::Value(std::move(Attesa_[i].Dati));
+      else v[1].SetNull();
+      s = Scrittura_->Add(v, 2);
+    }
+    if (s) s = Scrittura_->Flush();
+    if (s) {
+      for (const auto& r : Attesa_) Inviate_.insert(r.Trovare);
+    } else {
+      Scrittura_.reset();
+    }
+    Attesa_.clear();
+    Byte_ = 0;
+    return Riuscito(s);
+  }
+
+ private:
+  // Rows and bytes of one block.
+  static constexpr std::size_t kRighe_Blocco = 500;
+  static constexpr std::size_t kByte_Blocco = std::size_t{16} << 20;
+
+  struct Riga {
+    std::string Trovare;  // the key without its trailing blanks, as the column compares it
+    std::string Chiave;
+    bool Con_Dati = false;
+    std::string Dati;
+  };
+
+  // Deletes the row of a key sent before. The key travels as a parameter: an apostrophe in a
+  // user name cannot break the statement.
+  bool Togli(const std::string& Trovare) {
+    data::Status s;
+    if (!Togli_) s = Connessione_Master->Prepare(Sql(kTogli_Riga), &Togli_);
+    if (s) s = Togli_->Bind(1, data::Value(Trovare));
+    if (s) s = Togli_->Run();
+    if (!s) Togli_.reset();
+    return Riuscito(s);
+  }
+
+  std::vector<Riga> Attesa_;
+  std::size_t Byte_ = 0;
+  std::set<std::string> Inviate_;
+  std::unique_ptr<data::OdbcBatch> Scrittura_;
+  std::unique_ptr<data::Statement> Togli_;
+};
+
+Righe_In_Attesa Righe;
+
 bool Scrivi_Riga(const std::string& Chiave, const std::string* Dati) {
   if (!Connessione_Master) return Riuscito(data::Status::Error(data::kNotOpen, "The connection is closed"));
   Chiave_Corrente = Chiave;
-  std::unique_ptr<data::Statement> Togli, Aggiungi;
-  // The key travels as a parameter: an apostrophe in a user name cannot break the statement.
-  // Compared without its trailing blanks, as the fixed-width column compares on every server.
-  data::Status s = Connessione_Master->Prepare(Sql(kTogli_Riga), &Togli);
-  if (s) s = Togli->Bind(1, data::Value(std::string(text::rtrim_blanks(Chiave))));
-  if (s) s = Togli->Run();
-  if (s) s = Connessione_Master->Prepare(Sql(Dati ? kAggiungi_Riga : kAggiungi_Sicurezza), &Aggiungi);
-  if (s) s = Aggiungi->Bind(1, data::Value(Chiave));
-  if (s && Dati && !data::BindOdbcBytes(*Aggiungi, 2, *Dati)) s = data::Status::Error(-1, "Not an ODBC statement");
-  if (s) s = Aggiungi->Run();
-  return Riuscito(s);
+  return Righe.Scrivi(Chiave, Dati);
 }
 
 }  // namespace
@@ -125,6 +213,7 @@ bool Prepara_Tabella_Master() {
   // Creating the empty table touches no data: it stands even when the entry does not complete.
   if (ok && !Presente) ok = Esegui(kCrea_Tabella) && Esegui(kCrea_Indice);
   if (ok) ok = Riuscito(Connessione_Master->BeginTransaction());
+  Righe.Azzera();
   if (ok) ok = Esegui(kSvuota) && Scrivi_Riga(std::string(22, '+'), nullptr);
   if (!ok) {
     Mostra_Errori_SQL();
@@ -143,13 +232,18 @@ bool Scrivi_Riga_Master(const std::string& Sistema, const std::string& Tipo, con
 bool Scrivi_Riga_Sicurezza(const std::string& Dati) { return Scrivi_Riga(std::string(22, '+'), &Dati); }
 
 bool Conferma_Master() {
-  if (Connessione_Master && Connessione_Master->InTransaction() && Riuscito(Connessione_Master->Commit())) return true;
+  // The rows still waiting go first: a commit says the whole entry is in the table.
+  const bool Inviate = Righe.Invia();
+  Righe.Azzera();
+  if (Inviate && Connessione_Master && Connessione_Master->InTransaction() && Riuscito(Connessione_Master->Commit()))
+    return true;
   if (Errori_Master.empty()) Riuscito(data::Status::Error(-1, "No transaction is open"));
   Mostra_Errori_SQL();
   return false;
 }
 
 bool Chiudi_SQL_Replica() {
+  Righe.Azzera();
   if (Connessione_Master) Connessione_Master->Close();  // an uncommitted entry is rolled back
   Connessione_Master.reset();
   host::DoEvents();
@@ -177,6 +271,7 @@ void Mostra_Errori_SQL() {
 
 namespace master {
 void reset() {
+  Righe.Azzera();
   Connessione_Master.reset();
   Errori_Master.clear();
 }

@@ -40,14 +40,18 @@ bool Apri_SQL_Replica(const Campi_Voce& Campi);
 bool Prepara_Tabella_Master();
 
 // Writes the whole work file File_Lavoro as the row of that key (system, type, element each
-// padded and cut to its width), replacing a row of the same key. False when the file cannot be
-// read or the database refuses (the errors stay in Errori_Master; nothing is shown).
+// padded and cut to its width), replacing a row of the same key. The rows go to the server in
+// blocks (parameter arrays, inside the entry's transaction): a row may wait for the rows after it,
+// so that a refusal by the database comes back from the write that sent its block, or from
+// Conferma_Master. False when the file cannot be read or the database refused (the errors stay in
+// Errori_Master; nothing is shown).
 bool Scrivi_Riga_Master(const std::string& Sistema, const std::string& Tipo, const std::string& Elemento);
 
 // The security row's data: the scrambled login reply. False as Scrivi_Riga_Master.
 bool Scrivi_Riga_Sicurezza(const std::string& Dati);
 
-// Commits the entry's rows. False after the error list was shown.
+// Sends the rows still waiting and commits the entry's rows. False after the error list was
+// shown.
 bool Conferma_Master();
 
 // Closes the connection (rolling back an entry not committed), pumps messages once and waits

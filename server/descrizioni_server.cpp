@@ -675,4 +675,46 @@ bool Applica_Descrizione(const std::string& Stato, int64_t Chiave, int64_t Progr
   return Applica(Riga{Stato, Chiave, Progressivo, Codice, Descrizione});
 }
 
+void Inizia_Serie_Descrizioni() {
+  Colonne_Rs = Colonne{};
+  Ultimi_Eventi = std::chrono::steady_clock::now();
+  In_Attesa.Scarta();
+  Annullati.Accendi();
+  // A table empty at the start holds only what this series adds.
+  if (Rs_Descrizioni && Rs_Descrizioni->MoveFirst().ok() && Rs_Descrizioni->AfterLast()) Aggiunti.Accendi();
+  else Aggiunti.Spegni();
+}
+
+bool Applica_Descrizione_In_Serie(std::string_view Stato, int64_t Chiave, int64_t Progressivo, std::string_view Codice,
+                                  std::string_view Descrizione) {
+  if (Progressivo < 1 || Progressivo > 16) return true;  // no such description column
+  if (!Rs_Descrizioni) return false;
+  // One row reused from call to call: its texts keep their room.
+  static Riga r;
+  r.Stato.assign(Stato);
+  r.Chiave = Chiave;
+  r.Progressivo = Progressivo;
+  r.Codice.assign(Codice);
+  r.Descrizione.assign(Descrizione);
+  if (!Applica(r)) {
+    In_Attesa.Scarta();
+    return false;
+  }
+  return true;
+}
+
+bool Termina_Serie_Descrizioni(bool* Annullati_Tolti) {
+  *Annullati_Tolti = false;
+  if (!In_Attesa.Memorizza()) return false;
+  *Annullati_Tolti = Annullati.Togli(Forse_Eventi);
+  return true;
+}
+
+void Chiudi_Serie_Descrizioni() {
+  In_Attesa.Scarta();
+  Aggiunti.Spegni();
+  Annullati.Spegni();
+  Diretto.Rilascia();
+}
+
 }  // namespace kyx

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kyx {
 
@@ -28,6 +29,23 @@ namespace kyx {
 // progressive outside 1..16 changes nothing. False when the database refused the row.
 bool Applica_Descrizione(const std::string& Stato, int64_t Chiave, int64_t Progressivo, const std::string& Codice,
                          const std::string& Descrizione);
+
+// The update's own way of storing many rows one after the other, for the update from the master
+// database's table: the rules of Applica_Descrizione, with the shortcuts of the update above (a
+// code after every code added to a table that was empty at the start is inserted without a
+// lookup, the consecutive rows of such a code make one insert, the codes marked "A" are deleted
+// through the index at the end). Inizia_Serie_Descrizioni comes after Inizia_MDB1_Copia with
+// Rs_Descrizioni open; until Chiudi_Serie_Descrizioni nothing else writes KYX_DS_20F.
+void Inizia_Serie_Descrizioni();
+// One row, as Applica_Descrizione. False when the database refused it.
+bool Applica_Descrizione_In_Serie(std::string_view Stato, int64_t Chiave, int64_t Progressivo, std::string_view Codice,
+                                  std::string_view Descrizione);
+// Stores the code still held and deletes the codes marked "A". *Annullati_Tolti: whether the file
+// is left with no row marked "A" (for Conferma_MDB1_Copia). False when the database refused.
+bool Termina_Serie_Descrizioni(bool* Annullati_Tolti);
+// Drops what the series holds (its statement among it): before the copy is put in place or
+// given up.
+void Chiudi_Serie_Descrizioni();
 
 // A row whose code (trailing blanks aside) is longer than the 30 characters of S_DS_CODI is not
 // stored, and counted. Each update starts the count at zero and ends by telling it in one

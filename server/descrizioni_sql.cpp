@@ -1,5 +1,7 @@
 // The description update from the master database's table KYX_DS_00F.
+#include <chrono>
 #include <string>
+#include <string_view>
 
 #include "common/impostazioni.h"
 #include "common/stato.h"
@@ -20,6 +22,13 @@ constexpr const char* kMai = "00000000000000";
 
 void Mostra_Conteggio(const std::string& Pannello, int64_t Righe) {
   host::host().SetPanel(Pannello, vb::Format(static_cast<double>(Righe), "\\ ###,###\\ "));
+}
+
+// A text field as the row's text: a text as it stands, any other value as its text.
+std::string_view Testo(const data::Value& v, std::string& Appoggio) {
+  if (v.kind() == data::Value::Kind::Text) return v.text();
+  Appoggio = v.AsText();
+  return Appoggio;
 }
 
 bool Errore_Descrizioni(const std::string& Motivo) {
@@ -64,29 +73,48 @@ bool Aggiorna_Descrizioni_SQL(const std::string& Pannello) {
   bool Completo = true;
   Azzera_Codici_Troppo_Lunghi();
   if (Cn_MDB1 && !Cn_MDB1->InTransaction()) Cn_MDB1->BeginTransaction();
-  for (; !Rs.AfterLast(); (void)Rs.MoveNext()) {
+  // The rows take the path of the server's update: a code new to a table that started empty is
+  // inserted without looking it up, and the rows of one code in a row make one insert.
+  Inizia_Serie_Descrizioni();
+  auto Ultimi_Eventi = std::chrono::steady_clock::now();
+  std::string Stato, Codice, Descrizione;
+  // The rows come from the database in blocks while they are read: a read cut off half-way (a
+  // lost link) leaves the update incomplete, never taken for the end of the rows.
+  data::Status Lettura;
+  for (; !Rs.AfterLast(); Lettura = Rs.MoveNext()) {
     ++Righe;
     // Status, key, code, progressive, description, as the query names them.
-    if (!Applica_Descrizione(Rs.Field(0).AsText(), Rs.Field(1).AsInteger(), Rs.Field(3).AsInteger(),
-                             Rs.Field(2).AsText(), Rs.Field(4).AsText())) {
+    if (!Applica_Descrizione_In_Serie(Testo(Rs.Field(0), Stato), Rs.Field(1).AsInteger(), Rs.Field(3).AsInteger(),
+                                      Testo(Rs.Field(2), Codice), Testo(Rs.Field(4), Descrizione))) {
       Completo = false;
       break;
     }
+    // The count and the window's events, at most every Intervallo_Eventi_Descrizioni: a million
+    // rows come in seconds.
     if (Righe % 100 == 0) {
-      Mostra_Conteggio(Pannello, Righe);
-      host::DoEvents();
+      const auto Ora = std::chrono::steady_clock::now();
+      if (Ora - Ultimi_Eventi >= Intervallo_Eventi_Descrizioni) {
+        Mostra_Conteggio(Pannello, Righe);
+        host::DoEvents();
+        Ultimi_Eventi = std::chrono::steady_clock::now();
+      }
     }
   }
+  if (!Lettura.ok()) Completo = false;
   Rs.Close();
-  // The rows stored so far stay; "Data" moves on only when every row is on disk.
+  // The code still held goes in, the codes marked "A" go out; "Data" moves on only when every
+  // row is on disk.
+  bool Annullati_Tolti = false;
+  if (Completo && !Termina_Serie_Descrizioni(&Annullati_Tolti)) Completo = false;
   if (Cn_MDB1 && Cn_MDB1->InTransaction() && !Cn_MDB1->Commit().ok()) Completo = false;
+  Chiudi_Serie_Descrizioni();
   Chiudi_DB_SQL();
   Mostra_Conteggio(Pannello, Righe);
   if (!Completo) {
     Annulla_MDB1_Copia();
-    return false;
+    return Lettura.ok() ? false : Errore_Descrizioni(Lettura.description());
   }
-  if (!Conferma_MDB1_Copia()) return false;
+  if (!Conferma_MDB1_Copia(Annullati_Tolti)) return false;
   Avvisa_Codici_Troppo_Lunghi();
   Data_Descrizioni = Nuova_Data;
   Scrivi_Ini(Sezione, "Data", Nuova_Data);

@@ -9,6 +9,14 @@
 // bound as raw bytes, one byte per character of the text.
 //
 // Tables have no row identity here, so only query recordsets (forward and static) run on it.
+//
+// Results are read front to back through a forward-only, read-only cursor, so that a driver can
+// stream them: with psqlODBC, which would otherwise hold a whole result in memory from the moment
+// the statement runs, the connection adds the keywords of its block cursor (UseDeclareFetch=1,
+// Fetch=5000) unless the connection string sets UseDeclareFetch itself. A statement that fails
+// at any point (prepare, describe, execute, fetch) fails its step with the driver's SQLSTATE and
+// text, and keeps failing until it is reset: a result cut off half-way is never taken for a
+// whole one.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,7 +52,14 @@ class OdbcConnection final : public Connection {
   const std::string& dbms() const { return dbms_; }
 
   Backend backend() const override { return Backend::ODBC; }
+  // False as well once a failure has shown that the server dropped the link (SQLSTATE class 08,
+  // PostgreSQL's 57P shut-down states, or the driver's SQL_ATTR_CONNECTION_DEAD): the owner then
+  // opens a new connection instead of sending statements down a dead link.
   bool IsOpen() const override;
+  // Asks the server a trivial question ("SELECT 1"): a link the server has dropped since the last
+  // statement (a database restarted meanwhile) is found before real work is sent down it, and
+  // the connection then counts as closed. The driver's reason when it fails.
+  Status CheckLink();
   Status Close() override;
   Status Execute(std::string_view sql, int64_t* rows_affected = nullptr) override;
   Status Prepare(std::string_view sql, std::unique_ptr<Statement>* out) override;
@@ -67,6 +82,10 @@ class OdbcConnection final : public Connection {
   void NoteChange() { ++changes_; }
 
   struct Handles;
+  // The native connection handle (SQLHDBC; null when closed), sharing the ownership of the
+  // connection's handles so that they outlive what is made on it (the parameter arrays of
+  // odbc_batch.h).
+  std::shared_ptr<void> NativeHandle() const;
 
  private:
   std::shared_ptr<Handles> h_;

@@ -160,6 +160,28 @@ bool PgCluster::Start(std::string* error) {
   return true;
 }
 
+bool PgCluster::Stop(std::string* error) {
+  std::string out;
+  if (!started_ || !Run(std::string(kBin) + "pg_ctl -D " + Word(dir_ + "/data") + " -m fast -w stop", &out)) {
+    *error = "pg_ctl stop: " + out;
+    return false;
+  }
+  started_ = false;
+  return true;
+}
+
+bool PgCluster::Restart(std::string* error) {
+  // pg_ctl restart keeps the options the server was started with (its port among them).
+  std::string out;
+  if (!started_ || !Run(std::string(kBin) + "pg_ctl -D " + Word(dir_ + "/data") + " -l " + Word(dir_ + "/log") +
+                            " -m fast -w -t 30 restart",
+                        &out)) {
+    *error = "pg_ctl restart: " + out;
+    return false;
+  }
+  return true;
+}
+
 bool PgCluster::CreateDatabase(const std::string& name, std::string* error) {
   std::string out;
   if (!Run(std::string(kBin) + "createdb -h " + Word(dir_) + " -p " + std::to_string(port_) + " -U " + Word(user_) +

@@ -25,6 +25,12 @@ class PgCluster {
   // no ODBC, no code of ours); "ERROR: ..." when psql fails.
   std::string Query(const std::string& database, const std::string& sql) const;
 
+  // Stops the server (fast shutdown: the sessions connected are cut off, as when the database
+  // is stopped under a running program); Restart stops it so and starts it again on the same
+  // port. False with pg_ctl's output in *error.
+  bool Stop(std::string* error);
+  bool Restart(std::string* error);
+
   int port() const { return port_; }
   const std::string& user() const { return user_; }
   // The whole connection string of a database, for tools and tests.

@@ -14,6 +14,7 @@
 #include "db/mdb0.h"
 #include "platform/data/catalog.h"
 #include "platform/data/forward_recordset.h"
+#include "platform/data/odbc_batch.h"
 #include "platform/data/odbc_connection.h"
 #include "platform/files/files.h"
 #include "platform/text/cp1252.h"
@@ -43,6 +44,58 @@ void Elimina(data::Connection& cn, const std::string& tabella) {
   (void)cn.ListTables(&tabelle);
   for (const auto& t : tabelle) {
     if (data::SameName(t, tabella)) (void)cn.Execute("DROP TABLE " + cn.QuoteName(tabella));
+  }
+}
+
+// Rows committed together. The rows go to the server as parameter arrays of a few thousand rows
+// each, and are committed every kRighe_Per_Commit rows, never one by one; a failure rolls back
+// the rows since the last commit and is reported with the driver's reason (the run is then no
+// success, whatever the commits before it stored).
+constexpr int64_t kRighe_Per_Commit = 50000;
+
+class Scrittura {
+ public:
+  explicit Scrittura(data::Connection& cn) : cn_(dynamic_cast<data::OdbcConnection&>(cn)) {}
+  ~Scrittura() {
+    if (cn_.InTransaction()) (void)cn_.Rollback();
+  }
+
+  Status Prepara(const std::string& sql, std::vector<data::BatchType> tipi) {
+    Status s = batch_.Prepare(cn_, sql, std::move(tipi));
+    if (s && !cn_.InTransaction()) s = cn_.BeginTransaction();
+    return s;
+  }
+
+  Status Riga(const std::vector<data::Value>& v) {
+    Status s = batch_.Add(v);
+    if (s && batch_.written() - confermate_ >= kRighe_Per_Commit) {
+      s = cn_.Commit();
+      confermate_ = batch_.written();
+      if (s) s = cn_.BeginTransaction();
+    }
+    return s;
+  }
+
+  // Sends the last rows and commits them.
+  Status Fine() {
+    Status s = batch_.Flush();
+    if (s && cn_.InTransaction()) s = cn_.Commit();
+    return s;
+  }
+
+ private:
+  data::OdbcConnection& cn_;
+  data::OdbcBatch batch_;
+  int64_t confermate_ = 0;
+};
+
+data::BatchType Tipo_Batch(data::FieldType t) {
+  switch (t) {
+    case data::FieldType::Int16:
+    case data::FieldType::Int32: return data::BatchType::kInteger;
+    case data::FieldType::Double:
+    case data::FieldType::Numeric: return data::BatchType::kDouble;
+    default: return data::BatchType::kText;
   }
 }
 
@@ -144,17 +197,17 @@ Status Descrizioni(const Opzioni& o, dataserver::Store& store, data::Connection&
       "S_DS_DESC VARCHAR(40), S_DS_TIME CHAR(14))");
   std::vector<dataserver::DescriptionRow> righe;
   if (s) s = store.Descriptions(o.sistema, "00000000000000", &righe);
-  std::unique_ptr<data::Statement> st;
-  if (s) s = cn.Prepare("INSERT INTO KYX_DS_00F VALUES (?, ?, ?, ?, ?, ?)", &st);
-  if (s) s = cn.BeginTransaction();
+  if (!s) return s;
+  Scrittura w(cn);
+  s = w.Prepara("INSERT INTO KYX_DS_00F VALUES (?, ?, ?, ?, ?, ?)",
+                {data::BatchType::kText, data::BatchType::kInteger, data::BatchType::kText, data::BatchType::kInteger,
+                 data::BatchType::kText, data::BatchType::kText});
   for (const auto& r : righe) {
     if (!s) break;
-    const std::vector<data::Value> v{data::Value(r.status), data::Value(r.key), data::Value(r.code),
-                                     data::Value(r.progressive), data::Value(r.text), data::Value(r.time)};
-    for (size_t i = 0; s && i < v.size(); ++i) s = st->Bind(static_cast<int>(i + 1), v[i]);
-    if (s) s = st->Run();
+    s = w.Riga({data::Value(r.status), data::Value(r.key), data::Value(r.code), data::Value(r.progressive),
+                data::Value(r.text), data::Value(r.time)});
   }
-  if (cn.InTransaction()) s = s ? cn.Commit() : (cn.Rollback(), s);
+  if (s) s = w.Fine();
   return s;
 }
 
@@ -169,26 +222,28 @@ Status Copia(dataserver::Store& store, data::Connection& cn, const std::string& 
   Status s = catalogo.CreateTable(tabella, colonne);
   std::string sql = "INSERT INTO " + tabella + " VALUES (";
   for (size_t i = 0; i < colonne.size(); ++i) sql += i ? ", ?" : "?";
-  std::unique_ptr<data::Statement> st;
-  if (s) s = cn.Prepare(sql + ")", &st);
+  std::vector<data::BatchType> tipi;
+  for (const auto& c : colonne) tipi.push_back(Tipo_Batch(c.type));
+  Scrittura w(cn);
+  if (s) s = w.Prepara(sql + ")", std::move(tipi));
   data::ForwardRecordset rs;
   std::string lista;
   for (const auto& n : nomi) lista += (lista.empty() ? "" : ", ") + store.connection().QuoteName(n);
   if (s) s = rs.Open(store.connection(), "SELECT " + lista + " FROM " + store.connection().QuoteName(origine));
-  if (s) s = cn.BeginTransaction();
   if (!s) return s;
+  std::vector<data::Value> v(colonne.size());
   for (int64_t riga = 1; s && !rs.AfterLast(); (void)rs.MoveNext(), ++riga) {
     const std::vector<data::Value> testa = prima ? prima(riga) : std::vector<data::Value>{};
-    for (size_t i = 0; s && i < davanti; ++i) s = st->Bind(static_cast<int>(i + 1), testa[i]);
-    for (size_t i = davanti; s && i < colonne.size(); ++i) {
-      data::Value v = rs.Field(static_cast<int>(i - davanti));
+    for (size_t i = 0; i < davanti; ++i) v[i] = testa[i];
+    for (size_t i = davanti; i < colonne.size(); ++i) {
+      v[i] = rs.Field(static_cast<int>(i - davanti));
       // A download stores every code at its full width.
-      if (colonne[i].type == data::FieldType::Text) v = data::Value(text::fixed(v.AsText(), colonne[i].size));
-      s = st->Bind(static_cast<int>(i + 1), v);
+      if (colonne[i].type == data::FieldType::Text) v[i] = data::Value(text::fixed(v[i].AsText(), colonne[i].size));
     }
-    if (s) s = st->Run();
+    s = w.Riga(v);
   }
-  return s ? cn.Commit() : (cn.Rollback(), s);
+  if (s) s = w.Fine();
+  return s;
 }
 
 // The server's data-set table of each system into "KYX_D0_00F_" & system; the one of system

@@ -4,10 +4,13 @@
 // psqlODBC (the SQL database path), filled from that server by our tool kyx-sqlmaster.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/stato.h"
@@ -48,17 +51,48 @@ class AmbienteSql : public AmbienteCollegamento {
     // database, the orders' in their own.
     for (const char* database : {"KYXMASTER", "KYXORD"}) {
       ASSERT_TRUE(pg_.CreateDatabase(database, &errore)) << errore;
-      const std::string comando = std::string(KYX_SQLMASTER) + " --odbc '" + pg_.ConnectionString(database) +
-                                  "' --database " + database + " --store " + dir.file("server.db") + " --port " +
-                                  std::to_string(server_->port()) + " --user " + dataserver::sample::kUser +
-                                  " --password " + dataserver::sample::kPassword + " --system " +
-                                  dataserver::sample::kSales + " --table " + dir.file("KYX.Tbl") + " --scratch " +
-                                  dir.file(std::string("riempi_") + database) + " --data-set " +
-                                  (database == std::string("KYXORD") ? dataserver::sample::kOrders
-                                                                     : dataserver::sample::kSales);
+      const std::string comando = Comando_Riempi(database);
       ASSERT_EQ(std::system(comando.c_str()), 0) << comando;
     }
     server_->ClearRequests();
+  }
+
+  // The command of our tool that fills `database` from the data server and its store.
+  std::string Comando_Riempi(const std::string& database) const {
+    return std::string(KYX_SQLMASTER) + " --odbc '" + pg_.ConnectionString(database) + "' --database " + database +
+           " --store " + dir.file("server.db") + " --port " + std::to_string(server_->port()) + " --user " +
+           dataserver::sample::kUser + " --password " + dataserver::sample::kPassword + " --system " +
+           dataserver::sample::kSales + " --table " + dir.file("KYX.Tbl") + " --scratch " +
+           dir.file("riempi_" + database) + " --data-set " +
+           (database == "KYXORD" ? dataserver::sample::kOrders : dataserver::sample::kSales);
+  }
+
+  // Turns the server's log of every statement on, for the connections opened from now on.
+  void Registra_Istruzioni() {
+    ASSERT_EQ(pg_.Query("KYXMASTER", "ALTER SYSTEM SET log_statement = 'all'"), "");
+    ASSERT_EQ(pg_.Query("KYXMASTER", "SELECT pg_reload_conf()"), "t");
+    for (int i = 0; i < 100 && pg_.Query("KYXMASTER", "SHOW log_statement") != "all"; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(pg_.Query("KYXMASTER", "SHOW log_statement"), "all");
+  }
+
+  // How many statements the server logged since Registra_Istruzioni that begin with `inizio`
+  // (case aside), however they came: as a simple query, several in one query text (counted once:
+  // one round trip), or as a prepared statement's execution.
+  int Istruzioni_Registrate(const std::string& inizio) const {
+    std::string registro = pg_.Query("KYXMASTER", "SELECT pg_read_file(current_setting('data_directory') || '/../log')");
+    for (char& c : registro) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string cerca = inizio;
+    for (char& c : cerca) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    int n = 0;
+    for (std::size_t p = registro.find("LOG:  "); p != std::string::npos; p = registro.find("LOG:  ", p + 1)) {
+      const std::size_t due_punti = registro.find(": ", p + 6);
+      if (due_punti == std::string::npos) break;
+      const std::string tipo = registro.substr(p + 6, due_punti - p - 6);
+      if ((tipo == "STATEMENT" || tipo.rfind("EXECUTE", 0) == 0) && registro.compare(due_punti + 2, cerca.size(), cerca) == 0)
+        ++n;
+    }
+    return n;
   }
 
   // Points the profile at the master database.

@@ -107,5 +107,53 @@ TEST_F(ReplicaLetta, TheLoginThroughTheCopiedTableLoadsWhatTheDataServerGives) {
   Connesso = Disconnetti();
 }
 
+// What Kyx_R writes of a whole system goes in blocks: a handful of statements for all its rows,
+// none deleting a row it has just written; the images are those our tool writes for the same keys.
+TEST_F(ReplicaLetta, TheCopyWritesTheSystemInAFewStatements) {
+  ASSERT_EQ(pg_.Query("KYXMASTER", "CREATE TABLE strumento AS SELECT * FROM kyx_master"), "");
+  ASSERT_NO_FATAL_FAILURE(Registra_Istruzioni());
+  Voci_In_Memoria voci({Voce(sample::kSales, "1", "KYXMASTER")});
+  Esegui_Replica(voci);
+  ASSERT_TRUE(host.shown().empty()) << host.shown().front().text;
+  ASSERT_EQ(host.panels().back(), "Stato=Replica effettuata");
+
+  const int righe = std::stoi(pg_.Query("KYXMASTER", "SELECT count(*) FROM kyx_master"));
+  ASSERT_GE(righe, 10);
+  // Every image but the security row (each scrambles its own login reply) as the tool wrote it.
+  const std::string comuni = "FROM strumento s JOIN kyx_master k ON k.chiave = s.chiave WHERE s.chiave <> '" +
+                             std::string(22, '+') + "'";
+  EXPECT_EQ(pg_.Query("KYXMASTER", "SELECT count(*) " + comuni + " AND s.dati IS DISTINCT FROM k.dati"), "0");
+  EXPECT_GE(std::stoi(pg_.Query("KYXMASTER", "SELECT count(*) " + comuni)), righe / 2);
+  const int inserimenti = Istruzioni_Registrate("INSERT INTO KYX_MASTER");
+  EXPECT_GE(inserimenti, 1);
+  EXPECT_LE(inserimenti, 3) << "for " << righe << " rows";
+  EXPECT_EQ(Istruzioni_Registrate("DELETE FROM KYX_MASTER WHERE"), 0);
+}
+
+// A row the server refuses in the middle of the copy: the user is told the server's reason, the
+// entry is not reported as copied, and the table keeps what it held.
+TEST_F(ReplicaLetta, ARowTheServerRefusesIsToldWithItsReasonAndTheTableIsKept) {
+  ASSERT_EQ(pg_.Query("KYXMASTER",
+                      "CREATE FUNCTION rifiuta() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                      "IF NEW.chiave LIKE 'VENDITE   V %' THEN RAISE EXCEPTION 'valori rifiutati per prova'; END IF; "
+                      "RETURN NEW; END $$"),
+            "");
+  ASSERT_EQ(pg_.Query("KYXMASTER", "CREATE TRIGGER rifiuta BEFORE INSERT ON kyx_master FOR EACH ROW EXECUTE FUNCTION rifiuta()"),
+            "");
+  const std::string impronta =
+      "SELECT count(*), md5(string_agg(chiave || encode(coalesce(dati, ''::bytea), 'hex'), ',' ORDER BY chiave)) FROM "
+      "kyx_master";
+  const std::string prima = pg_.Query("KYXMASTER", impronta);
+  host.on_failure = [](const std::string&) {};
+  Voci_In_Memoria voci({Voce(sample::kSales, "1", "KYXMASTER")});
+  Esegui_Replica(voci);
+  host.on_failure = nullptr;
+  bool detto = false;
+  for (const auto& m : host.shown()) detto = detto || m.text.find("valori rifiutati per prova") != std::string::npos;
+  EXPECT_TRUE(detto) << "the server's reason is shown";
+  EXPECT_NE(host.panels().back(), "Stato=Replica effettuata");
+  EXPECT_EQ(pg_.Query("KYXMASTER", impronta), prima);
+}
+
 }  // namespace
 }  // namespace kyx

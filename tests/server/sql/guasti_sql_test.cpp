@@ -1,0 +1,225 @@
+// Elaborations in "SQL" mode when the database fails them: a data table that is not there, a
+// database restarted under the program's open connection, a database stopped while a run reads
+// it. A failed run shows one message with the driver's reason, ends without a result and saves
+// nothing into the history; a dropped link is opened again by the next run, or the run says why.
+// And the description update, whose rows come in blocks, when their read fails half-way.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/stato.h"
+#include "common/stato_db.h"
+#include "engine/agganci_motore.h"
+#include "engine/elaborazione.h"
+#include "engine/modi_esecuzione.h"
+#include "engine/stato_motore.h"
+#include "common/impostazioni.h"
+#include "server/collegamento.h"
+#include "server/master_sql.h"
+#include "tests/server/sql/ambiente_sql.h"
+
+namespace kyx {
+namespace {
+
+struct Forma {
+  const char* nome;
+  int16_t layout;
+  std::vector<int16_t> righe, colonne;
+  const char* prima_query;  // the number of the first query a run sends: "999" for a value list
+};
+
+const Forma kForme[] = {
+    {"zones and agents on two row levels", 1, {7, 8}, {}, "000"},
+    {"months as generated columns (a value list first)", 2, {7}, {2}, "999"},
+};
+
+class GuastiSql : public test::AmbienteSql, public ::testing::WithParamInterface<Forma> {
+ protected:
+  void SetUp() override {
+    AmbienteSql::SetUp();
+    if (HasFatalFailure()) return;
+    // The data server's login first, as the elaborations of the same layouts against it begin.
+    Connesso = Accedi();
+    ASSERT_TRUE(Connesso);
+    Connesso = Disconnetti();
+    Profilo_Sql();
+    Connesso = Accedi();
+    ASSERT_TRUE(Connesso);
+    ASSERT_EQ(Modo_Esecuzione(), "SQL");
+  }
+  void TearDown() override {
+    Connesso = Disconnetti();
+    agganci_motore::reset();
+  }
+
+  // A run of `f` for the year 2024, with the history's save and the progress bar watched; its
+  // outcome.
+  bool Esegui(const Forma& f) {
+    stato_motore::reset();
+    agganci_motore::Salva_Layout = [this](const std::string& operazione, int16_t) {
+      if (operazione == "ADD") ++salvate_;
+    };
+    agganci_motore::Imposta_Progresso = [this](float, float) {
+      if (al_progresso_) {
+        auto azione = std::move(al_progresso_);
+        al_progresso_ = nullptr;
+        azione();
+      }
+    };
+    Layout_Corrente = f.layout;
+    Liv_Riga_Chiave.fill(-1);
+    Liv_Colonna_Chiave.fill(-1);
+    for (size_t i = 0; i < f.righe.size(); ++i) Liv_Riga_Chiave[i] = f.righe[i];
+    for (size_t i = 0; i < f.colonne.size(); ++i) Liv_Colonna_Chiave[i] = f.colonne[i];
+    Parametri_Valore[0] = "2024";
+    return Esegui_Elaborazione();
+  }
+
+  // The one box a failed run showed (its text), after checking that it was the only one.
+  std::string Unico_Messaggio() const {
+    EXPECT_EQ(host.pending(), 0u);
+    EXPECT_EQ(host.shown().size(), 1u);
+    return host.shown().empty() ? "" : host.shown().back().text;
+  }
+
+  int salvate_ = 0;                    // elaborations saved into the history
+  std::function<void()> al_progresso_;  // run once when the query loop starts
+};
+
+TEST_P(GuastiSql, ADataTableThatIsNotThereEndsTheRunWithTheDriversReasonAndSavesNothing) {
+  const Forma& f = GetParam();
+  ASSERT_TRUE(Esegui(f));
+  const auto atteso = Risultato();
+  ASSERT_GE(atteso.size(), 3u);
+  ASSERT_EQ(salvate_, 1);
+
+  ASSERT_EQ(pg_.Query("KYXMASTER", "ALTER TABLE kyx_d0_00f_vendite RENAME TO kyx_d0_00f_altrove"), "");
+  host.expect(std::string("Errore 027 - Richiesta_ESEGUI\r") + f.prima_query + "\r");
+  EXPECT_FALSE(Esegui(f)) << "no result";
+  EXPECT_EQ(salvate_, 1) << "nothing saved into the history";
+  const std::string testo = Unico_Messaggio();
+  EXPECT_NE(testo.find("42P01"), std::string::npos) << testo;
+  EXPECT_NE(testo.find("kyx_d0_00f_vendite\" does not exist"), std::string::npos) << testo;
+  ASSERT_FALSE(host.shown().empty());
+  EXPECT_EQ(host.shown().back().style, 16) << "critical icon";
+
+  // The table back, the same run gives the result again.
+  ASSERT_EQ(pg_.Query("KYXMASTER", "ALTER TABLE kyx_d0_00f_altrove RENAME TO kyx_d0_00f_vendite"), "");
+  ASSERT_TRUE(Esegui(f));
+  EXPECT_EQ(Risultato(), atteso);
+  EXPECT_EQ(salvate_, 2);
+  EXPECT_EQ(host.shown().size(), 1u);
+}
+
+TEST_P(GuastiSql, ADatabaseRestartedUnderTheOpenConnectionIsOpenedAgainByTheNextRun) {
+  const Forma& f = GetParam();
+  ASSERT_TRUE(Esegui(f));
+  const auto atteso = Risultato();
+  ASSERT_GE(atteso.size(), 3u);
+  ASSERT_TRUE(Cn_SQL && Cn_SQL->IsOpen());
+
+  std::string errore;
+  ASSERT_TRUE(pg_.Restart(&errore)) << errore;
+  for (int giro = 2; giro <= 3; ++giro) {
+    SCOPED_TRACE(giro);
+    ASSERT_TRUE(Esegui(f));
+    EXPECT_EQ(Risultato(), atteso);
+    EXPECT_EQ(salvate_, giro);
+  }
+  EXPECT_TRUE(host.shown().empty());
+}
+
+TEST_P(GuastiSql, ADatabaseStoppedDuringTheRunEndsItWithTheReasonAndTheNextRunSaysWhy) {
+  const Forma& f = GetParam();
+  ASSERT_TRUE(Esegui(f));
+  ASSERT_EQ(salvate_, 1);
+
+  // Stopped when the query loop starts: a value list of the run has already been read.
+  std::string errore;
+  al_progresso_ = [&] { ASSERT_TRUE(pg_.Stop(&errore)) << errore; };
+  host.expect("Errore 027 - Richiesta_ESEGUI\r000\r");
+  EXPECT_FALSE(Esegui(f));
+  const std::string testo = Unico_Messaggio();
+  EXPECT_NE(testo.find("terminating connection due to administrator command"), std::string::npos) << testo;
+  EXPECT_EQ(salvate_, 1) << "nothing saved into the history";
+  EXPECT_TRUE(Connesso) << "the data server's link is another matter";
+
+  // The next run cannot open the database again, and says so.
+  host.expect("Errore 027 - Richiesta_ESEGUI\rdatabase KYXMASTER\r");
+  EXPECT_FALSE(Esegui(f));
+  EXPECT_EQ(host.pending(), 0u);
+  ASSERT_EQ(host.shown().size(), 2u);
+  EXPECT_NE(host.shown().back().text.find("127.0.0.1"), std::string::npos) << host.shown().back().text;
+  EXPECT_EQ(salvate_, 1);
+}
+
+// Every query of the run waits 0.6 s in the database (a view over the data table that sleeps
+// once per query): meanwhile the window's events keep running, never more than a fraction of that
+// apart, and the result is the same.
+TEST_P(GuastiSql, TheWindowsEventsRunWhileTheDatabaseWorksOutAQuery) {
+  const Forma& f = GetParam();
+  ASSERT_TRUE(Esegui(f));
+  const auto atteso = Risultato();
+  ASSERT_EQ(pg_.Query("KYXMASTER", "ALTER TABLE kyx_d0_00f_vendite RENAME TO kyx_d0_00f_dati; "
+                                   "CREATE VIEW kyx_d0_00f_vendite AS SELECT * FROM kyx_d0_00f_dati "
+                                   "WHERE (SELECT pg_sleep(0.6)::text) IS NOT NULL"),
+            "");
+  using Orologio = std::chrono::steady_clock;
+  Orologio::time_point ultimo = Orologio::now();
+  Orologio::duration pausa_massima{};
+  host.on_pump = [&] {
+    const auto ora = Orologio::now();
+    pausa_massima = std::max(pausa_massima, ora - ultimo);
+    ultimo = ora;
+  };
+  const auto inizio = Orologio::now();
+  ultimo = inizio;
+  ASSERT_TRUE(Esegui(f));
+  const auto durata = Orologio::now() - inizio;
+  host.on_pump = nullptr;
+  EXPECT_GE(durata, std::chrono::milliseconds(1200)) << "two queries at least, each waiting";
+  EXPECT_LT(pausa_massima, std::chrono::milliseconds(300))
+      << "the longest stretch without events: "
+      << std::chrono::duration_cast<std::chrono::milliseconds>(pausa_massima).count() << " ms";
+  EXPECT_EQ(Risultato(), atteso);
+}
+
+using DescrizioniInterrotte = test::AmbienteSql;
+
+// KYX_DS_00F as a view whose 12,001st changed row cannot be computed: the rows come in blocks, the
+// first ones are applied, then the read fails. The update says why, the stored descriptions stay
+// as they were and "Data" does not move.
+TEST_F(DescrizioniInterrotte, ARowReadThatFailsHalfWayLeavesTheDescriptionsAsTheyWere) {
+  Profilo_Sql();
+  ASSERT_TRUE(Accedi());
+  const std::string righe_prima = Db1("SELECT COUNT(*) FROM KYX_DS_20F");
+  const std::string data_prima = Data_Descrizioni;
+  const std::string chiave = Db1("SELECT S_DS_KEY FROM KYX_DS_20F ORDER BY rowid LIMIT 1");
+  ASSERT_FALSE(chiave.empty());
+  ASSERT_EQ(pg_.Query("KYXMASTER",
+                      "ALTER TABLE kyx_ds_00f RENAME TO kyx_ds_righe; "
+                      "INSERT INTO kyx_ds_righe SELECT ' ', " + chiave + ", 'N' || lpad(n::text, 5, '0'), 1, "
+                      "'Nuova ' || n, '99991231235959' FROM generate_series(1, 15000) AS g(n); "
+                      "CREATE VIEW kyx_ds_00f AS SELECT s_ds_stat, s_ds_key, s_ds_codi, CASE WHEN s_ds_codi = 'N12001' "
+                      "THEN 1 / (s_ds_prog - s_ds_prog) ELSE s_ds_prog END AS s_ds_prog, s_ds_desc, s_ds_time "
+                      "FROM kyx_ds_righe"),
+            "");
+  host.expect("Errore nell'aggiornamento\rdelle Descrizioni\r");
+  EXPECT_FALSE(Aggiorna_Descrizioni_SQL("Numero"));
+  EXPECT_EQ(host.pending(), 0u);
+  ASSERT_EQ(host.shown().size(), 1u);
+  EXPECT_NE(host.shown()[0].text.find("division by zero"), std::string::npos) << host.shown()[0].text;
+  EXPECT_EQ(Db1("SELECT COUNT(*) FROM KYX_DS_20F"), righe_prima);
+  EXPECT_EQ(Data_Descrizioni, data_prima);
+  EXPECT_EQ(Leggi_Ini("001", "Data", ""), data_prima);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forme, GuastiSql, ::testing::ValuesIn(kForme),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+}  // namespace
+}  // namespace kyx
