@@ -5,6 +5,8 @@
 # reported when each test program ends. The build adds two checks that the undefined-behaviour
 # group leaves out (cmake/Sanitize.cmake): a floating value converted to an integer that cannot
 # hold it, and the standard library's assertions (an index past a string's or vector's size).
+# The data layer's bulk arrays (platform/data/bulk_memory.h) follow suit there: their memory comes
+# from the checked heap, the room past their values is closed, and their indexes are checked.
 # The X sessions (tests/sessione_x) run the checked Kyx under Xvfb with real X input; they need
 # Xvfb, xdotool, ImageMagick and xclip, and the run fails when one of them was skipped for want
 # of those tools (leave them out with -E sessione_x).

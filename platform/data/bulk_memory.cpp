@@ -4,10 +4,41 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#if KYX_BULK_ADDRESS_CHECKED
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace kyx::data {
+
+void BulkOpen(const void* p, size_t bytes) {
+#if KYX_BULK_ADDRESS_CHECKED
+  if (bytes > 0) ASAN_UNPOISON_MEMORY_REGION(p, bytes);
+#else
+  (void)p, (void)bytes;
+#endif
+}
+
+void BulkClose(const void* p, size_t bytes) {
+#if KYX_BULK_ADDRESS_CHECKED
+  if (bytes > 0) ASAN_POISON_MEMORY_REGION(p, bytes);
+#else
+  (void)p, (void)bytes;
+#endif
+}
+
+void BulkIndexPastSize(const char* array, size_t index, size_t size) {
+  std::fprintf(stderr, "%s: index %zu past its size %zu\n", array, index, size);
+#if KYX_BULK_ADDRESS_CHECKED
+  __sanitizer_print_stack_trace();
+#endif
+  std::fflush(stderr);
+  std::abort();
+}
 
 namespace {
 
@@ -23,6 +54,17 @@ size_t MappedSize(size_t bytes) {
 }  // namespace
 
 void* AllocateBulk(size_t bytes) {
+  if (bytes > kBulkLargest) throw std::bad_alloc();
+  if constexpr (kBulkAddressChecked) {
+    // Where the checks see the block: a freed block is kept from reuse for a while and a lost one
+    // is reported. The stretch behind it costs address space and an eighth of itself in the
+    // checks' own map, no memory of its own.
+    const size_t guard = std::clamp(bytes, size_t{4} << 10, size_t{64} << 20);
+    void* block = std::malloc(bytes + guard);
+    if (!block) throw std::bad_alloc();
+    BulkClose(static_cast<char*>(block) + bytes, guard);
+    return block;
+  }
   if (bytes < kMapped) {
     if (void* p = std::malloc(std::max<size_t>(bytes, 1))) return p;
     throw std::bad_alloc();
@@ -47,7 +89,7 @@ void* AllocateBulk(size_t bytes) {
 
 void FreeBulk(void* p, size_t bytes) {
   if (!p) return;
-  if (bytes < kMapped) std::free(p);
+  if (kBulkAddressChecked || bytes < kMapped) std::free(p);
   else ::munmap(p, MappedSize(bytes));
 }
 
@@ -86,15 +128,24 @@ void MakeReady(char* at, size_t bytes) {
 
 }  // namespace
 
+// In the checked build a range's room past the values is closed to access (the heap's room is
+// closed past its end by the checks themselves, and past the values by Grow). Its marks are
+// cleared before the range is given back, so that whatever is mapped there next starts open.
+
 void GrowingBytes::Release() {
   if (!data_) return;
-  if (reserved_ == 0) std::free(data_);
-  else ::munmap(data_, reserved_);
+  if (reserved_ == 0) {
+    std::free(data_);
+  } else {
+    if constexpr (kBulkAddressChecked) BulkOpen(data_, usable_);
+    ::munmap(data_, reserved_);
+  }
   data_ = nullptr;
   capacity_ = usable_ = reserved_ = 0;
 }
 
 void GrowingBytes::Grow(size_t bytes, size_t used) {
+  if (bytes > kBulkLargest) throw std::bad_alloc();
   if (reserved_ == 0) {
     const size_t room = std::max({bytes, 2 * capacity_, size_t{64}});
     if (room < kMapped) {
@@ -102,6 +153,7 @@ void GrowingBytes::Grow(size_t bytes, size_t used) {
       if (!p) throw std::bad_alloc();
       data_ = static_cast<char*>(p);
       capacity_ = room;
+      if constexpr (kBulkAddressChecked) BulkClose(data_ + used, room - used);
       return;
     }
   }
@@ -111,9 +163,17 @@ void GrowingBytes::Grow(size_t bytes, size_t used) {
   if (bytes <= reserved_) want = std::min(want, reserved_);  // ready ahead only up to the range's end
   if (want > usable_) {
     size_t usable = RoundUp(std::max(want, 2 * usable_), page);
+    // In the checked build the range is opened only as far as it is made ready: past that, any
+    // access faults. Closing the doubled room to the checks instead would cost their map an
+    // eighth of it in memory.
+    if constexpr (kBulkAddressChecked) usable = want;
     if (want <= reserved_) usable = std::min(usable, reserved_);  // no move while the range holds it
-    if (usable > reserved_) MoveToRange(usable, used);
-    else MakeUsable(data_ + usable_, usable - usable_);
+    if (usable > reserved_) {
+      MoveToRange(usable, used);
+    } else {
+      MakeUsable(data_ + usable_, usable - usable_);
+      if constexpr (kBulkAddressChecked) BulkClose(data_ + usable_, usable - usable_);
+    }
     usable_ = usable;
   }
   MakeReady(data_ + capacity_, want - capacity_);
@@ -135,6 +195,10 @@ void GrowingBytes::MoveToRange(size_t usable, size_t used) {
     ::munmap(range, reserve);
     throw;
   }
+  if constexpr (kBulkAddressChecked) {
+    BulkOpen(range, used);
+    BulkClose(range + used, usable - used);
+  }
   if (reserved_ == 0) {
     if (used > 0) std::memcpy(range, data_, used);
     std::free(data_);
@@ -143,9 +207,11 @@ void GrowingBytes::MoveToRange(size_t usable, size_t used) {
     // The pages move by their page tables into the start of the new range, which they replace;
     // the rest of the old range is given back.
     if (::mremap(data_, usable_, usable_, MREMAP_MAYMOVE | MREMAP_FIXED, range) == MAP_FAILED) {
+      if constexpr (kBulkAddressChecked) BulkOpen(range, usable);
       ::munmap(range, reserve);
       throw std::bad_alloc();
     }
+    if constexpr (kBulkAddressChecked) BulkOpen(data_, usable_);  // the old addresses are given back
     ::munmap(data_ + usable_, reserved_ - usable_);
   }
   data_ = range;
