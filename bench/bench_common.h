@@ -3,12 +3,37 @@
 // reference loader (same tables and indexes, copied from the database our code made), and the
 // printing of the figures side by side.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/data/connection.h"
+#include "platform/host/host.h"
+#include "platform/text/cp1252.h"
 
 namespace kyx::bench {
+
+// The windows' services for a benchmark, installed while it lives: message boxes go to stderr
+// with their default answer and are counted (a run that shows one is not a clean run); the rest
+// does nothing unless a benchmark overrides it.
+class CountingHost : public host::Host {
+ public:
+  CountingHost() { previous_ = host::set_host(this); }
+  ~CountingHost() override { host::set_host(previous_); }
+  int MsgBox(std::string_view text, int style, std::string_view) override {
+    ++boxes;
+    std::fprintf(stderr, "message box: %s\n", text::to_utf8(text).c_str());
+    return host::default_answer(style);
+  }
+  void DoEvents() override {}
+  void DebugLog(std::string_view) override {}
+  void SetPointer(int) override {}
+  void SetPanel(std::string_view, std::string_view) override {}
+  int boxes = 0;
+
+ private:
+  host::Host* previous_ = nullptr;
+};
 
 // Command line shared by the benchmarks: a row count ("-n 50000" or a bare number; default one
 // million), "--keep" to leave the scratch folder behind, "--only-kyx" to skip the reference run

@@ -81,24 +81,7 @@ Options Parse(int argc, char** argv) {
 }
 
 // Message boxes go to stderr and are counted: a run that shows one is not a clean run.
-class BenchHost : public host::Host {
- public:
-  BenchHost() { previous_ = host::set_host(this); }
-  ~BenchHost() override { host::set_host(previous_); }
-  int MsgBox(std::string_view text, int style, std::string_view) override {
-    ++boxes;
-    std::fprintf(stderr, "message box: %s\n", text::to_utf8(text).c_str());
-    return host::default_answer(style);
-  }
-  void DoEvents() override {}
-  void DebugLog(std::string_view) override {}
-  void SetPointer(int) override {}
-  void SetPanel(std::string_view, std::string_view) override {}
-  int boxes = 0;
-
- private:
-  host::Host* previous_ = nullptr;
-};
+using BenchHost = bench::CountingHost;
 
 void PrepareProgram(const std::string& folder, uint16_t port) {
   bench::PrepareProgram(folder);

@@ -94,18 +94,9 @@ Options Parse(int argc, char** argv) {
 
 // The windows' services: message boxes go to stderr (and are counted), the status panels are
 // timed, so that the phases of one login can be told apart.
-class BenchHost : public host::Host {
+class BenchHost : public bench::CountingHost {
  public:
-  BenchHost() { previous_ = host::set_host(this); }
-  ~BenchHost() override { host::set_host(previous_); }
-  int MsgBox(std::string_view text, int style, std::string_view) override {
-    ++boxes;
-    std::fprintf(stderr, "message box: %s\n", text::to_utf8(text).c_str());
-    return host::default_answer(style);
-  }
   void DoEvents() override { ++do_events; }
-  void DebugLog(std::string_view) override {}
-  void SetPointer(int) override {}
   void SetPanel(std::string_view key, std::string_view value) override {
     if (key == "Stato") steps.emplace_back(std::string(value), Now());
   }
@@ -115,12 +106,8 @@ class BenchHost : public host::Host {
     return -1;
   }
 
-  int boxes = 0;
   int64_t do_events = 0;
   std::vector<std::pair<std::string, double>> steps;
-
- private:
-  host::Host* previous_ = nullptr;
 };
 
 // ---- The plain client of the reference ------------------------------------------------------------

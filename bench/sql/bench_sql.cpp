@@ -93,26 +93,12 @@ Options Parse(int argc, char** argv) {
 }
 
 // A host that answers every box with its default and counts them.
-class BenchHost : public host::Host {
+class BenchHost : public bench::CountingHost {
  public:
-  BenchHost() { previous_ = host::set_host(this); }
-  ~BenchHost() override { host::set_host(previous_); }
-  int MsgBox(std::string_view text, int style, std::string_view) override {
-    ++boxes;
-    std::fprintf(stderr, "message box: %s\n", text::to_utf8(text).c_str());
-    return host::default_answer(style);
-  }
-  void DoEvents() override {}
-  void DebugLog(std::string_view) override {}
-  void SetPointer(int) override {}
   void SetPanel(std::string_view key, std::string_view value) override {
     if (key == "Stato") last_state = value;
   }
-  int boxes = 0;
   std::string last_state;
-
- private:
-  host::Host* previous_ = nullptr;
 };
 
 // Median, fastest and slowest of a series.
