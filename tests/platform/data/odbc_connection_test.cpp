@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/data/bulk_memory.h"
 #include "platform/data/catalog.h"
 #include "platform/data/forward_recordset.h"
 #include "platform/data/odbc_connection.h"
@@ -282,6 +283,9 @@ TEST_F(Odbc, ABigResultIsReadWithTheMemoryOfABlock) {
   EXPECT_EQ(righe, kRighe);
   const int64_t crescita = PiccoMemoria() - prima;
   EXPECT_GT(byte, 70 << 20);
+  // The address sanitizer keeps freed blocks in its quarantine (hundreds of MB), so there the
+  // peak says nothing of what the read holds; the normal build measures it.
+  if (kBulkAddressChecked) return;
   EXPECT_LT(crescita, byte / 8) << "peak growth " << (crescita >> 20) << " MB for a result of " << (byte >> 20)
                                 << " MB";
 }
