@@ -283,8 +283,12 @@ TEST_F(Odbc, ABigResultIsReadWithTheMemoryOfABlock) {
   EXPECT_EQ(righe, kRighe);
   const int64_t crescita = PiccoMemoria() - prima;
   EXPECT_GT(byte, 70 << 20);
-  // The address sanitizer keeps freed blocks in its quarantine (hundreds of MB), so there the
-  // peak says nothing of what the read holds; the normal build measures it.
+  // The address sanitizer keeps freed blocks in its quarantine (hundreds of MB) and the thread
+  // sanitizer shadows every allocation, so there the peak says nothing of what the read holds;
+  // the normal build measures it.
+#if defined(__SANITIZE_THREAD__)
+  return;
+#endif
   if (kBulkAddressChecked) return;
   EXPECT_LT(crescita, byte / 8) << "peak growth " << (crescita >> 20) << " MB for a result of " << (byte >> 20)
                                 << " MB";
