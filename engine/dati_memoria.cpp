@@ -18,14 +18,6 @@ namespace {
 
 Dati_Memoria copia;
 
-// What a recordset stores in a field when a value is set into it (the conversion every kind of
-// recordset shares).
-struct Campo : data::Recordset {
-  static data::Status Converti(const data::FieldInfo& f, const data::Value& v, data::Value* out) {
-    return Coerce(f, v, true, out);
-  }
-};
-
 }  // namespace
 
 Dati_Memoria& Copia_Dati() { return copia; }
@@ -163,13 +155,13 @@ void Tieni_Righe(Dati_Memoria& m, const std::vector<char>& tieni) {
 void Imposta_Cella_Memoria(const Dati_Memoria& m, std::vector<data::Value>& r, size_t c, const data::Value& v) {
   if (c >= r.size() || c >= m.campi.size()) return;
   data::Value x;
-  if (Campo::Converti(m.campi[c], v, &x).ok()) r[c] = std::move(x);
+  if (data::Recordset::Coerce(m.campi[c], v, true, &x).ok()) r[c] = std::move(x);
 }
 
 void Imposta_Cella_Memoria(Dati_Memoria& m, size_t r, size_t c, const data::Value& v) {
   if (c >= m.campi.size()) return;
   data::Value x;
-  if (Campo::Converti(m.campi[c], v, &x).ok()) m.Scrivi_Cella(r, c, x);
+  if (data::Recordset::Coerce(m.campi[c], v, true, &x).ok()) m.Scrivi_Cella(r, c, x);
 }
 
 bool Apri_Dati_Memoria() {

@@ -12,6 +12,7 @@
 
 #include "common/stato.h"
 #include "platform/data/decimal.h"
+#include "platform/data/recordset.h"
 #include "common/stato_db.h"
 #include "db/mdb2.h"
 #include "platform/host/host.h"
@@ -96,8 +97,7 @@ data::Status Scrittura_Dati::Apri(data::Connection& Cn, const std::string& Siste
   if (!s) return s;
   if (Colonne.empty()) return data::Status::Error(1, "no table " + Tabella_);
   Campi_ = static_cast<int>(Colonne.size()) - 1;
-  Decimali_.assign(Colonne.size(), false);
-  for (std::size_t i = 0; i < Colonne.size(); ++i) Decimali_[i] = Colonne[i].type == data::FieldType::Numeric;
+  Colonne_ = Colonne;
   std::string Nomi, Segni;
   for (std::size_t i = 0; i < Colonne.size(); ++i) {
     Nomi += (i ? "," : "") + Cn.QuoteName(Colonne[i].name);
@@ -130,16 +130,12 @@ data::Status Scrittura_Dati::Apri(data::Connection& Cn, const std::string& Siste
 }
 
 // A value for a numeric(17,3) column goes in as the decimal it is, whatever kind it came as (the
-// column keeps whole thousandths); one out of its range is refused as the column would refuse it.
+// column keeps whole thousandths), converted as a field of that column converts it.
 data::Status Scrittura_Dati::Coerente(int i, const data::Value& Valore, const data::Value** Usato) {
   *Usato = &Valore;
   if (!Decimale(i) || Valore.is_null() || Valore.kind() == data::Value::Kind::Decimal) return data::Status::Ok();
-  int64_t t = 0;
-  if (data::ToThousandths(Valore, &t) != data::DecimalConversion::Ok)
-    return data::Status::Error(data::kNumericOverflow, "Numeric field overflow (" + std::to_string(i) + ")");
-  Convertito_.AssignDecimal(t);
   *Usato = &Convertito_;
-  return data::Status::Ok();
+  return data::Recordset::Coerce(Colonne_[static_cast<std::size_t>(i)], Valore, false, &Convertito_);
 }
 
 data::Status Scrittura_Dati::Campo(int i, const data::Value& Valore) {

@@ -74,7 +74,10 @@ class Scrittura_Dati {
   // form, read where the caller keeps it until the group is added.
   int Gruppo() const { return Gruppo_; }
   // Whether field i is a numeric(17,3) column (whole thousandths); the others take doubles.
-  bool Decimale(int i) const { return i >= 0 && static_cast<std::size_t>(i) < Decimali_.size() && Decimali_[static_cast<std::size_t>(i)]; }
+  bool Decimale(int i) const {
+    return i >= 0 && static_cast<std::size_t>(i) < Colonne_.size() &&
+           Colonne_[static_cast<std::size_t>(i)].type == data::FieldType::Numeric;
+  }
   data::Status Campo_Gruppo(int j, int i, const data::Value& Valore);
   data::Status Campo_Gruppo_Tenuto(int j, int i, const data::Value& Valore);
   // Adds the group's records. A refused statement stores none of them: the caller adds them again
@@ -103,8 +106,8 @@ class Scrittura_Dati {
   std::unique_ptr<data::Statement> Inserimento_;
   int Gruppo_ = 1;
   std::unique_ptr<data::Statement> Inserimento_Gruppo_;
-  std::vector<bool> Decimali_;  // per field: a numeric(17,3) column
-  data::Value Convertito_;      // a value made a decimal for its column
+  std::vector<data::FieldInfo> Colonne_;  // the table's columns, IDX first
+  data::Value Convertito_;                // a value made a decimal for its column
   data::Status Coerente(int i, const data::Value& Valore, const data::Value** Usato);
 };
 

@@ -74,17 +74,18 @@ class Recordset {
   virtual bool Positions() const { return false; }
   virtual Status SetAbsolutePosition(int64_t /*position*/) { return Unsupported("SetAbsolutePosition"); }
 
+  // The value a field will hold when `value` is assigned to it: numbers and texts converted to
+  // the field's type, an int16 or int32 out of range (kNumericOverflow), a text not a number for
+  // a numeric field (kTypeMismatch), and, when `check_size`, a text longer than the field
+  // (kFieldTooSmall) refused.
+  static Status Coerce(const FieldInfo& field, const Value& value, bool check_size, Value* out);
+
  protected:
   Status Unsupported(const char* what) const {
     return Status::Error(kNotSupported, std::string(what) + " is not supported by this recordset");
   }
   // Sets the fields and rebuilds the name lookup.
   void SetFields(std::vector<FieldInfo> fields);
-  // The value a field will hold when `value` is assigned to it: numbers and texts converted to
-  // the field's type, an int16 or int32 out of range (kNumericOverflow), a text not a number for
-  // a numeric field (kTypeMismatch), and, when `check_size`, a text longer than the field
-  // (kFieldTooSmall) refused.
-  static Status Coerce(const FieldInfo& field, const Value& value, bool check_size, Value* out);
 
   // Hooks for Set: whether there is a row that can take values now.
   virtual bool CanSet() const { return false; }

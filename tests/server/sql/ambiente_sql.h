@@ -111,6 +111,12 @@ class AmbienteSql : public AmbienteCollegamento {
 
   // An elaboration of `layout` with these row and column keys and the year 2024.
   static void Elabora(int16_t layout, const std::vector<int16_t>& righe, const std::vector<int16_t>& colonne) {
+    Prepara_Elaborazione(layout, righe, colonne);
+    ASSERT_TRUE(Esegui_Elaborazione());
+  }
+  // The engine's state for a run of `layout` with those row and column levels, for the year 2024.
+  static void Prepara_Elaborazione(int16_t layout, const std::vector<int16_t>& righe,
+                                   const std::vector<int16_t>& colonne) {
     stato_motore::reset();
     Layout_Corrente = layout;
     Liv_Riga_Chiave.fill(-1);
@@ -118,7 +124,6 @@ class AmbienteSql : public AmbienteCollegamento {
     for (size_t i = 0; i < righe.size(); ++i) Liv_Riga_Chiave[i] = righe[i];
     for (size_t i = 0; i < colonne.size(); ++i) Liv_Colonna_Chiave[i] = colonne[i];
     Parametri_Valore[0] = "2024";
-    ASSERT_TRUE(Esegui_Elaborazione());
   }
 
   // The result table, numbers to hundredths (the server hands out thousandths).

@@ -59,7 +59,6 @@ class GuastiSql : public test::AmbienteSql, public ::testing::WithParamInterface
   // A run of `f` for the year 2024, with the history's save and the progress bar watched; its
   // outcome.
   bool Esegui(const Forma& f) {
-    stato_motore::reset();
     agganci_motore::Salva_Layout = [this](const std::string& operazione, int16_t) {
       if (operazione == "ADD") ++salvate_;
     };
@@ -70,12 +69,7 @@ class GuastiSql : public test::AmbienteSql, public ::testing::WithParamInterface
         azione();
       }
     };
-    Layout_Corrente = f.layout;
-    Liv_Riga_Chiave.fill(-1);
-    Liv_Colonna_Chiave.fill(-1);
-    for (size_t i = 0; i < f.righe.size(); ++i) Liv_Riga_Chiave[i] = f.righe[i];
-    for (size_t i = 0; i < f.colonne.size(); ++i) Liv_Colonna_Chiave[i] = f.colonne[i];
-    Parametri_Valore[0] = "2024";
+    Prepara_Elaborazione(f.layout, f.righe, f.colonne);
     return Esegui_Elaborazione();
   }
 
