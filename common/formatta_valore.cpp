@@ -1,6 +1,7 @@
 #include "common/formatta_valore.h"
 
 #include <cmath>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -124,39 +125,71 @@ bool Formato_Chiave(const std::string& f) {
 
 }  // namespace
 
+namespace {
+
+// The attributes of column c for a row of kind `tipo` and level digit `cifra` (the row key's 7th
+// and 8th characters, '\0' where there are none) into the cache; false when the column shows the
+// row's code as it stands whatever its attributes: total rows, and codes of another key than the
+// column's.
+bool Attributi_Colonna(size_t c, char tipo, char cifra) {
+  if (Col_Attributo[c] != "*") {
+    // A column with a key of its own. Total rows are shown as they are.
+    if (tipo == '4') return false;
+    // A column that shows a level of the "D" tokens ("#DR(nnn)", "#DD(nnn)", "#DE(nnn)")
+    // holds codes of another key on every row but the detail rows.
+    if (tipo != '2' && vb::Like(vb::Left(Col_Calcolo[c], 8), "[#]D[RDE](###)")) return false;
+    cache.attr = Col_Attributo[c];
+    cache.formato = Col_Formato[c];
+    cache.kde = Col_Kde[c];
+    cache.chiave_cod = Col_Chiave[c];
+  } else {
+    // The column shows the level key of the row: level d on rows of kind "2", level 10 - d on
+    // the subtotal rows of kind "3", which count their levels from the bottom.
+    if (tipo == '4' || cifra < '0' || cifra > '9') return false;
+    const int d = cifra - '0';
+    const int n = tipo == '3' ? 10 - d : d;
+    if (n < 1 || n > 9) return false;
+    const auto l = static_cast<size_t>(n - 1);
+    cache.attr = Liv_Attributo[l];
+    cache.formato = Liv_Formato[l];
+    cache.kde = Liv_Kde[l];
+    cache.chiave_cod = Liv_Riga_Chiave[l];
+  }
+  cache.chiave = 0;
+  cache.sistema.clear();
+  return true;
+}
+
+// The cached format, "#KEY#" (any case) replaced by the format of the code key's own CHIAVI row.
+std::string Formato_Effettivo() {
+  if (Formato_Chiave(cache.formato) && Cerca_Chiave(Sistema_Informativo, cache.chiave_cod))
+    return Campo_Testo(*Rs_Chiavi, "FORMATO");
+  return cache.formato;
+}
+
+// The start and length of a "#MID(a,b)#" format; false for any other format.
+bool Parti_Mid(const std::string& Formato, int64_t& a, int64_t& b) {
+  if (!vb::Like(Formato, "[#][mM][iI][dD](*,*)[#]")) return false;
+  const long c = vb::InStr(6, Formato, ",");
+  const long p = vb::InStr(6, Formato, ")");
+  if (c == 0 || p < c + 2) return false;
+  return Numero_Intero(vb::Mid(Formato, 6, c - 6), a) && Numero_Intero(vb::Mid(Formato, c + 1, p - c - 1), b);
+}
+
+// A code with a total row's label shows as it stands in a column of its own key.
+bool Etichetta_Totale(size_t c, std::string_view codice) { return Col_Attributo[c] != "*" && codice == "  totale"; }
+
+}  // namespace
+
 std::string Formatta_Valore(int16_t Chiave, const std::string& Codice, int32_t Modo, int16_t Colonna,
                             const std::string& Chiave_Riga) {
-  const std::string tipo_riga = vb::Mid(Chiave_Riga, 7, 1);
   if (Colonna >= 0) {
     if (Colonna > 255) return Codice;
     const auto c = static_cast<size_t>(Colonna);
-    if (Col_Attributo[c] != "*") {
-      // A column with a key of its own. Total rows and the total label are shown as they are.
-      if (tipo_riga == "4" || Codice == "  totale") return Codice;
-      // A column that shows a level of the "D" tokens ("#DR(nnn)", "#DD(nnn)", "#DE(nnn)")
-      // holds codes of another key on every row but the detail rows.
-      if (tipo_riga != "2" && vb::Like(vb::Left(Col_Calcolo[c], 8), "[#]D[RDE](###)")) return Codice;
-      cache.attr = Col_Attributo[c];
-      cache.formato = Col_Formato[c];
-      cache.kde = Col_Kde[c];
-      cache.chiave_cod = Col_Chiave[c];
-    } else {
-      // The column shows the level key of the row: level d on rows of kind "2", level 10 - d on
-      // the subtotal rows of kind "3", which count their levels from the bottom.
-      if (tipo_riga == "4") return Codice;
-      const std::string cifra = vb::Mid(Chiave_Riga, 8, 1);
-      if (cifra.size() != 1 || cifra[0] < '0' || cifra[0] > '9') return Codice;
-      const int d = cifra[0] - '0';
-      const int n = tipo_riga == "3" ? 10 - d : d;
-      if (n < 1 || n > 9) return Codice;
-      const auto l = static_cast<size_t>(n - 1);
-      cache.attr = Liv_Attributo[l];
-      cache.formato = Liv_Formato[l];
-      cache.kde = Liv_Kde[l];
-      cache.chiave_cod = Liv_Riga_Chiave[l];
-    }
-    cache.chiave = 0;
-    cache.sistema.clear();
+    if (Etichetta_Totale(c, Codice)) return Codice;
+    const char tipo = Chiave_Riga.size() > 6 ? Chiave_Riga[6] : '\0';
+    const char cifra = Chiave_Riga.size() > 7 ? Chiave_Riga[7] : '\0';
+    if (!Attributi_Colonna(c, tipo, cifra)) return Codice;
   } else {
     if (Chiave < 1) return Codice;
     if (Chiave != cache.chiave || Sistema_Informativo != cache.sistema) {
@@ -175,11 +208,7 @@ std::string Formatta_Valore(int16_t Chiave, const std::string& Codice, int32_t M
     }
   }
 
-  // "#KEY#" (any case) borrows the format of the code key's own CHIAVI row.
-  std::string formato = cache.formato;
-  if (Formato_Chiave(formato) && Cerca_Chiave(Sistema_Informativo, cache.chiave_cod))
-    formato = Campo_Testo(*Rs_Chiavi, "FORMATO");
-
+  const std::string formato = Formato_Effettivo();
   const std::string& attr = cache.attr;
   if (attr == "1") {
     if (Modo == 0) return Formato_Mid(formato, Codice);
@@ -195,18 +224,35 @@ std::string Formatta_Valore(int16_t Chiave, const std::string& Codice, int32_t M
   return Periodo(attr, formato, Codice);
 }
 
-std::string Formato_Mid(const std::string& Formato, const std::string& Valore) {
-  if (!vb::Like(Formato, "[#][mM][iI][dD](*,*)[#]")) return Valore;
-  const long c = vb::InStr(6, Formato, ",");
-  const long p = vb::InStr(6, Formato, ")");
-  if (c == 0 || p < c + 2) return Valore;
-  const std::string a_testo = vb::Mid(Formato, 6, c - 6);
-  const std::string b_testo = vb::Mid(Formato, c + 1, p - c - 1);
-  int64_t a, b;
-  if (!Numero_Intero(a_testo, a) || !Numero_Intero(b_testo, b)) return Valore;
+Taglio_Codice Taglio_Colonna(int16_t Colonna, char Tipo, char Cifra) {
+  Taglio_Codice t;
+  if (Colonna < 0 || Colonna > 255 || !Attributi_Colonna(static_cast<size_t>(Colonna), Tipo, Cifra)) return t;
+  t.colonna = Colonna;
+  if (cache.attr == "2") return t;
+  if (cache.attr != "1") {
+    t.modo = Taglio_Codice::Modo::kAltro;
+    return t;
+  }
+  if (Parti_Mid(Formato_Effettivo(), t.da, t.quanti)) t.modo = Taglio_Codice::Modo::kParte;
+  return t;
+}
+
+std::string_view Parte_Codice(const Taglio_Codice& t, std::string_view Codice) {
+  if (t.modo != Taglio_Codice::Modo::kParte || (t.colonna >= 0 && Etichetta_Totale(static_cast<size_t>(t.colonna), Codice)))
+    return Codice;
+  return Parte_Mid(t.da, t.quanti, Codice);
+}
+
+std::string_view Parte_Mid(int64_t a, int64_t b, std::string_view Valore) {
   const auto lunghezza = static_cast<int64_t>(Valore.size());
   if (a < 1 || a > lunghezza || b < 1 || a + b - 1 > lunghezza) return Valore;
   return Valore.substr(static_cast<size_t>(a - 1), static_cast<size_t>(b));
+}
+
+std::string Formato_Mid(const std::string& Formato, const std::string& Valore) {
+  int64_t a, b;
+  if (!Parti_Mid(Formato, a, b)) return Valore;
+  return std::string(Parte_Mid(a, b, Valore));
 }
 
 std::string Leggi_Descrizione(const std::string& Sistema, int16_t Chiave) {

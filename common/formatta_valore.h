@@ -12,6 +12,7 @@
 // A period code made of zeros only stands for no period and shows as "0".
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kyx {
 
@@ -36,6 +37,23 @@ bool Verifica_Periodo(std::string& Testo, const std::string& Attributo, const st
 // Applies a "#MID(a,b)#" format: the b characters of Valore from position a. Any other format, or
 // a slice that does not lie inside Valore, gives Valore unchanged.
 std::string Formato_Mid(const std::string& Formato, const std::string& Valore);
+// The b characters of Valore from position a (1-based); Valore when they do not lie inside it.
+std::string_view Parte_Mid(int64_t a, int64_t b, std::string_view Valore);
+
+// How result column Colonna shows its codes (Formatta_Valore with Modo 0) on the rows of one kind
+// and level: as they stand, cut by a "#MID(a,b)#" format, or by another rule (numbers, periods).
+// Fitting a column to half a million codes asks this once per kind of row, not once per code.
+struct Taglio_Codice {
+  enum class Modo { kIntero, kParte, kAltro };
+  Modo modo = Modo::kIntero;
+  int64_t da = 0, quanti = 0;  // kParte: the part's start (1-based) and length
+  int16_t colonna = -1;
+};
+// The rule of column Colonna on rows of kind Tipo and level digit Cifra (the row key's 7th and 8th
+// characters; '\0' where the rows have no such key).
+Taglio_Codice Taglio_Colonna(int16_t Colonna, char Tipo, char Cifra);
+// What a kIntero or kParte rule shows of Codice.
+std::string_view Parte_Codice(const Taglio_Codice& t, std::string_view Codice);
 
 // The title (field TESTO, without trailing blanks) of key Chiave of information system Sistema;
 // "" when the key is not in CHIAVI.

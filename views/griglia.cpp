@@ -46,7 +46,7 @@ bool Posiziona_Record(data::Recordset& Rs, int64_t Posizione) {
   return !Rs.AfterLast();
 }
 
-std::string Testo_Cella(data::Recordset& Rs, int c, bool Per_Misura) {
+std::string Testo_Cella(const data::Row& Rs, int c, bool Per_Misura) {
   const auto i = static_cast<size_t>(c);
   if (c > 0 && Col_Visibile[i] != 2 && (Per_Misura || Col_Chiave[i] < 0)) return " ";
   const data::Value& v = Rs.Field(c);

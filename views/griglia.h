@@ -8,6 +8,7 @@
 namespace kyx {
 namespace data {
 class Recordset;
+class Row;
 }
 
 // Rebuilds the grid page from the shared state: widths read back, scrollable columns, rows that
@@ -31,7 +32,7 @@ void Visualizza_Ordina();
 
 // The grid text of column c of the current record of Rs. Per_Misura: the text the auto-width
 // measures (every column not shown, column 0 excepted, measures as " ").
-std::string Testo_Cella(data::Recordset& Rs, int c, bool Per_Misura = false);
+std::string Testo_Cella(const data::Row& Rs, int c, bool Per_Misura = false);
 
 // Positions Rs on its record at 1-based Posizione (AbsolutePosition); false when there is none.
 bool Posiziona_Record(data::Recordset& Rs, int64_t Posizione);

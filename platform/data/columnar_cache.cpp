@@ -426,8 +426,9 @@ void ReadPart(sqlite3* db, const std::string& sql, const std::vector<Column>& co
         PartCodes& dictionary = part->keys[k];
         uint32_t code = 0;
         if (type == SQLITE_TEXT) {
-          const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-          const std::string_view text(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, i)));
+          // The bytes as they lie in the row, without the copy a NUL-ended text would need.
+          const char* p = static_cast<const char*>(sqlite3_column_blob(st, i));
+          const std::string_view text(p ? p : "", p ? static_cast<size_t>(sqlite3_column_bytes(st, i)) : 0);
           const uint64_t hash = HashBytes(text);
           code = dictionary.Find(text, hash, false);
           if (code == 0) code = dictionary.Add(text, hash, false);

@@ -86,7 +86,7 @@ Status PagedRecordset::OpenRows(Connection& cn, std::string_view table, std::str
                                 const std::function<void(int64_t)>& progress) {
   Close();
   const std::string from = " FROM " + cn.QuoteName(table);
-  std::unique_ptr<Statement> read, range, version, ids;
+  std::unique_ptr<Statement> read, range, version, ids, scan;
   Status s = cn.Prepare("SELECT " + std::string(columns) + from + " WHERE rowid = ?1", &read);
   if (s.ok() && read->ColumnCount() != static_cast<int>(fields.size()))
     s = Status::Error(kBadCriteria, "The select list gives " + std::to_string(read->ColumnCount()) + " fields, not " +
@@ -94,6 +94,8 @@ Status PagedRecordset::OpenRows(Connection& cn, std::string_view table, std::str
   if (s.ok())
     s = cn.Prepare("SELECT rowid, " + std::string(columns) + from + " WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid",
                    &range);
+  if (s.ok())
+    s = cn.Prepare("SELECT " + std::string(columns) + from + " WHERE " + std::string(where), &scan);
   if (s.ok()) s = cn.Prepare("PRAGMA data_version", &version);
   // The state the rows are read in: taken before their row ids, so that a change made while they
   // are read is noticed too.
@@ -123,6 +125,7 @@ Status PagedRecordset::OpenRows(Connection& cn, std::string_view table, std::str
   rowids_ = std::move(list);
   row_sql_ = std::move(read);
   range_sql_ = std::move(range);
+  scan_sql_ = std::move(scan);
   version_sql_ = std::move(version);
   changes_ = changes;
   version_ = data_version;
@@ -151,6 +154,7 @@ Status PagedRecordset::Close() {
   page_sql_down_.reset();
   row_sql_.reset();
   range_sql_.reset();
+  scan_sql_.reset();
   version_sql_.reset();
   changed_ = false;
   descending_ = false;
@@ -305,6 +309,34 @@ Status PagedRecordset::FetchRows(int64_t p, int64_t rows) const {
   if (own && !cn_->Commit().ok() && cn_->InTransaction()) (void)cn_->Rollback();
   page_first_ = p;
   page_rows_ = s.ok() ? rows : 0;
+  return s;
+}
+
+Status PagedRecordset::ForEachRow(const std::function<bool(const Row&)>& each) {
+  if (!scan_sql_) return Recordset::ForEachRow(each);
+  Verify();
+  if (changed_) return Status::Error(kNotOpen, "The rows have changed since the recordset was opened");
+  if (!IsOpen()) return Closed();
+  struct Cells final : Row {
+    std::vector<Value> v;
+    const Value& Field(int ordinal) const override {
+      static const Value kNull;
+      return ordinal >= 0 && ordinal < static_cast<int>(v.size()) ? v[static_cast<size_t>(ordinal)] : kNull;
+    }
+  } row;
+  const int n = FieldCount();
+  row.v.resize(static_cast<size_t>(n));
+  // One read transaction for the pass, as for a page: the rows all of one state of the table.
+  const bool own = !cn_->InTransaction() && cn_->BeginTransaction().ok();
+  Status s;
+  bool have = false;
+  while ((s = scan_sql_->Step(&have)).ok() && have) {
+    for (int c = 0; c < n; ++c) scan_sql_->Read(c, &row.v[static_cast<size_t>(c)]);
+    if (!each(row)) break;
+  }
+  scan_sql_->Reset();
+  if (own && !cn_->Commit().ok() && cn_->InTransaction()) (void)cn_->Rollback();
+  Land(count_);
   return s;
 }
 

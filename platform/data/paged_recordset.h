@@ -59,6 +59,8 @@ class PagedRecordset final : public Recordset {
   Status MovePrevious() override;
   Status MoveLast() override;
   int64_t RecordCount() override { return IsOpen() ? count_ : -1; }
+  // OpenRows: one pass over the rows that meet its condition in the table's own order.
+  Status ForEachRow(const std::function<bool(const Row&)>& each) override;
   // The current row's cell, from the page that holds it (fetched now when it is not at hand).
   const Value& Field(int ordinal) const override;
   using Recordset::Field;
@@ -116,6 +118,7 @@ class PagedRecordset final : public Recordset {
   // OpenRows: the reads of one row by its row id and of the rows of a range of row ids, the
   // database's state when it was opened, and whether it has changed since.
   mutable std::unique_ptr<Statement> row_sql_, range_sql_, version_sql_;
+  std::unique_ptr<Statement> scan_sql_;  // OpenRows: the list's rows in the table's own order
   uint64_t changes_ = 0;
   int64_t version_ = 0;
   mutable bool changed_ = false;

@@ -73,6 +73,17 @@ const Value& Recordset::Field(int ordinal) const {
 
 const Value& Recordset::Field(std::string_view name) const { return Field(FieldIndex(name)); }
 
+Status Recordset::ForEachRow(const std::function<bool(const Row&)>& each) {
+  Status s = MoveFirst();
+  while (s.ok() && !AfterLast()) {
+    if (!each(*this)) break;
+    s = MoveNext();
+  }
+  // Past the last record, also when `each` stopped early.
+  if (s.ok() && !AfterLast() && (s = MoveLast()).ok()) s = MoveNext();
+  return s;
+}
+
 Status Recordset::Read(std::string_view name, Value* out) const {
   int i = FieldIndex(name);
   if (i < 0) return Status::Error(kItemNotFound, "Item cannot be found in the collection: " + std::string(name));

@@ -12,6 +12,7 @@
 // BOF/EOF: BeforeFirst() (BOF) is true before the first row, AfterLast() (EOF) after the last;
 // both are true when the recordset has no rows. Reading a field with no current row gives Null.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,9 +23,18 @@
 
 namespace kyx::data {
 
-class Recordset {
+// One record's fields by ordinal: a recordset's current record, or a record a pass over all of
+// them hands out (Recordset::ForEachRow).
+class Row {
  public:
-  virtual ~Recordset() = default;
+  virtual ~Row() = default;
+  // The field's value; Null for an ordinal the record does not have.
+  virtual const Value& Field(int ordinal) const = 0;
+};
+
+class Recordset : public Row {
+ public:
+  ~Recordset() override = default;
 
   // Recordset.State = adStateOpen.
   virtual bool IsOpen() const = 0;
@@ -40,7 +50,7 @@ class Recordset {
   // Fields(i).Value / Fields(name).Value of the current row; Null without a current row or
   // for an unknown field.
   // A kind that keeps its rows itself answers from its own storage (no copy per move).
-  virtual const Value& Field(int ordinal) const;
+  const Value& Field(int ordinal) const override;
   const Value& Field(std::string_view name) const;
   // The same with a status: kItemNotFound for an unknown field, kNoCurrentRecord at BOF/EOF.
   Status Read(std::string_view name, Value* out) const;
@@ -66,6 +76,13 @@ class Recordset {
   virtual Status Update() { return Unsupported("Update"); }
   virtual void CancelUpdate() {}
   virtual Status Delete() { return Unsupported("Delete"); }
+
+  // Every record's fields once, in no particular order, for a pass that needs no order (the
+  // widest text of a column): `each` gets them and returns false to stop. The recordset is left
+  // past its last record. The base walks the records; a list read a page at a time reads them in
+  // one pass where they lie instead, without gathering them into pages. An error reading them
+  // ends the pass.
+  virtual Status ForEachRow(const std::function<bool(const Row&)>& each);
 
   // RecordCount (-1 when the kind cannot tell, as for a forward-only recordset).
   virtual int64_t RecordCount() { return -1; }

@@ -261,8 +261,10 @@ void ReadSqliteColumn(sqlite3_stmt* st, int i, FieldType declared, Value* out, s
       break;
     }
     default: {
-      const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-      std::string_view t(p ? p : "", sqlite3_column_bytes(st, i));
+      // The bytes as they lie in the row: a text read as text would first be copied to end it
+      // with a NUL, which a string_view does not need (a text or a blob is not converted either way).
+      const char* p = static_cast<const char*>(sqlite3_column_blob(st, i));
+      std::string_view t(p ? p : "", p ? static_cast<size_t>(sqlite3_column_bytes(st, i)) : 0);
       if (IsAscii(t)) {
         out->AssignText(t);
       } else {

@@ -26,10 +26,14 @@ QFont Make_Font(std::string_view face, int height, int weight, bool italic) {
 }  // namespace
 
 TextMeasure::TextMeasure(std::string_view face, int height, int weight, bool italic)
-    : font_(Make_Font(face, height, weight, italic)), metrics_(font_) {}
+    : font_(Make_Font(face, height, weight, italic)), metrics_(font_), metrics_f_(font_) {}
 
 int TextMeasure::Width(std::string_view cp1252) const {
   return metrics_.horizontalAdvance(QString::fromStdString(text::to_utf8(cp1252)));
+}
+
+double TextMeasure::Advance(std::string_view cp1252) const {
+  return metrics_f_.horizontalAdvance(QString::fromStdString(text::to_utf8(cp1252)));
 }
 
 }  // namespace kyx::ui

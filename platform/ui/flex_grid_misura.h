@@ -14,10 +14,13 @@ class TextMeasure {
   TextMeasure(std::string_view face_cp1252, int height, int weight, bool italic);
   // Width of a text (Windows-1252) in pixels.
   int Width(std::string_view cp1252) const;
+  // The same width before it is rounded to whole pixels (Width rounds it to the nearest).
+  double Advance(std::string_view cp1252) const;
 
  private:
   QFont font_;
   QFontMetrics metrics_;
+  QFontMetricsF metrics_f_;
 };
 
 }  // namespace kyx::ui

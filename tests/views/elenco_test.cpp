@@ -19,6 +19,7 @@
 #include "platform/data/static_recordset.h"
 #include "platform/host/scripted_host.h"
 #include "tests/db/ambiente_db.h"
+#include "tests/views/larghezza_attesa.h"
 #include "views/agganci_viste.h"
 #include "views/elenco.h"
 #include "views/griglia.h"
@@ -333,22 +334,45 @@ TEST_F(ElencoTest, TheListIsTheRowsOfTheDescriptionsQueryInItsOrder) {
 // row; a press on the code's heading turns it round, one on another heading sorts it (its rows
 // copied into memory first, in the order shown); once the descriptions database is opened anew
 // the list reads nothing of it.
-TEST_F(ElencoTest, ALongListIsFittedOnASampleAndSortsOnAnyColumn) {
+// Every code of a long list is measured, wherever its widest text lies (row 2,001 of 6,000 lies
+// between any two rows of an even sample), and a code column is as wide as the part of the codes
+// its key's "#MID(a,b)#" format shows.
+TEST_F(ElencoTest, ALongListIsFittedOnEveryRowAndSortsOnAnyColumn) {
   constexpr int kCodici = 6000;
   std::string sql = "INSERT INTO KYX_DS_20F (S_DS_STAT, S_DS_KEY, S_DS_CODI, S_DS_D_01) VALUES ";
   for (int i = 1; i <= kCodici; ++i) {
     const std::string n = std::to_string(100000 + i);
-    const std::string d = i == kCodici ? std::string(36, 'W') : "Art " + n;
-    sql += std::string(i == 1 ? "" : ",") + "(' ', 5, 'P" + n + "', '" + d + "')";
+    const std::string d = i == 2001 ? std::string(36, 'W') : "Art " + n;
+    sql += std::string(i == 1 ? "" : ",") + "(' ', 5, 'P" + n + "', '" + d + "'),";
+    sql += "(' ', 6, 'CLIENTE NUMERO " + n + (i == 4321 ? "WW" : "") + "', 'Cliente')";
   }
   Esegui(*Cn_MDB1, sql);
   Descrizioni_Aggiuntive = false;
   Adatta_Dopo_Elaborazione = 1;
   Carica_Codici_Chiave(0, 1);
-  const int16_t con_ultima = Larghezze_Codici[1];
-  Esegui(*Cn_MDB1, "UPDATE KYX_DS_20F SET S_DS_D_01='Art' WHERE S_DS_CODI='P106000'");
+  const int16_t con_larga = Larghezze_Codici[1];
+  EXPECT_EQ(con_larga, test::Larghezza_Attesa(1, true));
+  Esegui(*Cn_MDB1, "UPDATE KYX_DS_20F SET S_DS_D_01='Art' WHERE S_DS_CODI='P102001'");
   Carica_Codici_Chiave(0, 1);
-  EXPECT_GT(con_ultima, Larghezze_Codici[1] + 500) << "the widest text, on the last row, sets the width";
+  EXPECT_GT(con_larga, Larghezze_Codici[1] + 500) << "the widest text, on row 2,001, sets the width";
+  EXPECT_EQ(Larghezze_Codici[1], test::Larghezza_Attesa(1, true));
+
+  // The codes "CLIENTE NUMERO 1nnnnn" (one with "WW" after it) shown whole, as a part, or whole
+  // again where the part does not lie inside the code.
+  std::vector<int16_t> larghezze;
+  for (const char* formato : {"", "#mid(1,23)#", "#MID(16,6)#", "#MID(9,14)#", "#MID(30,5)#"}) {
+    SCOPED_TRACE(formato);
+    Esegui(*Cn_MDB0, std::string("UPDATE CHIAVI SET FORMATO='") + formato + "' WHERE SINF='VEN' AND IDX=2");
+    Carica_Codici_Chiave(0, 2);
+    ASSERT_EQ(Numero_Record, kCodici);
+    larghezze.push_back(Larghezze_Codici[0]);
+    EXPECT_EQ(Larghezze_Codici[0], test::Larghezza_Attesa(0, true));
+  }
+  EXPECT_EQ(larghezze[1], larghezze[0]);
+  EXPECT_LT(larghezze[2], larghezze[3]);
+  EXPECT_LT(larghezze[3], larghezze[0]);
+  EXPECT_EQ(larghezze[4], larghezze[0]);
+  Carica_Codici_Chiave(0, 1);
   Adatta_Dopo_Elaborazione = 0;
 
   ASSERT_EQ(Numero_Record, kCodici);
@@ -377,10 +401,10 @@ TEST_F(ElencoTest, ALongListIsFittedOnASampleAndSortsOnAnyColumn) {
   EXPECT_EQ(Verso_Ordinamento, " ASC");
   std::vector<std::string> per_descrizione = Righe();
   ASSERT_EQ(per_descrizione.size(), static_cast<size_t>(kCodici));
-  EXPECT_EQ(per_descrizione[0], "P106000|Art");
+  EXPECT_EQ(per_descrizione[0], "P102001|Art");
   EXPECT_EQ(per_descrizione[1], "P100001|Art 100001");
   Visualizza_Ordina();
-  EXPECT_EQ(Righe().front(), "P105999|Art 105999");
+  EXPECT_EQ(Righe().front(), "P106000|Art 106000");
   EXPECT_EQ(Numero_Record, kCodici);
 
   // A new list, then the descriptions database opened anew (a login's update, the options'

@@ -2,12 +2,17 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "common/impostazioni.h"
 #include "platform/files/files.h"
+#include "platform/ui/flex_grid_misura.h"
+#include "platform/vb/vb.h"
 #include "tests/views/ambiente_griglia.h"
+#include "tests/views/larghezza_attesa.h"
 
 namespace kyx::test {
 namespace {
@@ -88,9 +93,9 @@ TEST_F(Larghezze, AWidthBeyondSixteenBitsIsStoredAsTheWidestThatFits) {
   EXPECT_EQ(Dim(1), "032767");
 }
 
-// A long result is fitted on a bounded sample: its first 2,000 rows, the page on show and rows
-// spread evenly down to the last; a wide text elsewhere does not widen the column.
-TEST_F(Larghezze, ALongResultIsFittedOnItsFirstRowsThePageOnShowAndAnEvenSample) {
+// Every record of a long result is measured, wherever its widest text lies: not only the first
+// rows, the page on show or rows spread evenly.
+TEST_F(Larghezze, EveryRecordOfALongResultIsMeasured) {
   Dettagli(10000);
   auto* rs = static_cast<data::StaticRecordset*>(Rs_Griglia.get());
   const auto testo = [&](int64_t riga, const std::string& t) {
@@ -98,23 +103,127 @@ TEST_F(Larghezze, ALongResultIsFittedOnItsFirstRowsThePageOnShowAndAnEvenSample)
     rs->SetText(1, t);
     ASSERT_TRUE(rs->Update().ok());
   };
-  testo(2001, std::string(300, 'W'));  // between two sampled rows
-  testo(10000, std::string(60, 'W'));  // the last row is always measured
   Visualizza_Griglia();
   Visualizza_Larghezza_Colonne(1, 0, 0);
-  const int16_t campione = Col_Larghezza[1];
-  EXPECT_TRUE(rs->AfterLast()) << "left past the last record, as after a walk over all";
-  testo(1999, std::string(60, 'W'));
-  Visualizza_Larghezza_Colonne(1, 0, 0);
-  EXPECT_EQ(Col_Larghezza[1], campione) << "the last row's text set the width, the unsampled one did not";
-  testo(9999, std::string(61, 'W'));
-  Visualizza_Larghezza_Colonne(1, 0, 0);
-  EXPECT_EQ(Col_Larghezza[1], campione) << "row 9,999 lies between two sampled rows";
+  const int16_t codici = Col_Larghezza[1];
+  EXPECT_EQ(codici, Larghezza_Attesa(1));
 
-  // The page on show is measured wherever it is.
-  Prima_Riga = 2001;
+  const std::string lungo = "Adatta colonna alla descrizione pi\xF9 lunga di tutto il risultato";
+  for (int64_t riga : {2002, 1, 2001, 5555, 9999, 10000}) {
+    SCOPED_TRACE(riga);
+    testo(riga, lungo);
+    Visualizza_Larghezza_Colonne(1, 0, 0);
+    EXPECT_GT(Col_Larghezza[1], 3 * codici) << "the long text is not cut";
+    EXPECT_EQ(Col_Larghezza[1], Larghezza_Attesa(1));
+    EXPECT_TRUE(rs->AfterLast()) << "left past the last record, as after a walk over all";
+    testo(riga, "C" + std::to_string(riga));
+  }
   Visualizza_Larghezza_Colonne(1, 0, 0);
-  EXPECT_GT(Col_Larghezza[1], 2 * campione);
+  EXPECT_EQ(Col_Larghezza[1], codici) << "the column narrows again without the long text";
+}
+
+// A text with fewer characters can be the wider one: the widest text wins, not the longest.
+TEST_F(Larghezze, AShorterTextThatIsWiderSetsTheWidth) {
+  struct Caso {
+    std::string font, largo, lungo;
+    int64_t riga_largo;
+  };
+  const std::vector<Caso> casi = {
+      {"DejaVu Sans", "WWWW", "iiiiiiiii", 7777},
+      {"DejaVu Sans", "MMMMMM", "lllllllllllll", 2},
+      {"Liberation Sans", "WWWW", "iiiiiiiii", 9500},
+      {"Liberation Serif", "W@W", "!!!!!!!!", 4321},
+  };
+  for (const Caso& k : casi) {
+    SCOPED_TRACE(k.font + " " + k.largo);
+    Font_Nome = k.font;
+    Dettagli(10000);
+    auto* rs = static_cast<data::StaticRecordset*>(Rs_Griglia.get());
+    for (int64_t r = 1; r <= 10000; ++r) {
+      ASSERT_TRUE(rs->SetAbsolutePosition(r).ok());
+      rs->SetText(1, r == k.riga_largo ? k.largo : k.lungo);
+      ASSERT_TRUE(rs->Update().ok());
+    }
+    ui::TextMeasure metro(Font_Nome, -11, 400, false);
+    ASSERT_GT(metro.Width(k.largo), metro.Width(k.lungo)) << "the case needs the shorter text to be wider";
+    Visualizza_Larghezza_Colonne(1, 0, 0);
+    EXPECT_EQ(Col_Larghezza[1], Larghezza_Attesa(1));
+    EXPECT_EQ(Col_Larghezza[1], vb::RoundHalfEven((metro.Width(k.largo) + 6) * 15.0));
+  }
+}
+
+// Widths fitted on a long result of every kind of cell agree with every cell measured: texts
+// with kerning pairs and trailing blanks, codes shown through their key attribute, amounts of
+// every magnitude and sign under the masks layouts use (and others), row kinds that blank the
+// value cells, Null, whole numbers and texts in a value column.
+TEST_F(Larghezze, FittedWidthsAgreeWithEveryCellMeasured) {
+  struct Caso {
+    std::string font, formato, attributo;
+    bool grassetto;
+  };
+  const std::vector<Caso> casi = {
+      {"DejaVu Sans", "###,###,##0.00", "", false},
+      {"Liberation Sans", "##0.0", "2", false},
+      {"DejaVu Sans", "#,##0", "3", true},
+      {"Liberation Serif", "0.##", "", false},
+      {"DejaVu Sans", "", "", false},
+      {"Liberation Sans", "0.00%", "", true},
+      {"DejaVu Sans", "#,##0.00;(#,##0.00)", "", false},
+  };
+  const std::vector<std::string> parole = {"AVVENTO", "Tavola", "LTV", "Yacht", "ff", "fi", "W.", "r,", "To", "Ay",
+                                           "ii", "Wolf", "  ", "\xE0\xE8", "P.A.", "Lav", "7/", "11", "1,1"};
+  for (const Caso& k : casi) {
+    SCOPED_TRACE(k.font + " [" + k.formato + "] " + k.attributo);
+    Font_Nome = k.font;
+    Font_Grassetto = k.grassetto;
+    Col_Formato[1] = k.formato.empty() ? "#,##0" : k.formato;
+    Col_Attributo[1] = k.attributo;
+    Col_Formato[2] = k.formato;
+    Col_Totale[2] = 1;
+    uint64_t x = 0x9E3779B97F4A7C15ull;
+    const auto caso = [&](uint64_t n) {
+      x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+      return x % n;
+    };
+    const std::string tipi = "12234";
+    auto rs = std::make_unique<data::StaticRecordset>();
+    rs->AppendField(data::TextField("c000", 20));
+    rs->AppendField(data::TextField("c001", 200));
+    rs->AppendField(data::FieldInfo{"c002", data::FieldType::Any, 0});
+    rs->AppendField(data::DoubleField("c003"));
+    ASSERT_TRUE(rs->OpenFabricated().ok());
+    for (int r = 0; r < 20000; ++r) {
+      rs->AddNew();
+      rs->SetText(0, std::string("000001") + tipi[caso(tipi.size())] + static_cast<char>('0' + caso(10)));
+      std::string t;
+      if (k.attributo == "3") {
+        t = std::to_string(caso(10) == 0 ? caso(100000000) : caso(1000));
+      } else {
+        for (uint64_t n = caso(4) + 1; n > 0; --n) t += parole[caso(parole.size())] + (caso(2) ? " " : "");
+      }
+      rs->SetText(1, t);
+      switch (caso(12)) {
+        case 0: break;  // Null
+        case 1: rs->Set(2, data::Value(static_cast<int64_t>(caso(2000000)) - 1000000)); break;
+        case 2: rs->Set(2, data::Value(std::to_string(caso(1000)) + ",5")); break;
+        case 3: rs->Set(2, data::Value(9.995 * (caso(2) ? 1 : -1) * static_cast<double>(caso(3) + 1))); break;
+        case 4:
+          if (caso(50) == 0) rs->Set(2, data::Value(std::pow(10.0, static_cast<double>(caso(12) + 12)) * 0.999999));
+          break;
+        default: {
+          const double m = static_cast<double>(caso(1000000000)) / 1000.0;
+          rs->Set(2, data::Value((caso(3) == 0 ? -m : m) / static_cast<double>(1 + caso(1000))));
+        }
+      }
+      rs->Set(3, data::Value(static_cast<double>(r)));
+      ASSERT_TRUE(rs->Update().ok());
+    }
+    Numero_Record = static_cast<int32_t>(rs->RecordCount());
+    Rs_Griglia = std::move(rs);
+    Nuovo();
+    Visualizza_Larghezza_Colonne(65535, 0, 0);
+    for (int c = 0; c <= 3; ++c) EXPECT_EQ(Col_Larghezza[c], Larghezza_Attesa(c)) << "column " << c;
+  }
 }
 
 TEST_F(Larghezze, ListsKeepTheirWidthsInTheirOwnTables) {
@@ -180,3 +289,4 @@ TEST_F(Ordina, PressesToggleTheDirectionAndAnotherColumnStartsAscending) {
 
 }  // namespace
 }  // namespace kyx::test
+

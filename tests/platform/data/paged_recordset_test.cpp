@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,47 @@ TEST_F(PagedRecordsetTest, AJumpToTheEndReadsOnePage) {
   for (int i = 0; i < 11 && !rs.AfterLast(); ++i, (void)rs.MoveNext()) EXPECT_EQ(rs.Field(2).AsInteger(), 19990 + i);
   EXPECT_TRUE(rs.AfterLast());
   EXPECT_LE(cn_.StatementRuns() - before, 2u);
+}
+
+// A pass over every row of a list (a condition and an order of its own) gives each of its rows
+// once, leaves the list past its last row, and stops when asked; once the table changes under the
+// list, the pass reads nothing and says why. A table opened whole is walked.
+TEST_F(PagedRecordsetTest, APassOverEveryRowGivesEachRowOfTheListOnce) {
+  Fill(3000);
+  const auto riga = [](const Row& r) { return r.Field(0).AsText() + "|" + r.Field(1).AsText(); };
+  PagedRecordset rs;
+  ASSERT_TRUE(rs.OpenRows(cn_, "DATI", "c000, c001", "n % 3 <> 0", "c001 DESC, rowid",
+                          {TextField("c000", 30), TextField("c001", 40)})
+                  .ok());
+  std::vector<std::string> walk;
+  for ((void)rs.MoveFirst(); !rs.AfterLast(); (void)rs.MoveNext()) walk.push_back(riga(rs));
+  ASSERT_EQ(walk.size(), 2000u);
+  (void)rs.SetAbsolutePosition(7);
+  std::vector<std::string> pass;
+  ASSERT_TRUE(rs.ForEachRow([&](const Row& r) {
+                  pass.push_back(riga(r));
+                  return true;
+                }).ok());
+  EXPECT_TRUE(rs.AfterLast());
+  std::sort(walk.begin(), walk.end());
+  std::sort(pass.begin(), pass.end());
+  EXPECT_EQ(pass, walk);
+  int n = 0;
+  ASSERT_TRUE(rs.ForEachRow([&](const Row&) { return ++n < 5; }).ok());
+  EXPECT_EQ(n, 5);
+  EXPECT_EQ(riga(rs), "|") << "no current row after the pass";
+
+  ASSERT_TRUE(cn_.Execute("UPDATE DATI SET c001='X' WHERE n=1").ok());
+  n = 0;
+  EXPECT_EQ(rs.ForEachRow([&](const Row&) { return ++n > 0; }).number(), kNotOpen);
+  EXPECT_EQ(n, 0);
+
+  PagedRecordset whole;
+  ASSERT_TRUE(whole.Open(cn_, "DATI").ok());
+  n = 0;
+  ASSERT_TRUE(whole.ForEachRow([&](const Row& r) { return r.Field(2).AsInteger() == ++n; }).ok());
+  EXPECT_EQ(n, 3000);
+  EXPECT_TRUE(whole.AfterLast());
 }
 
 TEST_F(PagedRecordsetTest, EmptyTableAndClosedConnection) {
