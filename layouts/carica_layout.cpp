@@ -162,7 +162,10 @@ bool Carica_Layout(int16_t Passo, const std::string& Nome_File, bool Aggiorna) {
   if (!Aggiorna) {
     const std::string file_1 = Passo != 0 ? File_Storico(File_Storico_1, numero) : File_Risultato(Nome_File);
     risultato = std::make_unique<data::StaticRecordset>();
-    const data::Status s = risultato->Load(files::native_path(file_1));
+    // A saved result of half a million rows takes a second to read: read on a thread of its own
+    // (nothing else sees the new recordset yet) while the window's events run.
+    const std::string percorso = files::native_path(file_1);
+    const data::Status s = host::LongWork::Aside([&] { return risultato->Load(percorso); });
     if (!s.ok()) {
       Avviso(file_1, s.ToString());
       return false;

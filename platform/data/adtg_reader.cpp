@@ -222,9 +222,25 @@ bool IsAdtg(std::string_view d) {
   return d.size() >= 5 && static_cast<uint8_t>(d[0]) == kTokenHeader && d.substr(2, 3) == "TG!";
 }
 
-Status ReadAdtg(std::string_view bytes, std::vector<FieldInfo>* fields, std::vector<std::vector<Value>>* rows) {
+Status ReadWhole(const std::function<Status(const ReadSink&)>& read, std::vector<FieldInfo>* fields,
+                 std::vector<std::vector<Value>>* rows) {
   fields->clear();
   rows->clear();
+  std::vector<FieldInfo> fs;
+  std::vector<std::vector<Value>> rs;
+  const Status s = read(ReadSink{[&](std::vector<FieldInfo>& f) { fs = std::move(f); },
+                                 [&](std::vector<Value>& row, size_t, size_t) { rs.push_back(std::move(row)); }});
+  if (!s.ok()) return s;
+  *fields = std::move(fs);
+  *rows = std::move(rs);
+  return s;
+}
+
+Status ReadAdtg(std::string_view bytes, std::vector<FieldInfo>* fields, std::vector<std::vector<Value>>* rows) {
+  return ReadWhole([&](const ReadSink& sink) { return ReadAdtg(bytes, sink); }, fields, rows);
+}
+
+Status ReadAdtg(std::string_view bytes, const ReadSink& sink) {
   Cursor c(bytes);
   uint8_t token = 0, size8 = 0;
   const unsigned char* h = nullptr;
@@ -237,11 +253,24 @@ Status ReadAdtg(std::string_view bytes, std::vector<FieldInfo>* fields, std::vec
   std::vector<Column> columns;
   size_t declared_columns = 0;
   bool have_result = false;
-  std::vector<std::vector<Value>> rs;
-  std::vector<bool> deleted;
-  // The original row a change or delete marker may follow (none right after any other token).
-  constexpr size_t kNone = static_cast<size_t>(-1);
-  size_t last_original = kNone;
+  bool fields_given = false;
+  const auto give_fields = [&] {
+    if (fields_given) return;
+    fields_given = true;
+    std::vector<FieldInfo> fs;
+    fs.reserve(columns.size());
+    for (const Column& col : columns) fs.push_back(col.info);
+    if (sink.fields) sink.fields(fs);
+  };
+  // Rows read so far (those deleted since included). The last original row waits until the
+  // token after it: a pending change or delete marker may follow it (none follows any other).
+  size_t read = 0;
+  std::vector<Value> pending;
+  bool have_pending = false;
+  const auto give_pending = [&](size_t at) {
+    if (have_pending && sink.row) sink.row(pending, at, bytes.size());
+    have_pending = false;
+  };
   std::string scratch;
   for (;;) {
     size_t at = c.at();
@@ -250,32 +279,38 @@ Status ReadAdtg(std::string_view bytes, std::vector<FieldInfo>* fields, std::vec
     if (token == kTokenRow || token == kTokenInsertRow || token == kTokenChangeRow || token == kTokenDeleteRow) {
       if (!have_result || columns.size() != declared_columns)
         return Bad("a row comes before the description of all its columns", at);
-      const size_t follows = last_original;
-      last_original = kNone;
-      if ((token == kTokenChangeRow || token == kTokenDeleteRow) && follows == kNone)
+      give_fields();
+      const bool follows = have_pending;
+      if ((token == kTokenChangeRow || token == kTokenDeleteRow) && !follows)
         return Bad("a pending change or deletion does not follow the row it applies to", at);
       if (token == kTokenDeleteRow) {
-        deleted[follows] = true;
+        have_pending = false;  // the row is gone from the recordset
         continue;
       }
       // A null costs one bit of the file but a whole Value in memory: rows that are almost all
       // nulls could make a small file take gigabytes. The values held stay within four per
       // byte of input (real results carry their key texts in every row, far below that).
-      if ((rs.size() + 1) * columns.size() > 4 * bytes.size() + (1 << 20))
+      if ((read + 1) * columns.size() > 4 * bytes.size() + (1 << 20))
         return Bad("it holds too many empty values for its size", at);
       std::vector<Value> row;
-      Status s = ReadRowData(c, columns, at, token == kTokenChangeRow ? follows + 1 : rs.size() + 1, &scratch, &row);
+      Status s = ReadRowData(c, columns, at, token == kTokenChangeRow ? read : read + 1, &scratch, &row);
       if (!s.ok()) return s;
       if (token == kTokenChangeRow) {
-        rs[follows] = std::move(row);  // the values the row has after its pending change
+        pending = std::move(row);  // the values the row has after its pending change
+        give_pending(c.at());
         continue;
       }
-      if (token == kTokenRow) last_original = rs.size();
-      rs.push_back(std::move(row));
-      deleted.push_back(false);
+      give_pending(at);
+      ++read;
+      if (token == kTokenRow) {
+        pending = std::move(row);
+        have_pending = true;
+      } else if (sink.row) {
+        sink.row(row, c.at(), bytes.size());
+      }
       continue;
     }
-    last_original = kNone;
+    give_pending(at);
     if (token != kTokenHandlerOptions && token != kTokenTableDescriptor && token != kTokenResultDescriptor &&
         token != kTokenColumnDescriptor && token != kTokenResultContext)
       return Bad("unknown token " + std::to_string(token), at);
@@ -301,7 +336,8 @@ Status ReadAdtg(std::string_view bytes, std::vector<FieldInfo>* fields, std::vec
       }
       case kTokenColumnDescriptor: {
         if (!have_result) return Bad("a column descriptor comes before the result descriptor", at);
-        if (columns.size() == declared_columns) return Bad("there are more column descriptors than columns", at);
+        if (fields_given || columns.size() == declared_columns)
+          return Bad("there are more column descriptors than columns", at);
         Column col;
         Status s = ReadColumn(body, at, &col);
         if (!s.ok()) return s;
@@ -313,17 +349,8 @@ Status ReadAdtg(std::string_view bytes, std::vector<FieldInfo>* fields, std::vec
   }
   if (!have_result || columns.size() != declared_columns) return Bad("the column descriptions are incomplete", c.at());
   if (c.left() != 0) return Bad("there are unexpected bytes after the end token", c.at());
-  fields->reserve(columns.size());
-  for (Column& col : columns) fields->push_back(std::move(col.info));
-  // Rows deleted while the recordset was open are gone from it.
-  size_t kept = 0;
-  for (size_t r = 0; r < rs.size(); ++r)
-    if (!deleted[r]) {
-      if (kept != r) rs[kept] = std::move(rs[r]);
-      ++kept;
-    }
-  rs.resize(kept);
-  *rows = std::move(rs);
+  give_fields();
+  give_pending(c.at());
   return Status::Ok();
 }
 

@@ -3,6 +3,8 @@
 #include "platform/data/adtg_reader.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -21,7 +23,7 @@ constexpr char kEnd[4] = {'E', 'N', 'D', '!'};
 constexpr uint32_t kMaxFields = 4096;
 constexpr uint16_t kMaxName = 1024;  // limits of the older format, still read
 
-uint32_t Crc32(const std::string& data, size_t n) {
+uint32_t Crc32(std::string_view data, size_t n) {
   static const std::array<uint32_t, 256> table = [] {
     std::array<uint32_t, 256> t{};
     for (uint32_t i = 0; i < 256; ++i) {
@@ -38,7 +40,7 @@ uint32_t Crc32(const std::string& data, size_t n) {
 
 class Reader {
  public:
-  Reader(const std::string& d, size_t end) : d_(d), end_(end) {}
+  Reader(std::string_view d, size_t end) : d_(d), end_(end) {}
   template <typename T>
   bool Get(T* v) {
     if (end_ - i_ < sizeof(T)) return false;
@@ -50,7 +52,7 @@ class Reader {
   }
   bool Bytes(size_t n, std::string* out) {
     if (end_ - i_ < n) return false;
-    out->assign(d_, i_, n);
+    out->assign(d_.substr(i_, n));
     i_ += n;
     return true;
   }
@@ -58,7 +60,7 @@ class Reader {
   size_t at() const { return i_; }
 
  private:
-  const std::string& d_;
+  std::string_view d_;
   size_t end_;
   size_t i_ = 0;
 };
@@ -67,7 +69,7 @@ Status Refused(const std::string& path, const std::string& why) {
   return Status::Error(kNotRecordsetFile, "The file " + path + " is not a recordset saved by Kyx: " + why);
 }
 
-bool StartsWith(const std::string& d, std::string_view prefix) {
+bool StartsWith(std::string_view d, std::string_view prefix) {
   return d.size() >= prefix.size() && std::string_view(d).substr(0, prefix.size()) == prefix;
 }
 
@@ -83,24 +85,86 @@ Status WriteRecordsetFile(const std::string& path, const std::vector<FieldInfo>&
   return WriteAdtgFile(path, fields, row_count, row, progress);
 }
 
+namespace {
+
+// A file read through a read-only mapping; the pages before a point can be let go once read.
+class MappedFile {
+ public:
+  ~MappedFile() {
+    if (base_) ::munmap(base_, size_);
+  }
+  Status Open(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Status::Error(kFileNotFound, "Cannot open " + path + ": " + std::strerror(errno));
+    struct stat st {};
+    Status s;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      s = Status::Error(kFileError, "Cannot read " + path);
+    } else if (st.st_size > 0) {
+      size_ = static_cast<size_t>(st.st_size);
+      void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+      if (p == MAP_FAILED) s = Status::Error(kFileError, "Cannot read " + path + ": " + std::strerror(errno));
+      else base_ = static_cast<char*>(p);
+      if (base_) (void)::madvise(base_, size_, MADV_SEQUENTIAL);
+    }
+    ::close(fd);
+    return s;
+  }
+  std::string_view bytes() const { return base_ ? std::string_view(base_, size_) : std::string_view(); }
+  // The whole pages before `at` are read and not needed again: out of the process's memory.
+  void Release(size_t at) {
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t end = at / page * page;
+    if (!base_ || end < released_ + (16u << 20)) return;
+    (void)::madvise(base_ + released_, end - released_, MADV_DONTNEED);
+    released_ = end;
+  }
+
+ private:
+  char* base_ = nullptr;
+  size_t size_ = 0;
+  size_t released_ = 0;
+};
+
+// The older own format, read whole (it ends with a checksum of all of it).
+Status ReadOlderFile(const std::string& path, std::string_view d, std::vector<FieldInfo>* fields,
+                     std::vector<std::vector<Value>>* rows);
+
+}  // namespace
+
 Status ReadRecordsetFile(const std::string& path, std::vector<FieldInfo>* fields,
                          std::vector<std::vector<Value>>* rows) {
-  fields->clear();
-  rows->clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Status::Error(kFileNotFound, "Cannot open " + path + ": " + std::strerror(errno));
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (size < 0) return Status::Error(kFileError, "Cannot read " + path);
-  std::string d(static_cast<size_t>(size), '\0');
-  if (!in.read(d.data(), size)) return Status::Error(kFileError, "Cannot read " + path);
+  return ReadWhole([&](const ReadSink& sink) { return ReadRecordsetFile(path, sink); }, fields, rows);
+}
 
+Status ReadRecordsetFile(const std::string& path, const ReadSink& sink) {
+  MappedFile file;
+  Status s = file.Open(path);
+  if (!s.ok()) return s;
+  const std::string_view d = file.bytes();
   if (IsAdtg(d)) {
-    Status s = ReadAdtg(d, fields, rows);
+    s = ReadAdtg(d, ReadSink{sink.fields, [&](std::vector<Value>& row, size_t at, size_t total) {
+                               file.Release(at);
+                               if (sink.row) sink.row(row, at, total);
+                             }});
     if (!s.ok()) return Refused(path, "it is damaged or truncated: " + s.description());
     return s;
   }
+  std::vector<FieldInfo> fs;
+  std::vector<std::vector<Value>> rs;
+  if (!(s = ReadOlderFile(path, d, &fs, &rs)).ok()) return s;
+  if (sink.fields) sink.fields(fs);
+  for (size_t i = 0; i < rs.size(); ++i) {
+    if (sink.row) sink.row(rs[i], d.size() * (i + 1) / rs.size(), d.size());
+    std::vector<Value>().swap(rs[i]);
+  }
+  return s;
+}
+
+namespace {
+
+Status ReadOlderFile(const std::string& path, std::string_view d, std::vector<FieldInfo>* fields,
+                     std::vector<std::vector<Value>>* rows) {
   if (!StartsWith(d, std::string_view(kMagic, sizeof kMagic))) {
     size_t i = 0;
     if (StartsWith(d, "\xEF\xBB\xBF")) i = 3;
@@ -173,5 +237,7 @@ Status ReadRecordsetFile(const std::string& path, std::vector<FieldInfo>* fields
   *rows = std::move(rs);
   return Status::Ok();
 }
+
+}  // namespace
 
 }  // namespace kyx::data

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/data/adtg_reader.h"
 #include "platform/data/adtg_writer.h"
 #include "platform/data/field.h"
 #include "platform/data/status.h"
@@ -28,5 +29,9 @@ Status WriteRecordsetFile(const std::string& path, const std::vector<FieldInfo>&
 // kNotRecordsetFile and a message that says what was found; nothing is returned then.
 Status ReadRecordsetFile(const std::string& path, std::vector<FieldInfo>* fields,
                          std::vector<std::vector<Value>>* rows);
+// The same, handing on the fields and each row as they are read (ReadSink), so that a result of
+// any size is read with the memory of a few rows besides what the caller keeps of them: the file
+// is mapped, not copied, and the pages already read are let go as the reading goes on.
+Status ReadRecordsetFile(const std::string& path, const ReadSink& sink);
 
 }  // namespace kyx::data

@@ -98,11 +98,18 @@ void StaticRecordset::Adopt(std::vector<FieldInfo> fields, std::vector<std::vect
 
 Status StaticRecordset::Load(const std::string& path) {
   Close();
-  std::vector<FieldInfo> fields;
-  std::vector<std::vector<Value>> rows;
-  Status s = ReadRecordsetFile(path, &fields, &rows);
-  if (!s.ok()) return s;
-  Adopt(std::move(fields), std::move(rows));
+  Status s = ReadRecordsetFile(path, ReadSink{[&](std::vector<FieldInfo>& fields) {
+                                                store_.Reset(fields.size());
+                                                SetFields(std::move(fields));
+                                              },
+                                              [&](std::vector<Value>& row, size_t, size_t) { store_.Append(row); }});
+  if (!s.ok()) {
+    Close();
+    return s;
+  }
+  live_.assign(store_.rows(), 1);
+  open_ = true;
+  Rebuild();
   return Status::Ok();
 }
 

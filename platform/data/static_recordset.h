@@ -59,7 +59,9 @@ class StaticRecordset final : public Recordset {
   // the file goes to the disk (so that a long save can let window events run; it must not change
   // this recordset).
   Status Save(const std::string& path, const std::function<void(size_t)>& progress = {});
-  // Recordset.Open path, "Provider=MSPersist": reads a saved recordset; refuses other files.
+  // Recordset.Open path, "Provider=MSPersist": reads a saved recordset; refuses other files. Each
+  // row goes into the recordset's own store as it is read (not the file and then all its rows
+  // first). A file it cannot read leaves the recordset closed.
   Status Load(const std::string& path);
 
   // ActiveConnection = Nothing.

@@ -5,12 +5,17 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/data/adtg_reader.h"
+#include "platform/data/bulk_memory.h"
+#include "platform/data/static_recordset.h"
 #include "platform/data/recordset_file.h"
 #include "tests/platform/data/adtg_decoder.h"
+#include "tests/support/memoria.h"
 #include "tests/support/temp_dir.h"
 
 namespace kyx::data {
@@ -241,6 +246,52 @@ TEST(Adtg, AMillionRowsSaveAndReadBack) {
   ASSERT_TRUE(ReadRecordsetFile(dir.file("big.dat"), &got_fields, &got).ok());
   ASSERT_EQ(got.size(), n);
   EXPECT_EQ(got[n - 1][2], Value(static_cast<double>(n - 1)));
+}
+
+// A big saved result (some 160 MB) loaded into a recordset goes row by row into the recordset's
+// own store: at its height the load holds little more than what the recordset keeps at the end,
+// not the file and every row besides. A damaged end leaves the recordset closed.
+TEST(Adtg, ABigSavedResultLoadsWithTheMemoryOfWhatItKeeps) {
+  test::TempDir dir;
+  const std::vector<FieldInfo> fields = {TextField("c000", 12), TextField("c001", 200), DoubleField("c002")};
+  std::vector<Value> row = {"", "", 0.0};
+  const size_t n = 400000;
+  ASSERT_TRUE(WriteRecordsetFile(dir.file("big.dat"), fields, n, [&row](size_t i) -> const std::vector<Value>& {
+                row[0].AssignText(std::to_string(100000000000 + i));
+                row[1].AssignText(std::string(180 + i % 20, static_cast<char>('a' + i % 26)));
+                row[2].AssignDouble(static_cast<double>(i) / 4);
+                return row;
+              }).ok());
+  std::ifstream in(dir.file("big.dat"), std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto size = static_cast<int64_t>(file.size());
+  ASSERT_GT(size, 80 << 20);
+  if (!test::AzzeraPicco() || test::PiccoMemoria() < 0) GTEST_SKIP() << "the system does not tell the peak memory";
+  StaticRecordset rs;
+  const int64_t prima = test::MemoriaResidente();
+  ASSERT_TRUE(rs.Load(dir.file("big.dat")).ok());
+  const int64_t tenuta = test::MemoriaResidente() - prima, picco = test::PiccoMemoria() - prima;
+  ASSERT_EQ(rs.RecordCount(), static_cast<int64_t>(n));
+  ASSERT_TRUE(rs.SetAbsolutePosition(123457).ok());
+  EXPECT_EQ(rs.Field(0).AsText(), "100000123456");
+  EXPECT_EQ(rs.Field(1).AsText(), std::string(196, 'i'));
+  EXPECT_EQ(rs.Field(2), Value(123456 / 4.0));
+#if !defined(__SANITIZE_THREAD__)
+  // The sanitizers' quarantine and shadow memory say nothing of what the load holds.
+  if (!kBulkAddressChecked) {
+    const std::string figure =
+        "peak " + std::to_string(picco >> 20) + " MB, kept " + std::to_string(tenuta >> 20) + " MB, file " +
+        std::to_string(size >> 20) + " MB";
+    EXPECT_LT(picco - tenuta, 40 << 20) << figure;
+    EXPECT_LT(tenuta, size * 3 / 4) << figure;  // the store keeps each text once, in one byte a character
+  }
+#endif
+  rs.Close();
+
+  std::ofstream(dir.file("cut.dat"), std::ios::binary).write(file.data(), static_cast<std::streamsize>(file.size() - 1));
+  EXPECT_EQ(rs.Load(dir.file("cut.dat")).number(), kNotRecordsetFile);
+  EXPECT_FALSE(rs.IsOpen());
+  EXPECT_EQ(rs.FieldCount(), 0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/data/forward_recordset.h"
 #include "platform/data/odbc_connection.h"
 #include "platform/data/static_recordset.h"
+#include "tests/support/memoria.h"
 #include "tests/support/pg_cluster.h"
 
 namespace kyx::data {
@@ -158,6 +159,9 @@ TEST_F(Odbc, ARolledBackTransactionLeavesNothingAndErrorsCarryTheServersReason) 
 namespace kyx::data {
 namespace {
 
+using test::AzzeraPicco;
+using test::PiccoMemoria;
+
 // Statements the server refuses, each at its own stage: every one fails the step with the
 // server's state and reason, and a recordset on it does not open (as an empty result would).
 TEST_F(Odbc, AStatementTheServerRefusesFailsWithItsReasonWhereverItFails) {
@@ -237,28 +241,6 @@ TEST_F(Odbc, AResultThatFailsHalfWayIsNeverTakenForAWholeOne) {
   StaticRecordset dopo;
   ASSERT_TRUE(dopo.Open(cn_, "SELECT 42").ok());
   EXPECT_EQ(dopo.Field(0).AsInteger(), 42);
-}
-
-// The peak resident memory of this process since the last reset, in bytes; -1 when the system
-// does not tell.
-int64_t PiccoMemoria() {
-  FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return -1;
-  char riga[256];
-  int64_t kb = -1;
-  while (std::fgets(riga, sizeof riga, f)) {
-    if (std::strncmp(riga, "VmHWM:", 6) == 0) kb = std::atoll(riga + 6);
-  }
-  std::fclose(f);
-  return kb < 0 ? -1 : kb * 1024;
-}
-
-// Resets the peak to the memory resident now (Linux: "5" into clear_refs).
-bool AzzeraPicco() {
-  FILE* f = std::fopen("/proc/self/clear_refs", "w");
-  if (!f) return false;
-  const bool ok = std::fputs("5", f) >= 0;
-  return std::fclose(f) == 0 && ok;
 }
 
 // A result far bigger than one block (300,000 rows of about 270 bytes, some 80 MB as text) read

@@ -1,0 +1,38 @@
+#pragma once
+// The process's peak resident memory, as the kernel tells it, for tests that bound what a piece
+// of work holds at its height.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace kyx::test {
+
+// A figure of /proc/self/status in bytes ("VmHWM:", "VmRSS:"); -1 when the system does not tell.
+inline int64_t Stato_Memoria(const char* voce) {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  char riga[256];
+  int64_t kb = -1;
+  const size_t n = std::strlen(voce);
+  while (std::fgets(riga, sizeof riga, f)) {
+    if (std::strncmp(riga, voce, n) == 0) kb = std::atoll(riga + n);
+  }
+  std::fclose(f);
+  return kb < 0 ? -1 : kb * 1024;
+}
+
+// The peak resident memory of this process since the last reset, in bytes; -1 when not told.
+inline int64_t PiccoMemoria() { return Stato_Memoria("VmHWM:"); }
+// The resident memory now, in bytes; -1 when not told.
+inline int64_t MemoriaResidente() { return Stato_Memoria("VmRSS:"); }
+
+// Resets the peak to the memory resident now (Linux: "5" into clear_refs).
+inline bool AzzeraPicco() {
+  FILE* f = std::fopen("/proc/self/clear_refs", "w");
+  if (!f) return false;
+  const bool ok = std::fputs("5", f) >= 0;
+  return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace kyx::test
