@@ -75,6 +75,8 @@ data::Status Copia_Righe(data::Connection& Cn, const std::string& Sql, int16_t V
     data::StaticRecordset rs;
     if (data::Status s = Apri_Query(rs, Cn, Sql); !s.ok()) return s;
     std::vector<data::Value> riga(C(std::max(rs.FieldCount(), 0)));
+    // The rows are all read: the count of the work rows made moves toward their total.
+    fatte.Righe(0, rs.RecordCount());
     if (rs.RecordCount() > 0 && rs.MoveFirst().ok()) {
       for (; !rs.AfterLast(); (void)rs.MoveNext()) {
         for (int j = 0; j < rs.FieldCount(); ++j) riga[C(j)] = rs.Field(j);
