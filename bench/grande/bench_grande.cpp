@@ -1,24 +1,35 @@
 // A big information system through the real program: the main window (offscreen) with every
 // service the program installs, against our data server (kyx-dataserver, a process of its own on a
 // free loopback port) on the "huge" sample (99,999 customers, 500,000 products, about two million description rows, a data set of
-// two million rows). Each step is what a user does, run through the window's own paths, and each
+// two million rows; at --scale 2, 999,999 products and four million rows). Each step is what a user does, run through the window's own paths, and each
 // prints its seconds beside the longest gap of the event loop while it ran: a 5 ms timer stands
 // for the window's repaints and inputs, and a gap is time the window could answer nothing.
 //
-//   bench_grande --server FILE [--size huge|large|medium|small] [--repeat N] [--steps LIST] [--keep]
+//   bench_grande --server FILE [--size huge|large|medium|small] [--scale N] [--repeat N] [--steps LIST] [--keep]
 //
-// --server reuses (or writes, when missing) the generated server database at FILE;
+// --server reuses (or writes, when missing) the generated server database at FILE; --scale N
+// writes it with the size's customers, products and rows multiplied by N (the data server's
+// --scale; the customers and products held to what their codes can number), so that a sample at
+// another scale wants a FILE of its own (run.sh names it server-huge2.db);
 // --repeat runs each step that can be run again N times (5) and prints the median with the
 // lowest and highest run; --steps picks steps by name, comma-separated (all by default):
 //   accesso      first login with the default options (the descriptions database empty), the
 //                description update inside it, and the sqlite3 shell storing the same
 //                description rows in one transaction, in the same run
 //   scarico      the download of a new data set from the local data-sets menu
+//   codici       the codes list of the key "Prodotto" (every product) from a click on the key's node
+//                in the key and filter tree, alternately with the list of "Linea prodotto" (six codes), so
+//                that each big list is read anew; then the status panels "Numero" and "Progress"
+//                as the window showed them after each list
 //   elaborazione the layout "Prodotti per linea" (one row per product sold) from the structure
 //                tree, on the server and then on the downloaded data set
+//   storico      the history between the two results of the elaboration (server and local):
+//                "Precedente" and "Successivo" pressed alternately, with the whole run's peak so far
 //   ordina       a sort by "Importo" (header press), alternately ascending and descending
 //   esporta      the result saved as XLSX, XLS, text and web page through "Salva"
 //   stampa       the result printed through "Stampa" to a PDF file
+// "ordina", "esporta" and "stampa" run the elaboration first; "storico" the download and the
+// elaboration, whose local run (on the downloaded data set) makes the second result.
 // Each step from the download on is followed by the peak resident memory of the program's process
 // while it ran; the whole run's peak closes the list, with the data server's own beside it. Every
 // step is a function of its own: further steps go beside them.
@@ -91,6 +102,7 @@ struct Options {
   std::string server;
   ds::SampleSize size = ds::SampleSize::kHuge;
   std::string size_text = "huge";
+  int scale = 1;
   int repeat = 5;
   std::vector<std::string> steps;
   bool keep = false;
@@ -98,7 +110,7 @@ struct Options {
 
 [[noreturn]] void Usage() {
   std::fprintf(stderr,
-               "usage: bench_grande --server FILE [--size huge|large|medium|small] [--repeat N] [--steps LIST] "
+               "usage: bench_grande --server FILE [--size huge|large|medium|small] [--scale N] [--repeat N] [--steps LIST] "
                "[--keep]\n");
   std::exit(2);
 }
@@ -111,6 +123,9 @@ Options Parse(int argc, char** argv) {
     else if (a == "--size" && i + 1 < argc) {
       o.size_text = argv[++i];
       if (!ds::ParseSize(o.size_text, &o.size)) Usage();
+    } else if (a == "--scale" && i + 1 < argc) {
+      o.scale = std::atoi(argv[++i]);
+      if (o.scale < 1 || o.scale > 10) Usage();
     } else if (a == "--repeat" && i + 1 < argc) o.repeat = std::max(1, std::atoi(argv[++i]));
     else if (a == "--steps" && i + 1 < argc) {
       std::string list = argv[++i];
@@ -310,7 +325,8 @@ void Prepara_Cartella(Contesto& c) {
     std::fprintf(stderr, "generating the sample into %s ...\n", c.o.server.c_str());
     const double t = bench::Now();
     const int esito = QProcess::execute(KYX_DATASERVER, {"--generate", QString::fromStdString(c.o.server), "--size",
-                                                        QString::fromStdString(c.o.size_text)});
+                                                        QString::fromStdString(c.o.size_text), "--scale",
+                                                        QString::number(c.o.scale)});
     if (esito != 0) {
       std::fprintf(stderr, "the generator ended with %d\n", esito);
       std::exit(1);
@@ -435,6 +451,65 @@ void Passo_Scarico(Contesto& c) {
              " sales rows");
 }
 
+// The node of key `chiave` in the key and filter tree: under the filtered keys ("A___K010") or
+// under an area ("A004K010"); nullptr when the tree has none the user may click.
+ui::TreeNode* Nodo_Chiave(int chiave) {
+  ui::KeyedTree& albero = *Base().twF;
+  const std::string numero = vb::Format(int64_t{chiave}, "000");
+  for (int i = 1; i <= albero.Count(); ++i) {
+    ui::TreeNode& n = albero.Nodes(i);
+    const std::string& k = n.Key();
+    if (k.size() == 8 && k[0] == 'A' && k[4] == 'K' && k.compare(5, 3, numero) == 0) return &n;
+  }
+  return nullptr;
+}
+
+// A left click on a node of the key and filter tree, as the tree passes it on: the press, the
+// release, then the click on the node.
+void Clicca_Nodo(ui::TreeNode& n) {
+  ui::KeyedTree& albero = *Base().twF;
+  if (albero.MouseDown) albero.MouseDown(ui::vbLeftButton, 0, 0, 0);
+  if (albero.MouseUp) albero.MouseUp(ui::vbLeftButton, 0, 0, 0);
+  if (albero.NodeClick) albero.NodeClick(n);
+}
+
+// The codes list of "Prodotto" (key 10, every product), alternately with that of "Linea prodotto"
+// (key 11, six codes): a click lists a key's codes only when another key's list is on show, so each big
+// list is read anew. Each click is timed to the list shown with its count in "Numero".
+void Passo_Codici(Contesto& c) {
+  ui::TreeNode* grande = Nodo_Chiave(10);
+  ui::TreeNode* piccola = Nodo_Chiave(11);
+  if (!grande || !piccola) {
+    std::fprintf(stderr, "the key tree has no node for \"Prodotto\" or \"Linea prodotto\"\n");
+    return;
+  }
+  const std::string testo_grande = text::to_utf8(grande->Text()), testo_piccola = text::to_utf8(piccola->Text());
+  std::vector<Misura> m_grande, m_piccola;
+  int32_t righe_grande = -1, righe_piccola = -1;
+  std::string pannelli_grande, pannelli_piccola;
+  const auto pannelli = [&] {
+    return "\"Numero\" '" + text::to_utf8(c.host->Panel("Numero")) + "', \"Progress\" '" +
+           text::to_utf8(c.host->Panel("Progress")) + "'";
+  };
+  if (Chiave_Elenco == 10) Clicca_Nodo(*piccola);
+  for (int i = 0; i < c.o.repeat; ++i) {
+    m_grande.push_back(Misura_Passo(c, [&] { Clicca_Nodo(*grande); }));
+    if (Chiave_Elenco != 10) {
+      std::fprintf(stderr, "the click on \"%s\" did not list its codes\n", testo_grande.c_str());
+      return;
+    }
+    righe_grande = Numero_Record;
+    pannelli_grande = pannelli();
+    m_piccola.push_back(Misura_Passo(c, [&] { Clicca_Nodo(*piccola); }));
+    righe_piccola = Numero_Record;
+    pannelli_piccola = pannelli();
+  }
+  Stampa(("codes list, \"" + testo_grande + "\"").c_str(), m_grande, bench::Grouped(righe_grande) + " codes");
+  Stampa(("codes list, \"" + testo_piccola + "\"").c_str(), m_piccola, bench::Grouped(righe_piccola) + " codes");
+  std::printf("  %-34s %s\n", ("  status bar, \"" + testo_grande + "\"").c_str(), pannelli_grande.c_str());
+  std::printf("  %-34s %s\n", ("  status bar, \"" + testo_piccola + "\"").c_str(), pannelli_piccola.c_str());
+}
+
 // The layout with one row per product sold ("Prodotti per linea", an outline of product lines and
 // products) from the structure tree.
 bool Esegui_Layout_Prodotti() {
@@ -455,9 +530,14 @@ void Passo_Elaborazione(Contesto& c) {
     if (Connesso != server) Premi("Server");
     if (Connesso != server) continue;
     bool ok = false;
+    const int32_t storico = Storico_Ultimo;
     const Misura m = Misura_Passo(c, [&] { ok = Esegui_Layout_Prodotti(); });
-    if (!ok) {
-      std::fprintf(stderr, "the layout \"Prodotti per linea\" did not run\n");
+    // A run the program refused (a local run with no data set downloaded) numbers no result: the
+    // result on show is still the one before.
+    if (!ok || Storico_Ultimo == storico || Elaborazione_Corrente != Storico_Ultimo) {
+      std::fprintf(stderr, "the layout \"Prodotti per linea\" did not run %s\n",
+                   server ? "on the server" : "locally (its data set comes from the step \"scarico\")");
+      std::printf("  %-34s not run (see stderr)\n", server ? "elaboration, server" : "elaboration, local data set");
       continue;
     }
     Stampa(server ? "elaboration, server" : "elaboration, local data set", {m},
@@ -465,6 +545,36 @@ void Passo_Elaborazione(Contesto& c) {
     Stampa_Picco(server ? "server elaboration" : "local elaboration");
     Azzera_Picco();
   }
+}
+
+// The history between the last two results (the elaboration's server run, then its local run):
+// "Precedente" and "Successivo" pressed in turn, each timed to the saved result shown; the step
+// ends on the last result, where it started.
+void Passo_Storico(Contesto& c) {
+  if (Storico_Ultimo < 2 || Elaborazione_Corrente != Storico_Ultimo) {
+    std::fprintf(stderr, "the history has no two results to step between (last %d, current %d)\n",
+                 static_cast<int>(Storico_Ultimo), static_cast<int>(Elaborazione_Corrente));
+    return;
+  }
+  const int32_t ultima = Storico_Ultimo;
+  std::vector<Misura> indietro, avanti;
+  int32_t righe_indietro = -1, righe_avanti = -1;
+  for (int i = 0; i < c.o.repeat; ++i) {
+    indietro.push_back(Misura_Passo(c, [] { Premi("Precedente"); }));
+    righe_indietro = Numero_Record;
+    const bool ok_indietro = Elaborazione_Corrente == ultima - 1 && Modo_Griglia == 3;
+    avanti.push_back(Misura_Passo(c, [] { Premi("Successivo"); }));
+    righe_avanti = Numero_Record;
+    if (!ok_indietro || Elaborazione_Corrente != ultima || Modo_Griglia != 3) {
+      std::fprintf(stderr, "the history did not step between results %d and %d (now %d)\n", static_cast<int>(ultima - 1),
+                   static_cast<int>(ultima), static_cast<int>(Elaborazione_Corrente));
+      break;
+    }
+  }
+  Stampa("history, \"Precedente\" (server)", indietro, bench::Grouped(righe_indietro) + " rows");
+  Stampa("history, \"Successivo\" (local)", avanti, bench::Grouped(righe_avanti) + " rows");
+  Stampa_Picco("history");
+  std::printf("  %-34s %9.0f MB\n", "  peak memory, the run so far", std::max(picco_totale, Picco_Rss()));
 }
 
 // A press on the header of "Importo" (the column the header's press puts in Colonna_Corrente).
@@ -630,8 +740,8 @@ int main(int argc, char** argv) {
   Installa_Esporta();
   Installa_Stampa();
 
-  std::printf("Kyx on the %s sample (%s), medians of %d where repeated [lowest-highest]\n",
-              o.size == ds::SampleSize::kHuge ? "huge" : "given", o.server.c_str(), o.repeat);
+  std::printf("Kyx on the %s sample at scale %d (%s), medians of %d where repeated [lowest-highest]\n",
+              o.size_text.c_str(), o.scale, o.server.c_str(), o.repeat);
   // The program starts here: every later step needs the window.
   Passo_Accesso(c, Scegli(o, "accesso") ? o.repeat : 1);
   Stampa_Picco("login");
@@ -644,9 +754,12 @@ int main(int argc, char** argv) {
     f(c);
     if (nome) Stampa_Picco(nome);
   };
-  passo(Scegli(o, "scarico"), "download", Passo_Scarico);
-  passo(Scegli(o, "elaborazione") || Scegli(o, "ordina") || Scegli(o, "esporta") || Scegli(o, "stampa"), nullptr,
-        Passo_Elaborazione);
+  passo(Scegli(o, "scarico") || Scegli(o, "storico"), "download", Passo_Scarico);
+  passo(Scegli(o, "codici"), "codes list", Passo_Codici);
+  passo(Scegli(o, "elaborazione") || Scegli(o, "storico") || Scegli(o, "ordina") || Scegli(o, "esporta") ||
+            Scegli(o, "stampa"),
+        nullptr, Passo_Elaborazione);
+  passo(Scegli(o, "storico"), nullptr, Passo_Storico);
   passo(Scegli(o, "ordina"), "sort", Passo_Ordina);
   passo(Scegli(o, "esporta"), "export", Passo_Esporta);
   passo(Scegli(o, "stampa"), "print", Passo_Stampa);

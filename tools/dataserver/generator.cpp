@@ -1,5 +1,7 @@
 #include "tools/dataserver/generator.h"
 
+#include <algorithm>
+
 #include "tools/dataserver/data_sets.h"
 #include "tools/dataserver/generator_detail.h"
 
@@ -364,6 +366,15 @@ GeneratorOptions SizeOptions(SampleSize size, uint64_t seed) {
       break;
     case SampleSize::kHuge: return HugeOptions(seed);
   }
+  return o;
+}
+
+GeneratorOptions ScaleOptions(GeneratorOptions o, int scale) {
+  if (scale <= 1) return o;
+  o.customers = static_cast<int>(std::min<int64_t>(int64_t{o.customers} * scale, kMaxCustomers));
+  o.products = static_cast<int>(std::min<int64_t>(int64_t{o.products} * scale, kMaxProducts));
+  o.sales_rows *= scale;
+  o.data_set_rows *= scale;
   return o;
 }
 

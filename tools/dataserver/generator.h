@@ -50,6 +50,15 @@ GeneratorOptions SizeOptions(SampleSize size, uint64_t seed);
 GeneratorOptions HugeOptions(uint64_t seed);
 bool ParseSize(const std::string& text, SampleSize* size);
 
+// The most codes a key's code can number: a customer is "C" and five digits (key length 6), a
+// product its line's two letters and six digits (key length 8).
+inline constexpr int kMaxCustomers = 99999;
+inline constexpr int kMaxProducts = 999999;
+// The options with the customers, products, sales rows and data-set rows multiplied by `scale`
+// (1 leaves them as they are), the customers and products held to what their codes can number:
+// the huge sample at scale 2 keeps its 99,999 customers and gets 999,999 products.
+GeneratorOptions ScaleOptions(GeneratorOptions options, int scale);
+
 // Writes the sample into a new server database at `path` (an existing file is replaced).
 Status GenerateSample(const std::string& path, const GeneratorOptions& options);
 

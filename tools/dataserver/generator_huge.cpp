@@ -7,7 +7,9 @@
 // million rows): a customer its name, city and province in both systems, a product its name and
 // line in the sales system and its name in the orders system. The first user's filters take in
 // every customer and every zone, so that what that user downloads and elaborates is a whole year.
-// Customer codes have five digits: 99,999 customers.
+// Customer codes have five digits: 99,999 customers. Product codes have six: at scale 2
+// (ScaleOptions) the huge sample has 999,999 products, the most they can number, with four
+// million sales rows and data-set rows, and its 99,999 customers.
 #include "tools/dataserver/generator.h"
 #include "tools/dataserver/generator_detail.h"
 

@@ -1,6 +1,8 @@
 // The sample generator: the same seed gives the same file, sizes scale, and the sample holds
 // what the client's features need.
 #include "tests/tools/dataserver/loopback.h"
+#include "tools/dataserver/generator_detail.h"
+#include "tools/dataserver/queries.h"
 #include "tools/dataserver/store.h"
 
 namespace kyx::test {
@@ -58,6 +60,75 @@ TEST(Generator, SizesScale) {
   EXPECT_TRUE(ParseSize("huge", &size));
   EXPECT_EQ(size, SampleSize::kHuge);
   EXPECT_FALSE(ParseSize("enormous", &size));
+}
+
+// A scale multiplies the customers, products, sales rows and data-set rows, and never draws a
+// code longer than its key: the huge sample at scale 2 stops its products at 999,999 (a
+// millionth would need a seventh digit) and keeps its 99,999 customers (a hundred-thousandth a
+// sixth).
+TEST(Generator, ScaleMultipliesTheSampleWithEveryCodeWithinItsKey) {
+  struct Case {
+    const char* name;
+    GeneratorOptions base;
+    int scale;
+    int customers, products;
+    int64_t rows;
+  };
+  const Case cases[] = {
+      {"small x1", SizeOptions(SampleSize::kSmall, 1), 1, 40, 30, 500},
+      {"small x2", SizeOptions(SampleSize::kSmall, 1), 2, 80, 60, 1000},
+      {"huge x1", SizeOptions(SampleSize::kHuge, 1), 1, 99999, 500000, 2000000},
+      {"huge x2", SizeOptions(SampleSize::kHuge, 1), 2, kMaxCustomers, kMaxProducts, 4000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const GeneratorOptions o = ScaleOptions(c.base, c.scale);
+    EXPECT_EQ(o.customers, c.customers);
+    EXPECT_EQ(o.products, c.products);
+    EXPECT_EQ(o.sales_rows, c.rows);
+    EXPECT_EQ(o.data_set_rows, c.rows);
+    EXPECT_EQ(o.agents, c.base.agents);
+    EXPECT_EQ(o.huge, c.base.huge);
+  }
+  // The codes the huge sample at scale 2 draws: the last of each still fits its key (customer
+  // 6, product 8).
+  detail::Random random(1);
+  const detail::Codes codes = detail::MakeCodes(ScaleOptions(HugeOptions(1), 2), random);
+  ASSERT_EQ(codes.customers.size(), 99999u);
+  ASSERT_EQ(codes.products.size(), 999999u);
+  EXPECT_EQ(codes.customers.back().code, "C99999");
+  EXPECT_EQ(codes.products.back().code.size(), 8u);
+  EXPECT_EQ(codes.products.back().code.substr(2), "999999");
+
+  // The small sample written at scale 1 and 2: twice the codes and rows, each code within its key.
+  TempDir dir;
+  int64_t counts[2][4] = {};
+  for (int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    const std::string file = dir.file("s" + std::to_string(scale) + ".db");
+    ASSERT_TRUE(GenerateSample(file, ScaleOptions(SizeOptions(SampleSize::kSmall, 1), scale)).ok());
+    Store s;
+    ASSERT_TRUE(s.Open(file).ok());
+    const std::string data_set = "\"" + DataSetTable(sample::kSalesLibrary) + "\"";
+    const std::string codes_of = "SELECT CODICE FROM DESCRIZIONI WHERE SISTEMA = 'VENDITE' AND KEY = ";
+    int64_t* n = counts[scale - 1];
+    n[0] = std::stoll(Column(s, "SELECT COUNT(DISTINCT CODICE) FROM (" + codes_of + "9)").at(0));
+    n[1] = std::stoll(Column(s, "SELECT COUNT(DISTINCT CODICE) FROM (" + codes_of + "10)").at(0));
+    ASSERT_TRUE(s.Count("DATI_VENDITE", &n[2]).ok());
+    ASSERT_TRUE(s.Count(data_set, &n[3]).ok());
+    EXPECT_EQ(Column(s, "SELECT COUNT(*) FROM DESCRIZIONI D JOIN CHIAVI K ON K.SISTEMA = D.SISTEMA AND "
+                        "K.IDX = D.KEY WHERE LENGTH(D.CODICE) > K.LUN"),
+              std::vector<std::string>{"0"});
+    EXPECT_EQ(Column(s, "SELECT COUNT(*) FROM DATI_VENDITE WHERE LENGTH(K_009) > 6 OR LENGTH(K_010) > 8"),
+              std::vector<std::string>{"0"});
+    // The data set cuts its codes to the key's length: each must still be a code of the sample.
+    EXPECT_EQ(Column(s, "SELECT COUNT(*) FROM " + data_set + " WHERE K_009 NOT IN (" + codes_of + "9) OR K_010 NOT IN (" +
+                            codes_of + "10)"),
+              std::vector<std::string>{"0"});
+  }
+  EXPECT_EQ(counts[0][0], 40);
+  EXPECT_EQ(counts[0][1], 30);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(counts[1][i], 2 * counts[0][i]) << i;
 }
 
 TEST(Generator, SampleHoldsWhatTheClientFeaturesNeed) {

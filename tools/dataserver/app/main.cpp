@@ -3,13 +3,16 @@
 //   kyx-dataserver --db FILE --tbl FILE [--port N]
 //       serves FILE on 127.0.0.1, printing "port N" once it listens; stops on SIGINT or SIGTERM.
 //   kyx-dataserver --generate FILE [--seed N] [--size small|medium|large|huge|worst|edge] [--descriptions N]
-//                  [--data-set-rows N] [--sql-databases yes|no]
+//                  [--data-set-rows N] [--sql-databases yes|no] [--scale N]
 //       writes the sample information systems into FILE and exits; "worst" writes the widest
 //       structure the download can meet instead, with N descriptions (default one million);
 //       "edge" the small sample with every legal value of the definitions around it;
 //       --data-set-rows sets the rows of the sales data set the elaborations read (the orders
 //       get a quarter), whatever the size; --sql-databases no names no SQL Server database
-//       for the systems, so that every system's data sets come from this server (the demo).
+//       for the systems, so that every system's data sets come from this server (the demo);
+//       --scale N (1 to 10, default 1) multiplies the customers, products, sales rows and
+//       data-set rows of the size (small to huge; not "worst" nor "edge") by N, the customers and products held to what their codes can number
+//       (99,999 and 999,999), before --data-set-rows applies.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +32,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: kyx-dataserver --db FILE --tbl FILE [--port N]\n"
                "       kyx-dataserver --generate FILE [--seed N] [--size small|medium|large|huge|worst|edge]"
-               " [--descriptions N] [--data-set-rows N] [--sql-databases yes|no]\n");
+               " [--descriptions N] [--data-set-rows N] [--sql-databases yes|no] [--scale N]\n");
   return 2;
 }
 
@@ -42,6 +45,7 @@ int main(int argc, char** argv) {
   unsigned long long seed = 1;
   long long descriptions = -1;
   long long data_set_rows = -1;
+  long scale = 1;
   std::string sql_databases = "yes";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -55,7 +59,11 @@ int main(int argc, char** argv) {
     else if (arg == "--size") size_text = value;
     else if (arg == "--descriptions") descriptions = std::strtoll(value, nullptr, 10);
     else if (arg == "--data-set-rows") data_set_rows = std::strtoll(value, nullptr, 10);
-    else if (arg == "--sql-databases" && (!std::strcmp(value, "yes") || !std::strcmp(value, "no")))
+    else if (arg == "--scale") {
+      char* end = nullptr;
+      scale = std::strtol(value, &end, 10);
+      if (*value == '\0' || *end != '\0' || scale < 1 || scale > 10) return Usage();
+    } else if (arg == "--sql-databases" && (!std::strcmp(value, "yes") || !std::strcmp(value, "no")))
       sql_databases = value;
     else return Usage();
   }
@@ -72,7 +80,7 @@ int main(int argc, char** argv) {
     } else {
       SampleSize size;
       if (!ParseSize(size_text, &size)) return Usage();
-      GeneratorOptions o = SizeOptions(size, seed);
+      GeneratorOptions o = ScaleOptions(SizeOptions(size, seed), static_cast<int>(scale));
       if (data_set_rows >= 0) o.data_set_rows = data_set_rows;
       o.sql_databases = sql_databases == "yes";
       s = GenerateSample(generate, o);
