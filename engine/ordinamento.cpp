@@ -11,6 +11,7 @@
 #include "engine/stato_motore.h"
 #include "platform/data/collation.h"
 #include "platform/data/static_recordset.h"
+#include "platform/host/long_work.h"
 #include "platform/vb/vb.h"
 
 namespace kyx {
@@ -222,9 +223,9 @@ void Ordina_Per_Valore() {
   });
 }
 
-void Imposta_Ordinamento() {
-  data::StaticRecordset* rs = Griglia();
-  if (!rs) return;
+namespace {
+
+void Applica_Ordinamento(data::StaticRecordset* rs) {
   const std::string colonna = Nome_Colonna(Colonna_Ordinamento);
   // A sort column the result no longer has (left by an earlier result) sorts by the row key alone.
   if (Modo_Griglia == 3 && (Colonna_Ordinamento < 0 || Colonna_Ordinamento > Numero_Colonne ||
@@ -245,6 +246,21 @@ void Imposta_Ordinamento() {
   } else {
     (void)rs->SetSort(colonna + Verso_Ordinamento);
   }
+}
+
+}  // namespace
+
+void Imposta_Ordinamento() {
+  data::StaticRecordset* rs = Griglia();
+  if (!rs) return;
+  // Sorting half a million rows takes a good part of a second: it runs on a thread of its own
+  // while the window's events run. It works on the shown recordset and the order's settings only,
+  // which the long work keeps the user away from meanwhile; the grid shows its own copy of the
+  // page's texts until it is filled again.
+  host::LongWork::Aside([rs] {
+    Applica_Ordinamento(rs);
+    return 0;
+  });
 }
 
 }  // namespace kyx

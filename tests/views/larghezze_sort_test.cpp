@@ -251,6 +251,24 @@ class Ordina : public AmbienteGriglia {
   std::vector<int> puntatori;
 };
 
+// A million rows sorted by a text (a fifth of a second or more): the rows are sorted while the
+// window's events keep running (the press's own first pump aside), and the grid then shows them in
+// their new order.
+TEST_F(Ordina, TheWindowsEventsRunWhileABigResultIsSorted) {
+  Modo_Griglia = 3;
+  Dettagli(1000000);
+  Visualizza_Griglia();
+  int pompe = 0;
+  host.on_pump = [&] { ++pompe; };
+  Colonna_Corrente = 1;
+  Visualizza_Ordina();
+  host.on_pump = nullptr;
+  EXPECT_GE(pompe, 2) << "one pump before the sort, then none while it ran";
+  EXPECT_EQ(Codici().front(), "C1");
+  EXPECT_EQ(grid->TextMatrix(2, 1), "C10");
+  EXPECT_EQ(grid->TextMatrix(3, 1), "C100");
+}
+
 TEST_F(Ordina, PressesToggleTheDirectionAndAnotherColumnStartsAscending) {
   Risultato({"0000012", "0000012", "0000012", "0000012"});
   Visualizza_Griglia();
