@@ -8,6 +8,7 @@
 #include "platform/data/compaction.h"
 #include "platform/data/database_file_mark.h"
 #include "platform/files/files.h"
+#include "platform/host/long_work.h"
 
 namespace kyx {
 
@@ -136,7 +137,11 @@ bool Inizia_MDB1_Copia() {
   Chiudi_MDB1();
   const std::string Copia = File_MDB1 + ".NEW";
   data::DeleteDatabaseFile(mdb::Percorso(Copia));
-  if (mdb::File_Esiste(File_MDB1) && !files::copy_file(mdb::Percorso(File_MDB1), mdb::Percorso(Copia))) {
+  // The copy of a big descriptions database takes a second or more (its write made safe on the
+  // disk): it runs on a thread of its own while the window's events run.
+  if (mdb::File_Esiste(File_MDB1) && !host::LongWork::Aside([Da = mdb::Percorso(File_MDB1), A = mdb::Percorso(Copia)] {
+        return files::copy_file(Da, A);
+      })) {
     mdb::Mostra_Errore(kErrore, data::Status::Error(data::kFileError, "Cannot copy " + mdb::Percorso(File_MDB1)),
                        kSuffisso);
     Apri_MDB1(false, false);

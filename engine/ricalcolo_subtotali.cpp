@@ -8,9 +8,11 @@
 
 #include "common/modello.h"
 #include "common/stato_db.h"
+#include "engine/avanzamento.h"
 #include "engine/campi.h"
 #include "engine/stato_motore.h"
 #include "platform/data/connection.h"
+#include "platform/data/static_recordset.h"
 #include "platform/vb/vb.h"
 
 namespace kyx {
@@ -128,7 +130,11 @@ void Elimina_Livelli_Nascosti(int32_t Colonna_Chiave) {
     return Colonna_Chiave >= 0 && Colonna_Chiave < rs->FieldCount() ? rs->Field(Colonna_Chiave).AsText() : std::string();
   };
   std::array<std::string, 9> ricordati{};
+  // A pass over every row of a result of half a million: the window's events run meanwhile.
+  Avanzamento avanzamento(rs->RecordCount());
+  auto* statico = dynamic_cast<data::StaticRecordset*>(rs);
   for ((void)rs->MoveFirst(); !rs->AfterLast(); (void)rs->MoveNext()) {
+    avanzamento.Riga(statico);
     const std::string c000 = rs->Field(0).AsText();
     const std::string tipo = vb::Mid(c000, 7, 1);
     const int d = Cifra_Livello(c000);

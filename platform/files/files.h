@@ -57,7 +57,7 @@ bool rename_file(std::string_view from, std::string_view to);
 bool move_no_replace(std::string_view from, std::string_view to);
 // True when anything (file, folder, link) exists under that name.
 bool exists(std::string_view path);
-// FileCopy: the bytes of one file into another, written whole or not at all.
+// FileCopy: the bytes of one file into another, written whole or not at all, a block at a time.
 bool copy_file(std::string_view from, std::string_view to);
 // RmDir: removes an empty folder; false when it is missing or not empty.
 bool remove_folder(std::string_view path);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/files/atomic_file.h"
 #include "platform/files/files.h"
 
 namespace kyx::files {
@@ -45,9 +46,25 @@ bool exists(std::string_view path) {
 }
 
 bool copy_file(std::string_view from, std::string_view to) {
-  std::string bytes;
-  if (!read_file(from, bytes)) return false;
-  return write_file_atomic(to, bytes);
+  // A megabyte at a time: a descriptions database of hundreds of megabytes is copied with the
+  // memory of one block, not read whole first.
+  const std::string source = native_path(from);
+  const int fd = source.empty() ? -1 : ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  AtomicFile file;
+  bool ok = file.open(to);
+  std::string block(1u << 20, '\0');
+  while (ok) {
+    const ssize_t n = ::read(fd, block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    ok = file.write(std::string_view(block.data(), static_cast<size_t>(n)));
+  }
+  ::close(fd);
+  return ok && file.commit();
 }
 
 bool remove_folder(std::string_view path) {

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "common/modello.h"
 #include "common/stato_db.h"
+#include "engine/pompa_righe.h"
 #include "engine/risultato.h"
 #include "engine/stato_motore.h"
 #include "platform/data/static_recordset.h"
@@ -82,19 +84,22 @@ TEST_F(Ricalcolo, SubtotalsOfLLevelsAreSummedPerGroup) {
 }
 
 TEST_F(Ricalcolo, HiddenHeadAndSubtotalRowsLeaveTheDisplay) {
-  const auto griglia = [] {
+  // The outline's rows, `volte` times over.
+  const auto griglia = [](int volte = 1) {
     auto rs = std::make_unique<data::StaticRecordset>();
     (void)rs->AppendField(data::TextField("c000", 12));
     (void)rs->AppendField(data::TextField("c001", 10));
     EXPECT_TRUE(rs->OpenFabricated().ok());
-    for (const auto& [c000, c001] : std::vector<std::pair<std::string, std::string>>{
-             {"00000111001", "NORD"}, {"00000122002", "A01"},  {"00000222002", "A03"},
-             {"00000239001", "NORD"}, {"00000311001", "SUD"},  {"00000322002", "SUD"},
-             {"00000339001", "SUD"},  {"00000431001", "nove"}, {"9999994", "tot"}}) {
-      EXPECT_TRUE(rs->AddNew().ok());
-      (void)rs->Set(0, data::Value(c000));
-      (void)rs->Set(1, data::Value(c001));
-      EXPECT_TRUE(rs->Update().ok());
+    for (int i = 0; i < volte; ++i) {
+      for (const auto& [c000, c001] : std::vector<std::pair<std::string, std::string>>{
+               {"00000111001", "NORD"}, {"00000122002", "A01"},  {"00000222002", "A03"},
+               {"00000239001", "NORD"}, {"00000311001", "SUD"},  {"00000322002", "SUD"},
+               {"00000339001", "SUD"},  {"00000431001", "nove"}, {"9999994", "tot"}}) {
+        EXPECT_TRUE(rs->AddNew().ok());
+        (void)rs->Set(0, data::Value(c000));
+        (void)rs->Set(1, data::Value(c001));
+        EXPECT_TRUE(rs->Update().ok());
+      }
     }
     Rs_Griglia = std::move(rs);
   };
@@ -120,6 +125,21 @@ TEST_F(Ricalcolo, HiddenHeadAndSubtotalRowsLeaveTheDisplay) {
   griglia();
   Elimina_Livelli_Nascosti(1);
   EXPECT_EQ(righe(), (std::vector<std::string>{"A01", "A03", "SUD", "nove", "tot"}));
+
+  // A big result: the window's events run during the pass (every check pumps here), and the
+  // rows left are the same, group after group.
+  griglia(2000);
+  int pompe = 0;
+  host.on_pump = [&] { ++pompe; };
+  Pompa_Righe::Imposta_Intervallo(std::chrono::milliseconds(0));
+  Elimina_Livelli_Nascosti(1);
+  Pompa_Righe::Imposta_Intervallo(std::chrono::milliseconds(40));
+  host.on_pump = nullptr;
+  EXPECT_GE(pompe, 100) << "18,000 rows walked without the window's events";
+  const std::vector<std::string> rimaste = righe();
+  ASSERT_EQ(rimaste.size(), 10000u);
+  EXPECT_EQ(std::vector<std::string>(rimaste.end() - 5, rimaste.end()),
+            (std::vector<std::string>{"A01", "A03", "SUD", "nove", "tot"}));
 }
 
 }  // namespace

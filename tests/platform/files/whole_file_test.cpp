@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "platform/files/files.h"
+#include "tests/support/memoria.h"
 #include "tests/support/unprivileged.h"
 #include "tests/support/temp_dir.h"
 
@@ -41,6 +42,40 @@ TEST(WholeFile, AtomicWriteReplacesAndLeavesNoTemporaryFile) {
   EXPECT_FALSE(read_file(dir.path(), back));  // a folder is not a file
   EXPECT_FALSE(write_file_atomic(dir.file("no/such/folder/x"), "x"));
   EXPECT_FALSE(write_file_atomic(dir.path(), "x"));
+}
+
+// A copy of a big file (a descriptions database of a big business) is made a block at a time:
+// the bytes are the same, the copy's peak memory is that of a block, not of the file, and a
+// source that cannot be read leaves the target as it was.
+TEST(WholeFile, ABigFileIsCopiedWithTheMemoryOfABlock) {
+  test::TempDir dir;
+  const std::string from = dir.file("KYX_1.MDB"), to = dir.file("KYX_1.MDB.NEW");
+  std::string bytes(96u << 20, '\0');
+  for (std::size_t i = 0; i < bytes.size(); i += 4096) bytes[i] = static_cast<char>(i / 4096);
+  ASSERT_TRUE(write_file_atomic(from, bytes));
+  const int64_t size = static_cast<int64_t>(bytes.size());
+  std::string().swap(bytes);
+  const bool picco = test::AzzeraPicco() && test::PiccoMemoria() > 0;
+  const int64_t prima = test::PiccoMemoria();
+  ASSERT_TRUE(copy_file(from, to));
+  const int64_t crescita = test::PiccoMemoria() - prima;
+  std::string a, b;
+  ASSERT_TRUE(read_file(from, a));
+  ASSERT_TRUE(read_file(to, b));
+  EXPECT_TRUE(a == b);
+  EXPECT_EQ(static_cast<int64_t>(b.size()), size);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // The sanitizers keep freed blocks and shadow every byte: there the peak says nothing.
+  if (picco) EXPECT_LT(crescita, size / 4) << "peak growth " << (crescita >> 20) << " MB";
+#else
+  (void)picco;
+  (void)crescita;
+#endif
+  ASSERT_TRUE(write_file_atomic(to, "kept"));
+  EXPECT_FALSE(copy_file(dir.file("missing"), to));
+  EXPECT_FALSE(copy_file(dir.path(), to));  // a folder is not a file
+  EXPECT_EQ(dir.read("KYX_1.MDB.NEW"), "kept");
+  EXPECT_EQ(list_files(dir.path(), ".*"), std::vector<std::string>{});
 }
 
 TEST(WholeFile, WriteThroughSymbolicLinkReplacesTheTarget) {
