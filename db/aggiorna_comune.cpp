@@ -1,5 +1,7 @@
 #include "db/aggiorna_comune.h"
 
+#include <chrono>
+
 #include "common/stato.h"
 #include "common/stato_db.h"
 #include "common/utilita.h"
@@ -22,6 +24,20 @@ constexpr int64_t kLettura = 256;
 void Svuota(const char* Tabella) {
   if (Cn_MDB0) Cn_MDB0->Execute(std::string("DELETE FROM ") + Tabella);
 }
+
+namespace {
+
+// The window's events run every 40 ms of a load: a login loads tens of thousands of records (the
+// elements of 256 layouts), file after file, and the pace is kept across the files.
+void Eventi_Ogni_Tanto() {
+  static auto ultima = std::chrono::steady_clock::now();
+  const auto ora = std::chrono::steady_clock::now();
+  if (ora - ultima < std::chrono::milliseconds(40)) return;
+  host::DoEvents();
+  ultima = std::chrono::steady_clock::now();
+}
+
+}  // namespace
 
 void Per_Ogni_Record(const std::string& File, std::size_t Lunghezza,
                      const std::function<void(int64_t Numero, const std::string& Dati)>& Riga) {
@@ -56,6 +72,7 @@ void Per_Ogni_Record(const std::string& File, std::size_t Lunghezza,
     }
     if (Letto) Riga(i, Dati);
     if (Transazioni && (i % kBlocco == 0 || i == Numero_Record)) Cn_MDB0->Commit();
+    Eventi_Ogni_Tanto();
   }
   if (Transazioni) Cn_MDB0->SetDurability(data::Durability::kFull);
   Gruppi.close();

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "db/aggiorna.h"
+#include "db/aggiorna_comune.h"
 #include "db/mdb0.h"
 #include "tests/db/ambiente_db.h"
 
@@ -139,6 +145,24 @@ TEST_F(Aggiorna, ALongWorkFileLoadsEveryRecordInOrder) {
             (Rows{{"1", "001", "Area 1"}, {"256", "256", "Area 256"}, {"257", "257", "Area 257"},
                   {"512", "512", "Area 512"}, {"513", "513", "Area 513"}, {"600", "600", "Area 600"}}));
   EXPECT_TRUE(Q("SELECT IDX FROM AREE WHERE DESC <> 'Area ' || IDX COLLATE BINARY").empty());
+}
+
+// A load of many records lets the window's events run as it goes (here each record takes a
+// millisecond, so the load takes a third of a second), and still gives every record in order.
+TEST_F(Aggiorna, ALongLoadLetsTheWindowsEventsRun) {
+  std::string file;
+  for (int i = 1; i <= 300; ++i) file += Rec(48, ' ').at(0, std::to_string(1000 + i), 40).b;
+  dir.write("Dati/KYX_LUNGO.DAT", file);
+  int pompe = 0;
+  host.on_pump = [&] { ++pompe; };
+  std::vector<int64_t> numeri;
+  aggiorna::Per_Ogni_Record(Cartella_Dati + "KYX_LUNGO.DAT", 48, [&](int64_t i, const std::string& Dati) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (Dati.substr(0, 4) == std::to_string(1000 + i)) numeri.push_back(i);
+  });
+  host.on_pump = nullptr;
+  EXPECT_EQ(numeri.size(), 300u);
+  EXPECT_GE(pompe, 3) << "300 ms of records without the window's events";
 }
 
 TEST_F(Aggiorna, UserFilterValuesAreSplitAtTheSeparator) {
