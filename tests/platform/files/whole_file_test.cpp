@@ -66,7 +66,9 @@ TEST(WholeFile, ABigFileIsCopiedWithTheMemoryOfABlock) {
   EXPECT_EQ(static_cast<int64_t>(b.size()), size);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   // The sanitizers keep freed blocks and shadow every byte: there the peak says nothing.
-  if (picco) EXPECT_LT(crescita, size / 4) << "peak growth " << (crescita >> 20) << " MB";
+  if (picco) {
+    EXPECT_LT(crescita, size / 4) << "peak growth " << (crescita >> 20) << " MB";
+  }
 #else
   (void)picco;
   (void)crescita;
