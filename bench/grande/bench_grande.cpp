@@ -35,13 +35,10 @@
 // step is a function of its own: further steps go beside them.
 #include <QApplication>
 #include <QProcess>
-#include <QTimer>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -54,7 +51,7 @@
 #include <vector>
 
 #include "bench/bench_common.h"
-#include "common/agganci.h"
+#include "bench/finestra_bench.h"
 #include "common/avvio.h"
 #include "common/impostazioni.h"
 #include "common/modello.h"
@@ -63,31 +60,18 @@
 #include "common/stato_db.h"
 #include "db/mdb1.h"
 #include "engine/stato_motore.h"
-#include "export/installa/installa_esporta.h"
-#include "layouts/installa/installa_layout.h"
 #include "platform/data/compaction.h"
 #include "platform/data/static_recordset.h"
 #include "platform/files/files.h"
 #include "platform/gdi/gdi.h"
 #include "platform/host/scripted_dialogs.h"
 #include "platform/text/cp1252.h"
-#include "platform/ui/application.h"
-#include "platform/ui/qt_host.h"
 #include "platform/ui/vb_events.h"
 #include "platform/vb/vb.h"
-#include "ui/dialoghi/installa_dialoghi.h"
-#include "ui/dialoghi/installa_livelli.h"
 #include "ui/finestre.h"
 #include "ui/impostazioni_generali.h"
 #include "ui/frm_base.h"
-#include "ui/frm_menu_colonna.h"
 #include "ui/frm_menu_dati.h"
-#include "ui/installa_dati_locali.h"
-#include "ui/installa_filtri.h"
-#include "ui/installa_grafico.h"
-#include "ui/installa_motore.h"
-#include "ui/installa_stampa.h"
-#include "ui/installa_viste.h"
 #include "views/griglia.h"
 #include "views/stato_griglia.h"
 #include "tools/dataserver/generator.h"
@@ -97,287 +81,39 @@ namespace {
 using namespace kyx;
 namespace ds = kyx::dataserver;
 namespace fs = std::filesystem;
+using namespace kyx::bench;
 
-struct Options {
-  std::string server;
-  ds::SampleSize size = ds::SampleSize::kHuge;
-  std::string size_text = "huge";
-  int scale = 1;
-  int repeat = 5;
-  std::vector<std::string> steps;
-  bool keep = false;
-};
-
-[[noreturn]] void Usage() {
-  std::fprintf(stderr,
-               "usage: bench_grande --server FILE [--size huge|large|medium|small] [--scale N] [--repeat N] [--steps LIST] "
-               "[--keep]\n");
-  std::exit(2);
-}
-
-Options Parse(int argc, char** argv) {
-  Options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--server" && i + 1 < argc) o.server = argv[++i];
-    else if (a == "--size" && i + 1 < argc) {
-      o.size_text = argv[++i];
-      if (!ds::ParseSize(o.size_text, &o.size)) Usage();
-    } else if (a == "--scale" && i + 1 < argc) {
-      o.scale = std::atoi(argv[++i]);
-      if (o.scale < 1 || o.scale > 10) Usage();
-    } else if (a == "--repeat" && i + 1 < argc) o.repeat = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--steps" && i + 1 < argc) {
-      std::string list = argv[++i];
-      for (size_t p = 0; p <= list.size();) {
-        const size_t c = std::min(list.find(',', p), list.size());
-        if (c > p) o.steps.push_back(list.substr(p, c - p));
-        p = c + 1;
-      }
-    } else if (a == "--keep") o.keep = true;
-    else Usage();
-  }
-  if (o.server.empty()) Usage();
-  return o;
-}
-
-// The event-loop probe: a 5 ms timer whose every firing is kept, so that the longest gap of any
-// stretch of the run can be read afterwards.
-class Sonda {
- public:
-  Sonda() {
-    timer_.setTimerType(Qt::PreciseTimer);
-    timer_.setInterval(5);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { ticks_.push_back(bench::Now()); });
-    timer_.start();
-  }
-  // The longest stretch between `da` and `a` without a firing, in seconds.
-  double Gap(double da, double a) const {
-    double prima = da, massimo = 0;
-    const auto inizio = std::upper_bound(ticks_.begin(), ticks_.end(), da);
-    for (auto it = inizio; it != ticks_.end() && *it <= a; ++it) {
-      massimo = std::max(massimo, *it - prima);
-      prima = *it;
-    }
-    return std::max(massimo, a - prima);
-  }
-  // Stretches over `soglia` seconds between `da` and `a`.
-  int Gaps_Over(double da, double a, double soglia) const {
-    double prima = da;
-    int n = 0;
-    const auto inizio = std::upper_bound(ticks_.begin(), ticks_.end(), da);
-    for (auto it = inizio; it != ticks_.end() && *it <= a; ++it) {
-      n += *it - prima > soglia;
-      prima = *it;
-    }
-    return n + (a - prima > soglia);
-  }
-
- private:
-  QTimer timer_;
-  std::vector<double> ticks_;
-};
-
-// The program's host with its message boxes answered by their default button (and printed), and
-// the texts of the status panel "Stato" timed, so that the steps of a login can be told apart.
-class Host_Bench : public ui::QtHost {
- public:
-  int MsgBox(std::string_view text, int style, std::string_view) override {
-    ++boxes;
-    // The box's line breaks (CR, CR LF) shown as " | ", so that a terminal does not swallow them.
-    std::string righe = text::to_utf8(text);
-    for (size_t p = 0; (p = righe.find_first_of("\r\n", p)) != std::string::npos;)
-      righe.replace(p, righe[p] == '\r' && p + 1 < righe.size() && righe[p + 1] == '\n' ? 2 : 1, " | ");
-    std::fprintf(stderr, "message box: %s\n", righe.c_str());
-    return host::default_answer(style);
-  }
-  // The message pump, timed: what the window's events cost a long pass that runs them.
-  void DoEvents() override {
-    const double da = bench::Now();
-    ui::QtHost::DoEvents();
-    tempo_pompa += bench::Now() - da;
-    ++pompe;
-  }
-  void SetPanel(std::string_view key, std::string_view value) override {
-    if (key == "Stato") steps.emplace_back(std::string(value), bench::Now());
-    ui::QtHost::SetPanel(key, value);
-  }
-  // When the panel first showed `text` after `da`, and when it next changed (-1 when never).
-  std::pair<double, double> Step(const std::string& text, double da) const {
-    for (size_t i = 0; i < steps.size(); ++i) {
-      if (steps[i].second < da || steps[i].first != text) continue;
-      for (size_t j = i + 1; j < steps.size(); ++j)
-        if (steps[j].first != text) return {steps[i].second, steps[j].second};
-      return {steps[i].second, -1};
-    }
-    return {-1, -1};
-  }
-
-  int boxes = 0;
-  std::vector<std::pair<std::string, double>> steps;
-  double tempo_pompa = 0;  // seconds in DoEvents
-  int pompe = 0;
-};
-
-// One run of a step: seconds and the longest gap of the event loop.
-struct Misura {
-  double secondi = 0;
-  double gap = 0;
-  int gap_lunghi = 0;  // gaps over 0.25 s
-};
-
-struct Contesto {
-  Options o;
-  Sonda* sonda = nullptr;
-  Host_Bench* host = nullptr;
-  host::ScriptedDialogs* dialoghi = nullptr;
-  std::string cartella;  // the program folder
-  QProcess* server = nullptr;  // kyx-dataserver
-  int porta = 0;
-};
-
-Misura Misura_Tra(const Contesto& c, double da, double a) {
-  return Misura{a - da, c.sonda->Gap(da, a), c.sonda->Gaps_Over(da, a, 0.25)};
-}
-
-// Runs `f` and measures it, with the event loop idle for a moment before, so that the probe
-// starts from a firing of its own.
-Misura Misura_Passo(const Contesto& c, const std::function<void()>& f) {
-  for (int i = 0; i < 3; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
-  const double da = bench::Now();
-  f();
-  const double a = bench::Now();
-  return Misura_Tra(c, da, a);
-}
-
-void Stampa(const char* nome, std::vector<Misura> m, const std::string& nota = "") {
-  if (m.empty()) return;
-  auto mediana = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-  };
-  std::vector<double> s, g;
-  int lunghi = 0;
-  for (const Misura& x : m) {
-    s.push_back(x.secondi);
-    g.push_back(x.gap * 1000);
-    lunghi = std::max(lunghi, x.gap_lunghi);
-  }
-  const auto [smin, smax] = std::minmax_element(s.begin(), s.end());
-  const auto [gmin, gmax] = std::minmax_element(g.begin(), g.end());
-  if (m.size() == 1) {
-    std::printf("  %-34s %9.3f s          longest gap %8.1f ms            gaps>0.25s %4d  %s\n", nome, s[0], g[0],
-                lunghi, nota.c_str());
-  } else {
-    std::printf("  %-34s %9.3f s [%.3f-%.3f]  longest gap %8.1f ms [%.1f-%.1f]  gaps>0.25s %4d  n=%zu %s\n", nome,
-                mediana(s), *smin, *smax, mediana(g), *gmin, *gmax, lunghi, m.size(), nota.c_str());
-  }
-  std::fflush(stdout);
-}
-
-// Peak resident memory of a process (VmHWM), in MB; this one's by default.
-double Picco_Rss(const std::string& processo = "self") {
-  std::ifstream f("/proc/" + processo + "/status");
-  std::string riga;
-  while (std::getline(f, riga))
-    if (riga.rfind("VmHWM:", 0) == 0) return std::atof(riga.c_str() + 6) / 1024.0;
-  return -1;
-}
-
-// The peak of each step apart: the peak is reset before the step (Linux's clear_refs) and read
-// after it; the whole run's peak is the highest of them.
-double picco_totale = 0;
-void Azzera_Picco() {
-  picco_totale = std::max(picco_totale, Picco_Rss());
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
-void Stampa_Picco(const char* passo) {
-  const double p = Picco_Rss();
-  picco_totale = std::max(picco_totale, p);
-  std::printf("  %-34s %9.0f MB\n", (std::string("  peak memory, ") + passo).c_str(), p);
-}
-
-bool Scegli(const Options& o, const char* passo) {
-  return o.steps.empty() || std::find(o.steps.begin(), o.steps.end(), passo) != o.steps.end();
-}
-
-FrmBase& Base() { return *frmBase; }
-
-void Premi(const char* chiave) { Base().Esegui_Pulsante(Base().Toolbar1->Buttons(chiave), ui::vbLeftButton); }
+using Contesto = Contesto_Finestra;
 
 std::string Descrizioni_Db() { return files::native_path(File_MDB1); }
 
 // ---- The program folder and the server ----
 
 void Prepara_Cartella(Contesto& c) {
-  c.cartella = fs::temp_directory_path().string() + "/kyx_grande_" + std::to_string(::getpid());
-  fs::remove_all(c.cartella);
-  fs::create_directories(c.cartella + "/Dati");
-  const std::string tabella = c.cartella + "/KYX.Tbl";
-  const std::string comando = std::string(KYX_PYTHON) + " '" + KYX_MAKE_TBL + "' '" + tabella + "'";
-  if (std::system(comando.c_str()) != 0) {
+  c.cartella = Nuova_Cartella("grande", KYX_PYTHON, KYX_MAKE_TBL);
+  if (c.cartella.empty()) {
     std::fprintf(stderr, "cannot make the code table\n");
     std::exit(1);
   }
+  const std::string tabella = c.cartella + "/KYX.Tbl";
   // The sample is generated, and served, by the data server's own program: its memory is not the
   // program's.
-  if (!fs::exists(c.o.server)) {
-    std::fprintf(stderr, "generating the sample into %s ...\n", c.o.server.c_str());
-    const double t = bench::Now();
-    const int esito = QProcess::execute(KYX_DATASERVER, {"--generate", QString::fromStdString(c.o.server), "--size",
-                                                        QString::fromStdString(c.o.size_text), "--scale",
-                                                        QString::number(c.o.scale)});
-    if (esito != 0) {
-      std::fprintf(stderr, "the generator ended with %d\n", esito);
-      std::exit(1);
-    }
-    std::fprintf(stderr, "generated in %.1f s\n", bench::Now() - t);
+  std::string errore;
+  if (!bench::Prepara_Campione(KYX_DATASERVER, c.o.server, c.o.size_text, c.o.scale, &errore)) {
+    std::fprintf(stderr, "%s\n", errore.c_str());
+    std::exit(1);
   }
-  c.server = new QProcess;
-  c.server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  // Whatever way the benchmark ends, the server ends with it.
-  c.server->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-  c.server->start(KYX_DATASERVER, {"--db", QString::fromStdString(c.o.server), "--tbl", QString::fromStdString(tabella),
-                                   "--port", "0"});
-  // It prints "port N" once it listens.
-  while (c.porta == 0 && c.server->waitForReadyRead(30000)) {
-    while (c.server->canReadLine()) {
-      const std::string riga = c.server->readLine().trimmed().toStdString();
-      if (riga.rfind("port ", 0) == 0) c.porta = std::atoi(riga.c_str() + 5);
-    }
-  }
-  if (c.porta <= 0) {
+  c.server = bench::Avvia_Dataserver(KYX_DATASERVER, c.o.server, tabella, &c.porta);
+  if (!c.server) {
     std::fprintf(stderr, "the data server did not start\n");
     std::exit(1);
   }
   // Profile 1 for the sample's first user, its password stored, as the options dialog saves it;
   // every other setting at its default ("Compattare" on).
-  Cartella_Programma = c.cartella + "/";
-  File_Ini = Cartella_Programma + "KYX.INI";
-  bool ok = Scrivi_Parametri_Profilo(1, "127.0.0.1", std::to_string(c.porta), ds::sample::kUser,
-                                     ds::sample::kPassword);
-  ok = ok && Scrivi_Ini("001", "Nome", ds::sample::kSales);
-  ok = ok && Scrivi_Ini("001", "Descrizione", "Vendite");
-  ok = ok && Scrivi_Ini("001", "Elenco", "S");
-  ok = ok && Scrivi_Ini("001", "Cartella Dati", "\\Dati\\");
-  ok = ok && Scrivi_Ini("001", "Cartella Storico", "\\Dati\\STORICO\\");
-  ok = ok && Scrivi_Ini("001", "Cartella Esportazione", "\\Dati\\EXPORT\\");
-  ok = ok && Scrivi_Ini("001", "Cartella Preferiti", "\\Dati\\PREFERITI\\");
-  ok = ok && Scrivi_Ini("Generale", "Principale", "001");
-  if (!ok) {
+  if (!bench::Prepara_Profilo(c.cartella, c.porta)) {
     std::fprintf(stderr, "cannot write %s\n", File_Ini.c_str());
     std::exit(1);
   }
-  for (const char* sotto : {"STORICO", "EXPORT", "PREFERITI"}) fs::create_directories(c.cartella + "/Dati/" + sotto);
-  ::setenv("KYX_HOME", c.cartella.c_str(), 1);
-}
-
-void Ferma_Server(Contesto& c) {
-  if (!c.server) return;
-  c.server->terminate();  // SIGTERM: the server stops and exits
-  if (!c.server->waitForFinished(10000)) c.server->kill();
-  delete c.server;
-  c.server = nullptr;
 }
 
 // ---- Steps ----
@@ -418,16 +154,16 @@ void Passo_Accesso(Contesto& c, int volte) {
       std::fprintf(stderr, "the login failed\n");
       std::exit(1);
     }
-    accesso.push_back(Misura_Tra(c, da, a));
+    accesso.push_back(Misura_Tra(*c.sonda, da, a));
     auto [d0, d1] = c.host->Step("Aggiornamento Descrizioni", da);
-    if (d0 > 0) descrizioni.push_back(Misura_Tra(c, d0, d1 > 0 ? d1 : a));
+    if (d0 > 0) descrizioni.push_back(Misura_Tra(*c.sonda, d0, d1 > 0 ? d1 : a));
     righe = bench::CountRows(Descrizioni_Db(), "KYX_DS_20F");
     shell.push_back(Shell_Descrizioni(c));
   }
   Stampa("first login (\"/AUTO\", defaults)", accesso, bench::Grouped(righe) + " code rows");
   Stampa("  of which the description update", descrizioni);
   std::vector<Misura> s;
-  for (double x : shell) s.push_back(Misura{x, 0, 0});
+  for (double x : shell) s.push_back(Misura{x, 0, 0, 0, 0});
   Stampa("sqlite3 shell, same rows", s, "(no window: its gap is not measured)");
   std::vector<double> a, b;
   for (const Misura& m : accesso) a.push_back(m.secondi);
@@ -440,7 +176,7 @@ void Passo_Accesso(Contesto& c, int volte) {
 // A new data set from the local data-sets menu: "DatiLocali", "Nuovo", "Esegui", as the user does
 // it, with the compaction the menu makes at the end.
 void Passo_Scarico(Contesto& c) {
-  const Misura m = Misura_Passo(c, [] {
+  const Misura m = Misura_Passo(*c.sonda, [] {
     Premi("DatiLocali");
     FrmMenuDati& menu = *frmMenuDati;
     menu.Item_Click(2);
@@ -493,14 +229,14 @@ void Passo_Codici(Contesto& c) {
   };
   if (Chiave_Elenco == 10) Clicca_Nodo(*piccola);
   for (int i = 0; i < c.o.repeat; ++i) {
-    m_grande.push_back(Misura_Passo(c, [&] { Clicca_Nodo(*grande); }));
+    m_grande.push_back(Misura_Passo(*c.sonda, [&] { Clicca_Nodo(*grande); }));
     if (Chiave_Elenco != 10) {
       std::fprintf(stderr, "the click on \"%s\" did not list its codes\n", testo_grande.c_str());
       return;
     }
     righe_grande = Numero_Record;
     pannelli_grande = pannelli();
-    m_piccola.push_back(Misura_Passo(c, [&] { Clicca_Nodo(*piccola); }));
+    m_piccola.push_back(Misura_Passo(*c.sonda, [&] { Clicca_Nodo(*piccola); }));
     righe_piccola = Numero_Record;
     pannelli_piccola = pannelli();
   }
@@ -510,28 +246,13 @@ void Passo_Codici(Contesto& c) {
   std::printf("  %-34s %s\n", ("  status bar, \"" + testo_piccola + "\"").c_str(), pannelli_piccola.c_str());
 }
 
-// The layout with one row per product sold ("Prodotti per linea", an outline of product lines and
-// products) from the structure tree.
-bool Esegui_Layout_Prodotti() {
-  FrmBase& base = Base();
-  for (int i = 1; i <= base.twL->Count(); ++i) {
-    ui::TreeNode& n = base.twL->Nodes(i);
-    const std::string& k = n.Key();
-    if (k.size() >= 12 && k.compare(k.size() - 4, 4, "L003") == 0) {
-      base.twL_NodeClick(n);
-      return Layout_Corrente == 3;
-    }
-  }
-  return false;
-}
-
 void Passo_Elaborazione(Contesto& c) {
   for (const bool server : {true, false}) {
     if (Connesso != server) Premi("Server");
     if (Connesso != server) continue;
     bool ok = false;
     const int32_t storico = Storico_Ultimo;
-    const Misura m = Misura_Passo(c, [&] { ok = Esegui_Layout_Prodotti(); });
+    const Misura m = Misura_Passo(*c.sonda, [&] { ok = Esegui_Layout_Prodotti(); });
     // A run the program refused (a local run with no data set downloaded) numbers no result: the
     // result on show is still the one before.
     if (!ok || Storico_Ultimo == storico || Elaborazione_Corrente != Storico_Ultimo) {
@@ -560,10 +281,10 @@ void Passo_Storico(Contesto& c) {
   std::vector<Misura> indietro, avanti;
   int32_t righe_indietro = -1, righe_avanti = -1;
   for (int i = 0; i < c.o.repeat; ++i) {
-    indietro.push_back(Misura_Passo(c, [] { Premi("Precedente"); }));
+    indietro.push_back(Misura_Passo(*c.sonda, [] { Premi("Precedente"); }));
     righe_indietro = Numero_Record;
     const bool ok_indietro = Elaborazione_Corrente == ultima - 1 && Modo_Griglia == 3;
-    avanti.push_back(Misura_Passo(c, [] { Premi("Successivo"); }));
+    avanti.push_back(Misura_Passo(*c.sonda, [] { Premi("Successivo"); }));
     righe_avanti = Numero_Record;
     if (!ok_indietro || Elaborazione_Corrente != ultima || Modo_Griglia != 3) {
       std::fprintf(stderr, "the history did not step between results %d and %d (now %d)\n", static_cast<int>(ultima - 1),
@@ -574,7 +295,7 @@ void Passo_Storico(Contesto& c) {
   Stampa("history, \"Precedente\" (server)", indietro, bench::Grouped(righe_indietro) + " rows");
   Stampa("history, \"Successivo\" (local)", avanti, bench::Grouped(righe_avanti) + " rows");
   Stampa_Picco("history");
-  std::printf("  %-34s %9.0f MB\n", "  peak memory, the run so far", std::max(picco_totale, Picco_Rss()));
+  std::printf("  %-34s %9.0f MB\n", "  peak memory, the run so far", Picco_Totale());
 }
 
 // A press on the header of "Importo" (the column the header's press puts in Colonna_Corrente).
@@ -589,7 +310,7 @@ void Passo_Ordina(Contesto& c) {
   std::vector<Misura> m;
   FrmBase& base = Base();
   for (int i = 0; i < c.o.repeat; ++i) {
-    m.push_back(Misura_Passo(c, [&] {
+    m.push_back(Misura_Passo(*c.sonda, [&] {
       const double x = (base.Grid1->ColPos(colonna) + base.Grid1->ColWidth(colonna) / 2.0) / Twips_Pixel_X;
       base.KyHead_MouseDown(ui::vbLeftButton, 0, static_cast<float>(x), 5);
       base.KyHead_MouseUp(ui::vbLeftButton, 0, static_cast<float>(x), 5);
@@ -619,7 +340,7 @@ void Con_Le_Prime(int32_t righe, const std::function<void()>& f) {
 bool Salva(Contesto& c, const std::string& file, int formato, Misura& m) {
   fs::remove(file);
   c.dialoghi->expect_save(file, formato);
-  m = Misura_Passo(c, [] { Premi("Salva"); });
+  m = Misura_Passo(*c.sonda, [] { Premi("Salva"); });
   return c.dialoghi->pending() == 0 && fs::exists(file);
 }
 
@@ -681,7 +402,7 @@ void Stampa_Pdf(Contesto& c, const std::string& nome) {
     fs::remove(file);
     Stampa_Stampante = "PDF grande";
     gdi::ResetJournal();
-    m.push_back(Misura_Passo(c, [] { Premi("Stampa"); }));
+    m.push_back(Misura_Passo(*c.sonda, [] { Premi("Stampa"); }));
     pagine = gdi::LastJournal().Pages;
     if (!fs::exists(file) || pagine == 0) {
       std::printf("  %-34s nothing printed (see the message on stderr)\n", nome.c_str());
@@ -711,34 +432,15 @@ void Passo_Stampa(Contesto& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Options o = Parse(argc, argv);
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  ui::prepare_application(app);
-  Host_Bench host;
-  host.install();
-  host::ScriptedDialogs dialoghi;
-
+  Programma_Bench programma(argc, argv, "bench_grande", true);
+  const Opzioni_Finestra& o = programma.o;
   Contesto c;
-  c.o = o;
-  c.host = &host;
-  c.dialoghi = &dialoghi;
+  programma.Collega(c);
   Prepara_Cartella(c);
   Sonda sonda;
   c.sonda = &sonda;
 
-  agganci::XPStyle_Inizializza = [] { return XPStyle_Inizializza(); };
-  Installa_Dialoghi();
-  Installa_Motore();
-  Installa_Dati_Locali();
-  Installa_Layout();
-  Installa_Livelli();
-  Installa_Viste();
-  Installa_Grafico();
-  Installa_Popup();
-  Installa_Filtri();
-  Installa_Esporta();
-  Installa_Stampa();
+  Installa_Servizi();
 
   std::printf("Kyx on the %s sample at scale %d (%s), medians of %d where repeated [lowest-highest]\n",
               o.size_text.c_str(), o.scale, o.server.c_str(), o.repeat);
@@ -763,13 +465,13 @@ int main(int argc, char** argv) {
   passo(Scegli(o, "ordina"), "sort", Passo_Ordina);
   passo(Scegli(o, "esporta"), "export", Passo_Esporta);
   passo(Scegli(o, "stampa"), "print", Passo_Stampa);
-  std::printf("  %-34s %9.0f MB\n", "peak resident memory", std::max(picco_totale, Picco_Rss()));
+  std::printf("  %-34s %9.0f MB\n", "peak resident memory", Picco_Totale());
   std::printf("  %-34s %9.0f MB  (its own process)\n", "  the data server's",
               Picco_Rss(std::to_string(c.server->processId())));
-  if (host.boxes) std::printf("  (%d message boxes, printed on stderr)\n", host.boxes);
+  if (programma.host.boxes) std::printf("  (%d message boxes, printed on stderr)\n", programma.host.boxes);
 
   if (frmBase.Loaded()) Fine_Programma();
-  Ferma_Server(c);
+  bench::Ferma_Dataserver(c.server);
   if (!o.keep) fs::remove_all(c.cartella);
   return 0;
 }
