@@ -1,6 +1,6 @@
 #pragma once
-// The process's peak resident memory, as the kernel tells it, for tests that bound what a piece
-// of work holds at its height.
+// The process's peak resident memory, as the kernel tells it, for tests that bound what some
+// work holds at its height.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
