@@ -10,6 +10,7 @@
 #include "engine/campi.h"
 #include "engine/stato_motore.h"
 #include "platform/data/collation.h"
+#include "platform/data/release_memory.h"
 #include "platform/data/static_recordset.h"
 #include "platform/host/long_work.h"
 #include "platform/vb/vb.h"
@@ -257,8 +258,12 @@ void Imposta_Ordinamento() {
   // while the window's events run. It works on the shown recordset and the order's settings only,
   // which the long work keeps the user away from meanwhile; the grid shows its own copy of the
   // page's texts until it is filled again.
+  // The sort's working memory is taken on that thread, from a heap of its own that the window's
+  // thread does not take from again: it goes back to the system before the step ends, or every
+  // sort would leave the program that much bigger.
   host::LongWork::Aside([rs] {
     Applica_Ordinamento(rs);
+    data::ReleaseMemory({});
     return 0;
   });
 }
