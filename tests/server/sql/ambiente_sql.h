@@ -27,6 +27,15 @@
 
 namespace kyx::test {
 
+// A layout run the SQL tests make in both modes: its layout, the keys of its row and column
+// levels, and the number of the first query it sends ("999" for a value list first).
+struct Forma {
+  const char* nome;
+  int16_t layout;
+  std::vector<int16_t> righe, colonne;
+  const char* prima_query = "000";
+};
+
 class AmbienteSql : public AmbienteCollegamento {
  protected:
   AmbienteSql() : pg_(dataserver::sample::kUser, dataserver::sample::kPassword) {

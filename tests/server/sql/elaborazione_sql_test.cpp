@@ -17,11 +17,7 @@
 namespace kyx {
 namespace {
 
-struct Forma {
-  const char* nome;
-  int16_t layout;
-  std::vector<int16_t> righe, colonne;
-};
+using test::Forma;
 
 const Forma kForme[] = {
     {"zones and agents on two row levels", 1, {7, 8}, {}},

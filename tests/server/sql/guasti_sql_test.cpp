@@ -25,12 +25,7 @@
 namespace kyx {
 namespace {
 
-struct Forma {
-  const char* nome;
-  int16_t layout;
-  std::vector<int16_t> righe, colonne;
-  const char* prima_query;  // the number of the first query a run sends: "999" for a value list
-};
+using test::Forma;
 
 const Forma kForme[] = {
     {"zones and agents on two row levels", 1, {7, 8}, {}, "000"},
