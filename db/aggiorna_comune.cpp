@@ -1,13 +1,12 @@
 #include "db/aggiorna_comune.h"
 
-#include <chrono>
-
 #include "common/stato.h"
 #include "common/stato_db.h"
 #include "common/utilita.h"
 #include "platform/files/files.h"
 #include "platform/files/record_file.h"
 #include "platform/host/host.h"
+#include "platform/host/long_work.h"
 
 namespace kyx::aggiorna {
 
@@ -30,11 +29,8 @@ namespace {
 // The window's events run every 40 ms of a load: a login loads tens of thousands of records (the
 // elements of 256 layouts), file after file, and the pace is kept across the files.
 void Eventi_Ogni_Tanto() {
-  static auto ultima = std::chrono::steady_clock::now();
-  const auto ora = std::chrono::steady_clock::now();
-  if (ora - ultima < std::chrono::milliseconds(40)) return;
-  host::DoEvents();
-  ultima = std::chrono::steady_clock::now();
+  static host::LongWork::Pace passo;
+  if (passo.Due()) host::DoEvents();
 }
 
 }  // namespace

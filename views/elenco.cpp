@@ -114,7 +114,7 @@ void Mostra_Tempo(std::chrono::steady_clock::time_point Inizio) {
 // and the window's events run, so that it repaints and answers.
 class Attesa_Elenco {
  public:
-  Attesa_Elenco() : inizio_(std::chrono::steady_clock::now()), ultima_(inizio_) {
+  Attesa_Elenco() : inizio_(std::chrono::steady_clock::now()) {
     if (agganci_viste::Abilita_Base) agganci_viste::Abilita_Base(false);
     if (agganci_viste::Imposta_Puntatore) agganci_viste::Imposta_Puntatore(host::vbHourglass);
     // The hourglass shows before the first rows are read.
@@ -130,9 +130,7 @@ class Attesa_Elenco {
   Attesa_Elenco& operator=(const Attesa_Elenco&) = delete;
 
   void Righe(int64_t n) {
-    const auto ora = std::chrono::steady_clock::now();
-    if (ora - ultima_ < std::chrono::milliseconds(40)) return;
-    ultima_ = ora;
+    if (!passo_.Due()) return;
     host::host().SetPanel("Numero", vb::Format(n, "\\ ###,###,###,##0\\ "));
     host::DoEvents();
   }
@@ -140,7 +138,7 @@ class Attesa_Elenco {
  private:
   host::LongWork lavoro_;  // first in, last out: the gate opens again inside it
   std::chrono::steady_clock::time_point inizio_;
-  std::chrono::steady_clock::time_point ultima_;
+  host::LongWork::Pace passo_;
 };
 
 // The codes of description key Chiave_D (those not cancelled) with their descriptions, in code

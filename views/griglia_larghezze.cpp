@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <chrono>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -231,16 +230,12 @@ class Adattamento {
   std::vector<int> Pixel() {
     bool righe = false;
     int64_t n = 0;
-    auto pompa = std::chrono::steady_clock::now();
+    host::LongWork::Pace passo;
     (void)rs_.ForEachRow([&](const data::Row& r) {
       riga_ = &r;
       righe = true;
       Misura_Riga();
-      if ((++n & 1023) == 0 && host::LongWork::Active() &&
-          std::chrono::steady_clock::now() - pompa >= std::chrono::milliseconds(40)) {
-        host::DoEvents();
-        pompa = std::chrono::steady_clock::now();
-      }
+      if ((++n & 1023) == 0 && host::LongWork::Active() && passo.Due()) host::DoEvents();
       return true;
     });
     riga_ = nullptr;
@@ -248,6 +243,9 @@ class Adattamento {
     for (const Colonna& col : colonne_) px.push_back(col.genere == Genere::kSpazio && righe ? misura_.Pixel(" ") : col.px);
     return px;
   }
+
+  // The measure of the grid font the records were fitted with.
+  Misura& Metro() { return misura_; }
 
  private:
   Colonna& Col(int i) { return colonne_[static_cast<size_t>(i - da_)]; }
@@ -419,14 +417,13 @@ void Visualizza_Larghezza_Colonne(int32_t Colonna, int16_t Intestazioni, int16_t
     int16_t& l = larghezze[static_cast<size_t>(i - da)];
     l = std::max(l, w);
   };
-  {
-    Adattamento adatta(*rs, da, a);
-    const std::vector<int> px = adatta.Pixel();
-    for (int i = da; i <= a; ++i)
-      if (px[static_cast<size_t>(i - da)] >= 0) allarga(i, Twips_Di(px[static_cast<size_t>(i - da)]));
-  }
+  Adattamento adatta(*rs, da, a);
+  const std::vector<int> px = adatta.Pixel();
+  for (int i = da; i <= a; ++i)
+    if (px[static_cast<size_t>(i - da)] >= 0) allarga(i, Twips_Di(px[static_cast<size_t>(i - da)]));
   if (Intestazioni != 0) {
-    Misura misura;
+    // The headings in the same font, through the texts already measured.
+    Misura& misura = adatta.Metro();
     for (int i = da; i <= a; ++i) {
       const std::string& testata = Col_Intestazione[static_cast<size_t>(i)];
       if (testata.empty()) continue;

@@ -51,6 +51,13 @@ void LongWork::HoldClose(std::function<void()> carry_out, bool ends_program) {
 
 void LongWork::RunEvents() { host().DoEvents(); }
 
+bool LongWork::Pace::Due() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_ < std::chrono::milliseconds(40)) return false;
+  last_ = now;
+  return true;
+}
+
 LongWork::Pause::Pause() : depth_(floor_depth) { floor_depth = depth; }
 
 LongWork::Pause::~Pause() { floor_depth = depth_; }

@@ -41,6 +41,17 @@ class LongWork {
   // the program ends once it is over. Stays true until that close is carried out.
   static bool Closing();
 
+  // The pace of a long pass on the window's thread: Due() is true once 40 ms have passed since it
+  // last was (the pace Aside keeps), when the pass lets the window's events run; a clock read
+  // otherwise.
+  class Pace {
+   public:
+    bool Due();
+
+   private:
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+  };
+
   // Called by the windows on a close that arrives during long work: `carry_out` (which closes the
   // window again) runs once the work is over. `ends_program` for the main window's close.
   static void HoldClose(std::function<void()> carry_out, bool ends_program);
