@@ -5,6 +5,7 @@
 
 #include "common/stato_db.h"
 #include "engine/avanzamento.h"
+#include "platform/data/catalog.h"
 #include "platform/data/collation.h"
 #include "platform/data/connection.h"
 #include "platform/data/recordset.h"
@@ -134,6 +135,34 @@ void Indicizza_Dati_Memoria(Dati_Memoria& m) {
   for (size_t i = 0; i < m.Righe(); ++i) m.Indicizza_Riga(i);
 }
 
+std::vector<size_t> Ordine_DATI_L(const Dati_Memoria& m) {
+  std::vector<size_t> campi{0};
+  for (int k = 1; k <= Numero_Chiavi_DATI; ++k)
+    if (static_cast<size_t>(m.prima_k + k - 1) < m.nomi.size()) campi.push_back(static_cast<size_t>(m.prima_k + k - 1));
+  std::vector<size_t> ordine(m.Righe());
+  for (size_t i = 0; i < ordine.size(); ++i) ordine[i] = i;
+  const data::CellStore& celle = m.celle;
+  const auto confronta = [&](size_t a, size_t b, size_t c) {
+    const bool na = celle.KindAt(a, c) == data::Value::Kind::Null, nb = celle.KindAt(b, c) == data::Value::Kind::Null;
+    if (na || nb) return static_cast<int>(nb) - static_cast<int>(na);
+    if (celle.KindAt(a, c) == data::Value::Kind::Text && celle.KindAt(b, c) == data::Value::Kind::Text)
+      return data::JetCompare(celle.TextAt(a, c), celle.TextAt(b, c));
+    return data::JetCompare(m.Cella(a, c).AsText(), m.Cella(b, c).AsText());
+  };
+  // A row still without a row id takes one after every other when it is written.
+  const auto id = [&](size_t r) { return m.rowid[r] > 0 ? m.rowid[r] : INT64_MAX; };
+  const auto prima = [&](size_t a, size_t b) {
+    for (size_t c : campi) {
+      const int d = confronta(a, b, c);
+      if (d != 0) return d < 0;
+    }
+    return id(a) < id(b);
+  };
+  // The merge mostly leaves the rows in that order already: then they are only checked.
+  if (!std::is_sorted(ordine.begin(), ordine.end(), prima)) std::stable_sort(ordine.begin(), ordine.end(), prima);
+  return ordine;
+}
+
 void Tieni_Righe(Dati_Memoria& m, const std::vector<char>& tieni) {
   data::CellStore celle;
   celle.Reset(m.celle.columns());
@@ -146,16 +175,22 @@ void Tieni_Righe(Dati_Memoria& m, const std::vector<char>& tieni) {
     m.rowid[n++] = m.rowid[i];
   }
   m.celle = std::move(celle);
+  m.ordine_scrittura.clear();
   m.rowid.resize(n);
   m.rowid.shrink_to_fit();
   Indicizza_Dati_Memoria(m);
   m.modificata = true;
 }
 
-void Imposta_Cella_Memoria(const Dati_Memoria& m, std::vector<data::Value>& r, size_t c, const data::Value& v) {
-  if (c >= r.size() || c >= m.campi.size()) return;
+void Imposta_Cella(const std::vector<data::FieldInfo>& campi, std::vector<data::Value>& r, size_t c,
+                   const data::Value& v) {
+  if (c >= r.size() || c >= campi.size()) return;
   data::Value x;
-  if (data::Recordset::Coerce(m.campi[c], v, true, &x).ok()) r[c] = std::move(x);
+  if (data::Recordset::Coerce(campi[c], v, true, &x).ok()) r[c] = std::move(x);
+}
+
+void Imposta_Cella_Memoria(const Dati_Memoria& m, std::vector<data::Value>& r, size_t c, const data::Value& v) {
+  Imposta_Cella(m.campi, r, c, v);
 }
 
 void Imposta_Cella_Memoria(Dati_Memoria& m, size_t r, size_t c, const data::Value& v) {
@@ -193,6 +228,34 @@ bool Apri_Dati_Memoria() {
   return true;
 }
 
+namespace {
+
+// The indexes of DATI are dropped before the copy is written and built again afterwards, each in
+// one sorted pass over the rows: that takes about half the time of keeping two collated indexes
+// in step row by row. False, with the indexes as they were, when one cannot be dropped.
+bool Togli_Indici(std::vector<data::IndexInfo>* indici) {
+  data::Catalog catalogo(*Cn_MDB3);
+  if (!catalogo.Indexes("DATI", indici).ok()) return false;
+  for (size_t i = 0; i < indici->size(); ++i) {
+    if (catalogo.DropIndex("DATI", (*indici)[i].name).ok()) continue;
+    for (size_t j = 0; j < i; ++j) (void)catalogo.CreateIndex("DATI", (*indici)[j].name, (*indici)[j].columns);
+    return false;
+  }
+  return true;
+}
+
+data::Status Rimetti_Indici(const std::vector<data::IndexInfo>& indici) {
+  data::Catalog catalogo(*Cn_MDB3);
+  data::Status esito;
+  for (const data::IndexInfo& indice : indici) {
+    const data::Status s = catalogo.CreateIndex("DATI", indice.name, indice.columns);
+    if (esito.ok()) esito = s;
+  }
+  return esito;
+}
+
+}  // namespace
+
 void Scrivi_Dati_Memoria() {
   if (!copia.aperta) return;
   Dati_Memoria m = std::move(copia);
@@ -207,20 +270,33 @@ void Scrivi_Dati_Memoria() {
   sql += ") VALUES (" + segnaposti + ")";
   const bool transazione = !Cn_MDB3->InTransaction() && Cn_MDB3->BeginTransaction().ok();
   if (m.sostituisci) (void)Cn_MDB3->Execute("DELETE FROM DATI");
+  std::vector<data::IndexInfo> indici;
+  const bool senza_indici = Togli_Indici(&indici);
+  // The rows still without a row id take the next free ones in their order, as the table would
+  // give them written one after the other; so they may be written in any order.
+  int64_t ultimo = 0;
+  for (const int64_t id : m.rowid) ultimo = std::max(ultimo, id);
+  for (int64_t& id : m.rowid)
+    if (id <= 0) id = ++ultimo;
+  const bool in_ordine = m.ordine_scrittura.size() == m.Righe();
   std::unique_ptr<data::Statement> st;
   if (Cn_MDB3->Prepare(sql, &st).ok()) {
     Avanzamento avanzamento(static_cast<int64_t>(m.Righe()));
     std::vector<data::Value> r;
-    for (size_t n = 0; n < m.Righe(); ++n) {
+    for (size_t posto = 0; posto < m.Righe(); ++posto) {
       avanzamento.Riga();
+      const size_t n = in_ordine ? m.ordine_scrittura[posto] : posto;
       m.Leggi_Riga(n, &r);
-      (void)st->Bind(1, m.rowid[n] > 0 ? data::Value(m.rowid[n]) : data::Value::Null());
+      (void)st->Bind(1, data::Value(m.rowid[n]));
       // The row stays as it is until its insertion is done: its texts are bound where they are.
       for (size_t i = 0; i < r.size(); ++i) (void)st->BindForRun(static_cast<int>(i + 2), r[i]);
       (void)st->Run();
     }
   }
   st.reset();
+  // The indexes are built on a thread of their own while the window, gated for the run, keeps its
+  // events: each is one statement of a few tenths of a second on a big result.
+  if (senza_indici) (void)host::LongWork::Aside([&indici] { return Rimetti_Indici(indici); });
   // The commit, and then the copy's memory and the written pages going back, take a while on a
   // result of hundreds of thousands of rows: they run on a thread of their own while the window,
   // gated for the run, keeps its events. The heaps are not trimmed: a trim walks a heap with it

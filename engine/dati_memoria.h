@@ -1,13 +1,14 @@
 #pragma once
 // DATI held in memory while a run assembles its rows: the merge of the first pass fills the copy,
-// the zero rows and the subtotal rows of "L" levels are made on it, and it is written into the
-// table once, by one prepared insertion per row, instead of being written, read back, renumbered
-// and added to row by row.
+// the zero rows, the subtotal rows of "L" levels and the head and subtotal rows of an outline are
+// made on it, and it is written into the table once, by one prepared insertion per row, with the
+// table's indexes built afterwards, instead of being written, read back, renumbered and added to
+// row by row.
 //
 // Each row keeps the row id it would have had if it had been written at once: a row of the copy
-// is row id position + 1 (the table was empty or emptied), a row added later (a subtotal) takes
-// the next free id when it is written, as an insertion into the table gives it. So the table ends
-// as it would have row for row, row ids included.
+// is row id position + 1 (the table was empty or emptied), a row added later (a subtotal, a head
+// row) takes the next free id, in the order the rows were added, as an insertion into the table
+// gives it. So the table ends as it would have row for row, row ids included.
 //
 // The cells are kept by column (data::CellStore: a few bytes a cell, each text once), and the
 // index by key codes holds row numbers only: the key of a row is read from its own cells when a
@@ -64,6 +65,10 @@ struct Dati_Memoria {
   data::CellStore celle;          // the rows, one column per field
   std::vector<int64_t> rowid;  // per row: its row id, 0 for a row that takes the next free one
   Indice_Dati_Memoria indice;
+  // The order the rows are written in, when a step left them in the order of DATI_L (empty: as
+  // they stand). The row ids do not depend on it: the table reads the same whichever it is, but
+  // its indexes grow at their ends instead of all over.
+  std::vector<size_t> ordine_scrittura;
 
   size_t Righe() const { return celle.rows(); }
   // Cell c of row r (Null outside the row).
@@ -106,8 +111,15 @@ void Indicizza_Dati_Memoria(Dati_Memoria& m);
 
 // Cell c of row r takes v as the field takes it through a recordset: converted to the field's
 // type; a value the field refuses (a text too long) leaves the cell as it was.
+void Imposta_Cella(const std::vector<data::FieldInfo>& campi, std::vector<data::Value>& r, size_t c,
+                   const data::Value& v);
 void Imposta_Cella_Memoria(const Dati_Memoria& m, std::vector<data::Value>& r, size_t c, const data::Value& v);
 void Imposta_Cella_Memoria(Dati_Memoria& m, size_t r, size_t c, const data::Value& v);
+
+// The rows in the order of the index DATI_L: row key, then key codes, compared as the table
+// compares text (Null first); rows of equal keys in the order of their row ids, as the index keeps
+// them, the rows still without one last.
+std::vector<size_t> Ordine_DATI_L(const Dati_Memoria& m);
 
 // Keeps the rows whose flag in `tieni` is set (they keep their row ids).
 void Tieni_Righe(Dati_Memoria& m, const std::vector<char>& tieni);

@@ -18,7 +18,8 @@ namespace kyx {
 // width of that level's key code (the fillers "¿" of the subtotal rows' key codes are that wide);
 // Colonne_Valore(0..Ultimo_Valore): the columns that receive summed values. The subtotal rows get
 // the group's key codes with fillers for the levels they total over, so that the second query
-// pass finds them. Leaves Col_Chiave = -2 on every outline column.
+// pass finds them. Leaves Col_Chiave = -2 on every outline column. Made on the copy of DATI in
+// memory when it is open (it is written afterwards), else on the table itself.
 void Espandi_Righe_R(const std::array<int32_t, 10>& Livelli, const std::array<int32_t, 10>& Larghezze,
                      int32_t Ultimo_Valore, const std::array<int16_t, 256>& Colonne_Valore);
 

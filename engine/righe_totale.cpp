@@ -77,34 +77,6 @@ void Elimina_Righe_Zero(Dati_Memoria& m) {
   });
 }
 
-// The rows in the order of DATI_L: row key, then key codes, compared as the table compares text
-// (Null first); rows of equal keys in the order of their row ids, as the index keeps them. The
-// merge mostly leaves them in that order already: then they are only checked.
-std::vector<size_t> Ordine_DATI_L(const Dati_Memoria& m) {
-  std::vector<size_t> campi{0};
-  for (int k = 1; k <= Numero_Chiavi_DATI; ++k)
-    if (C(m.prima_k + k - 1) < m.nomi.size()) campi.push_back(C(m.prima_k + k - 1));
-  std::vector<size_t> ordine(m.Righe());
-  for (size_t i = 0; i < ordine.size(); ++i) ordine[i] = i;
-  const data::CellStore& celle = m.celle;
-  const auto confronta = [&](size_t a, size_t b, size_t c) {
-    const bool na = celle.KindAt(a, c) == data::Value::Kind::Null, nb = celle.KindAt(b, c) == data::Value::Kind::Null;
-    if (na || nb) return static_cast<int>(nb) - static_cast<int>(na);
-    if (celle.KindAt(a, c) == data::Value::Kind::Text && celle.KindAt(b, c) == data::Value::Kind::Text)
-      return data::JetCompare(celle.TextAt(a, c), celle.TextAt(b, c));
-    return data::JetCompare(m.Cella(a, c).AsText(), m.Cella(b, c).AsText());
-  };
-  const auto prima = [&](size_t a, size_t b) {
-    for (size_t c : campi) {
-      const int d = confronta(a, b, c);
-      if (d != 0) return d < 0;
-    }
-    return m.rowid[a] < m.rowid[b];
-  };
-  if (!std::is_sorted(ordine.begin(), ordine.end(), prima)) std::stable_sort(ordine.begin(), ordine.end(), prima);
-  return ordine;
-}
-
 // Two codes as the grouping compares them (JET: no case, no trailing blanks).
 bool Stesso_Codice(const data::Value& a, const data::Value& b) {
   if (a.kind() == data::Value::Kind::Text && b.kind() == data::Value::Kind::Text) return data::JetEqual(a.text(), b.text());
@@ -295,10 +267,6 @@ void Righe_Subtotale() {
   if (!Righe_Zero) Elimina_Righe_Zero();
   if (Numero_Livelli <= 0) return;
   if (Livelli_Visibili > 0) {
-    // The outline is made in the table itself. The window's events run between the writing of
-    // the copy and the outline's reading of the table.
-    Scrivi_Dati_Memoria();
-    host::DoEvents();
     Espandi_Righe_R();
   } else if (Numero_Livelli > 1 && Subtotali_Richiesti != 0) {
     std::array<int32_t, 10> livelli{};

@@ -147,6 +147,104 @@ TEST_F(Locale, OutlineLevelsGetHeadAndSubtotalRowsAroundTheirGroups) {
   EXPECT_EQ(Col_Chiave[2], -2);
 }
 
+// Outlines of one, two and three levels, with a hidden detail level, codes that differ only in
+// case, rows in no order and an all-zero row: the whole table, row ids and every column, and its
+// indexes, as the outline leaves it.
+TEST_F(Locale, OutlinesLeaveTheWholeTableRowIdsIncluded) {
+  Chiave(3, "K", 1);
+  ASSERT_TRUE(Apri_MDB2(true, false));
+  Registra_Dati();
+  ASSERT_TRUE(Sql(Mdb(2),
+                  "INSERT INTO KYX_D0_00F_SI1 (IDX, K_001, K_002, K_003, V_001_01, "
+                  "V_001_02, V_001_03) VALUES "
+                  "(1, 'SUD', 'A01', 'X', 10, 0, 0), (2, 'NORD', 'A02', 'Y', 0, 0, 0), "
+                  "(3, 'NORD', 'A01', 'Y', 1, 2, 0), (4, 'nord', 'a01', 'X', 4, 0, 0), "
+                  "(5, 'EST', 'A03', 'Z', 0, 0, 7), (6, 'SUD', 'A01', 'Y', 3, 0, 0), "
+                  "(7, 'NORD', 'A04', 'X', 5, 0, 0)")
+                  .empty());
+  struct Forma {
+    std::vector<E> elementi;
+    int livello_2, livello_3;  // the keys of row levels 2 and 3
+    Righe dati;                // rowid, c000, the columns, then k001
+  };
+  const std::vector<Forma> forme = {
+      {{{.col = 1, .calc = "#R1(001)"},
+        {.col = 2, .calc = "#R2(002)"},
+        {.col = 3, .calc = "#R3(003)"},
+        {.col = 4, .calc = "#+V001#", .tot = "T"}},
+       2,
+       3,
+       Righe{{"1", "00000123003", "Z", "A03", "Z", "7.0", "NULL", "NULL", "EST A03Z"},
+             {"2", "00000223003", "X", "a01", "X", "4.0", "NULL", "NULL", "norda01X"},
+             {"3", "00000323003", "Y", "A01", "Y", "3.0", "NULL", "NULL", "NORDA01Y"},
+             {"5", "00000423003", "X", "A04", "X", "5.0", "NULL", "NULL", "NORDA04X"},
+             {"6", "00000523003", "X", "A01", "X", "10.0", "NULL", "NULL", "SUD A01X"},
+             {"7", "00000623003", "Y", "A01", "Y", "3.0", "NULL", "NULL", "SUD A01Y"},
+             {"8", "00000111001", "EST", " ", " ", "0.0", "NULL", "NULL", "-"},
+             {"9", "00000112002", "A03", " ", " ", "0.0", "NULL", "NULL", "-"},
+             {"10", "00000138002", "A03", " ", " ", "7.0", "NULL", "NULL", "EST A03\xC2\xBF"},
+             {"11", "00000139001", "EST", " ", " ", "7.0", "NULL", "NULL", "EST \xC2\xBF\xC2\xBF\xC2\xBF\xC2\xBF"},
+             {"12", "00000211001", "nord", " ", " ", "0.0", "NULL", "NULL", "-"},
+             {"13", "00000212002", "a01", " ", " ", "0.0", "NULL", "NULL", "-"},
+             {"14", "00000338002", "A01", " ", " ", "7.0", "NULL", "NULL", "NORDA01\xC2\xBF"},
+             {"15", "00000412002", "A04", " ", " ", "0.0", "NULL", "NULL", "-"},
+             {"16", "00000438002", "A04", " ", " ", "5.0", "NULL", "NULL", "NORDA04\xC2\xBF"},
+             {"17", "00000439001", "NORD", " ", " ", "12.0", "NULL", "NULL", "NORD\xC2\xBF\xC2\xBF\xC2\xBF\xC2\xBF"},
+             {"18", "00000511001", "SUD", " ", " ", "0.0", "NULL", "NULL", "-"},
+             {"19", "00000512002", "A01", " ", " ", "0.0", "NULL", "NULL", "-"},
+             {"20", "00000638002", "A01", " ", " ", "13.0", "NULL", "NULL", "SUD A01\xC2\xBF"},
+             {"21", "00000639001", "SUD", " ", " ", "13.0", "NULL", "NULL", "SUD \xC2\xBF\xC2\xBF\xC2\xBF\xC2\xBF"},
+             {"22", "9999994", " ", " ", " ", "32.0", "NULL", "NULL", "-"}}},
+      {{{.col = 1, .calc = "#R1(001)"},
+        {.col = 2, .calc = "#R2(002)"},
+        {.col = 3, .calc = "#DR(003)"},
+        {.col = 4, .calc = "#+V001#", .tot = "T"}},
+       2,
+       0,
+       Righe{{"1", "0000012", "EST", "A03", "Z", "7.0", "NULL", "NULL", "EST A03Z"},
+             {"2", "0000022", "nord", "a01", "X", "4.0", "NULL", "NULL", "norda01X"},
+             {"3", "0000032", "NORD", "A01", "Y", "3.0", "NULL", "NULL", "NORDA01Y"},
+             {"5", "0000042", "NORD", "A04", "X", "5.0", "NULL", "NULL", "NORDA04X"},
+             {"6", "0000052", "SUD", "A01", "X", "10.0", "NULL", "NULL", "SUD A01X"},
+             {"7", "0000062", "SUD", "A01", "Y", "3.0", "NULL", "NULL", "SUD A01Y"},
+             {"8", "00000111001", "EST", " ", " ", "0.0", "NULL", "NULL", "-"},
+             {"9", "00000112002", "A03", " ", " ", "0.0", "NULL", "NULL", "-"},
+             {"10", "00000138002", "A03", " ", " ", "7.0", "NULL", "NULL", "EST A03\xC2\xBF"},
+             {"11", "00000139001", "EST", " ", " ", "7.0", "NULL", "NULL", "EST \xC2\xBF\xC2\xBF\xC2\xBF\xC2\xBF"},
+             {"12", "00000211001", "nord", " ", " ", "0.0", "NULL", "NULL", "-"},
+             {"13", "00000212002", "a01", " ", " ", "0.0", "NULL", "NULL", "-"},
+             {"14", "00000338002", "A01", " ", " ", "7.0", "NULL", "NULL", "NORDA01\xC2\xBF"},
+             {"15", "00000412002", "A04", " ", " ", "0.0", "NULL", "NULL", "-"},
+             {"16", "00000438002", "A04", " ", " ", "5.0", "NULL", "NULL", "NORDA04\xC2\xBF"},
+             {"17", "00000439001", "NORD", " ", " ", "12.0", "NULL", "NULL", "NORD\xC2\xBF\xC2\xBF\xC2\xBF\xC2\xBF"},
+             {"18", "00000511001", "SUD", " ", " ", "0.0", "NULL", "NULL", "-"},
+             {"19", "00000512002", "A01", " ", " ", "0.0", "NULL", "NULL", "-"},
+             {"20", "00000638002", "A01", " ", " ", "13.0", "NULL", "NULL", "SUD A01\xC2\xBF"},
+             {"21", "00000639001", "SUD", " ", " ", "13.0", "NULL", "NULL", "SUD \xC2\xBF\xC2\xBF\xC2\xBF\xC2\xBF"},
+             {"22", "9999994", " ", " ", " ", "32.0", "NULL", "NULL", "-"}}},
+      {{{.col = 1, .calc = "#R1(001)"}, {.col = 2, .calc = "#+V001#", .tot = "T"}},
+       0,
+       0,
+       Righe{{"1", "00000121001", "EST", "7.0", "NULL", "NULL", "EST "},
+             {"2", "00000221001", "NORD", "12.0", "NULL", "NULL", "NORD"},
+             {"3", "00000321001", "SUD", "13.0", "NULL", "NULL", "SUD "},
+             {"4", "9999994", " ", "32.0", "NULL", "NULL", "-"}}},
+  };
+  for (size_t f = 0; f < forme.size(); ++f) {
+    ASSERT_TRUE(Sql(Mdb(0), "DELETE FROM LAY_ELEM").empty());
+    Elementi(forme[f].elementi);
+    Liv_Riga_Chiave[1] = forme[f].livello_2;
+    Liv_Riga_Chiave[2] = forme[f].livello_3;
+    ASSERT_TRUE(Esegui_Elaborazione());
+    EXPECT_EQ(Sql(Mdb(3), "SELECT rowid, * FROM DATI ORDER BY rowid"), forme[f].dati) << "form " << f;
+    // The indexes the rows were written without are there again.
+    EXPECT_EQ(Sql(Mdb(3), "SELECT name, sql FROM sqlite_master WHERE type = 'index' ORDER BY name"),
+              (Righe{{"DATI_L2__DATI", "CREATE INDEX \"DATI_L2__DATI\" ON \"DATI\" (\"k001\")"},
+                     {"DATI_L__DATI", "CREATE INDEX \"DATI_L__DATI\" ON \"DATI\" (\"c000\", \"k001\")"}}))
+        << "form " << f;
+  }
+}
+
 TEST_F(Locale, AHiddenCodeBelowTheOutlineIsTheDetailLevel) {
   Elementi({{.col = 1, .calc = "#R1(001)"}, {.col = 2, .calc = "#DR(002)"}, {.col = 3, .calc = "#+V001#", .tot = "T"}});
   Dato("NORD", "A03", 4);
