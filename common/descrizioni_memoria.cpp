@@ -1,12 +1,16 @@
 #include "common/descrizioni_memoria.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <map>
 #include <memory>
 #include <set>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -16,6 +20,7 @@
 #include "platform/data/columnar_cache.h"
 #include "platform/data/page_cache.h"
 #include "platform/data/table_recordset.h"
+#include "platform/host/threads.h"
 
 namespace kyx::descrizioni_memoria {
 
@@ -210,9 +215,9 @@ bool Seek(int64_t chiave, const std::string& codice, int n, Voce* v) {
 
 std::string Colonna(int n) { return std::string("S_DS_D_") + static_cast<char>('0' + n / 10) + static_cast<char>('0' + n % 10); }
 
-int64_t Conta(int64_t chiave) {
+int64_t Conta(data::Connection& cn, int64_t chiave) {
   std::unique_ptr<data::Statement> st;
-  if (!Cn_MDB1 || !Cn_MDB1->Prepare("SELECT count(*) FROM KYX_DS_20F WHERE S_DS_KEY = ?1", &st).ok()) return -1;
+  if (!cn.Prepare("SELECT count(*) FROM KYX_DS_20F WHERE S_DS_KEY = ?1", &st).ok()) return -1;
   bool riga = false;
   if (!st->Bind(1, data::Value(chiave)).ok() || !st->Step(&riga).ok() || !riga) return -1;
   const int64_t n = st->Read(0).AsInteger();
@@ -220,31 +225,41 @@ int64_t Conta(int64_t chiave) {
   return n;
 }
 
-// Every row of the key, in index order, with description n and those announced for the key that
-// are not read yet; false (and the key left as it was) when the read fails. A code met again
-// (equal for the collation) keeps the answer of its first row.
-bool Leggi_Chiave(int64_t chiave, int n, Chiave& k) {
-    std::vector<int> numeri{n};
-  for (int p : k.previste)
-    if (p != n && !k.testi.count(p)) numeri.push_back(p);
+// The rows of a key read whole: its codes, each numbered, and per description number the texts
+// of the codes.
+struct Lettura {
+  std::unique_ptr<Codici> codici;
+  std::vector<int> numeri;
+  std::vector<Testi> testi;  // by the place of their number in `numeri`
+};
+
+// Every row of the key (of `righe` rows, -1 when not counted), in index order, through `cn`, with
+// descriptions l.numeri, into `l`, whose codes, when it has some already, keep their numbers.
+// `attesa` is called every few thousand rows with the rows read so far, and stops the read when
+// it answers false. A code met again (equal for the collation) keeps the answer of its first row.
+// False when the read fails or is stopped.
+bool Leggi_Righe(data::Connection& cn, int64_t chiave, int64_t righe, Lettura& l, std::string& forma,
+                 const std::function<bool(int64_t)>& attesa) {
   std::string sql = "SELECT S_DS_CODI, S_DS_STAT";
-  for (int x : numeri) sql += ", " + Colonna(x);
+  for (int x : l.numeri) sql += ", " + Colonna(x);
   sql += " FROM KYX_DS_20F WHERE S_DS_KEY = ?1 ORDER BY S_DS_CODI";
   // The key's rows lie together, in code order, in the index and in the table: each page is read
   // once, and a page cache of half a million codes' rows would be memory for nobody.
-  data::PageCacheLimit poche_pagine(Cn_MDB1.get(), kPagine_Lettura);
+  data::PageCacheLimit poche_pagine(&cn, kPagine_Lettura);
   std::unique_ptr<data::Statement> st;
-  if (!Cn_MDB1 || !Cn_MDB1->Prepare(sql, &st).ok()) return false;
+  if (!cn.Prepare(sql, &st).ok()) return false;
   if (!st->Bind(1, data::Value(chiave)).ok()) return false;
 
-  auto codici = k.codici ? std::make_unique<Codici>(*k.codici) : std::make_unique<Codici>();
-  const size_t attese = k.righe > 0 && k.righe < INT32_MAX ? static_cast<size_t>(k.righe) : 0;
-  codici->Riserva(attese);
-  std::vector<Testi> testi(numeri.size());
+  if (!l.codici) l.codici = std::make_unique<Codici>();
+  Codici& codici = *l.codici;
+  const size_t attese = righe > 0 && righe < INT32_MAX ? static_cast<size_t>(righe) : 0;
+  codici.Riserva(attese);
+  std::vector<Testi>& testi = l.testi;
+  testi.clear();
+  testi.resize(l.numeri.size());
   for (Testi& t : testi) t.Riserva(attese);
   data::Value codice, stato;
-  std::vector<data::Value> descrizioni(numeri.size());
-  std::string& forma = memoria->forma;
+  std::vector<data::Value> descrizioni(l.numeri.size());
   bool riga = false;
   int64_t letti = 0;
   data::Status esito;
@@ -254,11 +269,11 @@ bool Leggi_Chiave(int64_t chiave, int n, Chiave& k) {
     else if (codice.is_null()) forma.clear();
     else Forma(codice.AsText(), forma);
     bool nuovo = false;
-    const size_t numero = codici->Aggiungi(forma, Hash(forma), &nuovo);
+    const size_t numero = codici.Aggiungi(forma, Hash(forma), &nuovo);
     if (nuovo || !testi[0].Ha(numero)) {
       st->Read(1, &stato);
       const bool annullata = stato.kind() == data::Value::Kind::Text && stato.text() == "A";
-      for (size_t i = 0; i < numeri.size(); ++i) {
+      for (size_t i = 0; i < l.numeri.size(); ++i) {
         if (testi[i].Ha(numero)) continue;
         data::Value& d = descrizioni[i];
         st->Read(static_cast<int>(2 + i), &d);
@@ -273,14 +288,89 @@ bool Leggi_Chiave(int64_t chiave, int n, Chiave& k) {
     // The texts' room for the whole key, from the length of the first ones.
     if (++letti == 1024 && attese > 2048)
       for (Testi& t : testi) t.Riserva_Testi(t.Byte() / 1024 * attese * 9 / 8 + 64);
-    if ((letti & 4095) == 0 && memoria->attesa) memoria->attesa(letti);
+    if ((letti & 4095) == 0 && attesa && !attesa(letti)) {
+      st->Reset();
+      return false;
+    }
   }
   st->Reset();
-  if (!esito.ok()) return false;
-  k.codici = std::move(codici);
-  for (size_t i = 0; i < numeri.size(); ++i) {
-    k.testi[numeri[i]] = std::move(testi[i]);
-    memoria->stati[{chiave, numeri[i]}].testi = &k.testi[numeri[i]];
+  return esito.ok();
+}
+
+// ---- Reading ahead ----------------------------------------------------------------------------
+
+// One key read ahead on a thread of its own. What the thread writes (lettura, letta) is read by
+// the window's thread only once the thread has ended.
+struct Anticipo {
+  int64_t chiave = 0;
+  std::vector<int> numeri;
+  std::atomic<bool> ferma{false};
+  std::atomic<int64_t> letti{0};
+  std::promise<void> finita;
+  std::future<void> fine = finita.get_future();
+  std::thread thread;
+  bool letta = false;
+  Lettura lettura;
+};
+
+// The readings ahead of the run, on the window's thread only; ended with the program at the latest.
+struct Anticipi {
+  std::vector<std::unique_ptr<Anticipo>> lista;
+  ~Anticipi() { Chiudi(); }
+  void Chiudi() {
+    for (auto& a : lista) a->ferma = true;
+    for (auto& a : lista)
+      if (a->thread.joinable()) a->thread.join();
+    lista.clear();
+  }
+} anticipi;
+
+// The reading ahead of `chiave` with every description of `numeri`, once it is over (waited for
+// with `attesa` called every 40 ms): its rows go into `l` and the reading leaves the list. False
+// when there is none, or it read nothing.
+bool Da_Anticipo(int64_t chiave, const std::vector<int>& numeri, Lettura* l,
+                 const std::function<void(int64_t)>& attesa) {
+  for (auto it = anticipi.lista.begin(); it != anticipi.lista.end(); ++it) {
+    Anticipo& a = **it;
+    if (a.chiave != chiave) continue;
+    for (int n : numeri)
+      if (std::find(a.numeri.begin(), a.numeri.end(), n) == a.numeri.end()) return false;
+    while (a.fine.wait_for(std::chrono::milliseconds(40)) != std::future_status::ready)
+      if (attesa) attesa(a.letti);
+    a.thread.join();
+    const bool letta = a.letta;
+    if (letta) *l = std::move(a.lettura);
+    anticipi.lista.erase(it);
+    return letta;
+  }
+  return false;
+}
+
+// Every row of the key, with description n and those announced for the key that are not read yet,
+// from its reading ahead when there is one; false (and the key left as it was) when the read
+// fails.
+bool Leggi_Chiave(int64_t chiave, int n, Chiave& k) {
+  std::vector<int> numeri{n};
+  for (int p : k.previste)
+    if (p != n && !k.testi.count(p)) numeri.push_back(p);
+  Lettura l;
+  // Read ahead: only while no description of the key was read whole, whose codes' numbers the
+  // new texts would have to share.
+  if (k.codici || !Da_Anticipo(chiave, numeri, &l, memoria->attesa)) {
+    if (!Cn_MDB1) return false;
+    l = Lettura();
+    if (k.codici) l.codici = std::make_unique<Codici>(*k.codici);
+    l.numeri = numeri;
+    const auto attesa = [](int64_t letti) {
+      if (memoria->attesa) memoria->attesa(letti);
+      return true;
+    };
+    if (!Leggi_Righe(*Cn_MDB1, chiave, k.righe, l, memoria->forma, attesa)) return false;
+  }
+  k.codici = std::move(l.codici);
+  for (size_t i = 0; i < l.numeri.size(); ++i) {
+    k.testi[l.numeri[i]] = std::move(l.testi[i]);
+    memoria->stati[{chiave, l.numeri[i]}].testi = &k.testi[l.numeri[i]];
   }
   return true;
 }
@@ -308,6 +398,37 @@ Ambito::~Ambito() {
   memoria.reset();
 }
 
+void Anticipa(int64_t chiave, const std::vector<int>& numeri, int64_t righe,
+              std::function<std::unique_ptr<data::Connection>()> apri) {
+  if (!apri || numeri.empty() || righe < kSeek_Prima_Di_Leggere) return;
+  for (const auto& a : anticipi.lista)
+    if (a->chiave == chiave) return;
+  auto a = std::make_unique<Anticipo>();
+  a->chiave = chiave;
+  a->numeri = numeri;
+  Anticipo* p = a.get();
+  const auto lavoro = [p, righe, apri = std::move(apri)] {
+    if (std::unique_ptr<data::Connection> cn = apri()) {
+      // As the finishing's lookups decide: the key is read whole once they have asked for
+      // kSeek_Prima_Di_Leggere codes not seen before, and one per kQuota_Chiave rows of the key.
+      const int64_t conta = Conta(*cn, p->chiave);
+      if (conta >= 0 && righe >= conta / kQuota_Chiave) {
+        p->lettura.numeri = p->numeri;
+        std::string forma;
+        p->letta = Leggi_Righe(*cn, p->chiave, conta, p->lettura, forma, [p](int64_t letti) {
+          p->letti = letti;
+          return !p->ferma;
+        });
+      }
+      (void)cn->Close();
+    }
+    p->finita.set_value();
+  };
+  if (host::StartThread(a->thread, lavoro)) anticipi.lista.push_back(std::move(a));
+}
+
+void Chiudi_Anticipi() { anticipi.Chiudi(); }
+
 void Prevedi(int64_t chiave, int n) {
   if (memoria && n >= 1 && n <= 16) memoria->chiavi[chiave].previste.insert(n);
 }
@@ -329,7 +450,7 @@ bool Cerca(int64_t chiave, const std::string& codice, int n, Voce* voce) {
   if (++s.seek >= kSeek_Prima_Di_Leggere) {
     Chiave& k = memoria->chiavi[chiave];
     if (k.righe < 0) {
-      k.righe = Conta(chiave);
+      k.righe = Cn_MDB1 ? Conta(*Cn_MDB1, chiave) : -1;
       if (k.righe < 0) k.righe = INT64_MAX;  // not counted: seeks go on
     }
     if (static_cast<int64_t>(s.seek) >= k.righe / kQuota_Chiave) {

@@ -47,12 +47,24 @@ std::string Percorso(const std::string& File) { return files::native_path(File);
 
 bool File_Esiste(const std::string& File) { return data::DatabaseFileExists(Percorso(File)); }
 
-data::Status Apri_Connessione(const std::string& File, std::unique_ptr<data::Connection>& Cn) {
+namespace {
+
+data::Status Apri(const std::string& File, data::OpenMode Modo, std::unique_ptr<data::Connection>& Cn) {
   auto Nuova = std::make_unique<data::SqliteConnection>();
-  data::Status s = Nuova->Open(Percorso(File), data::OpenMode::kExisting);
+  data::Status s = Nuova->Open(Percorso(File), Modo);
   if (!s.ok()) return s;
   Cn = std::move(Nuova);
   return s;
+}
+
+}  // namespace
+
+data::Status Apri_Connessione(const std::string& File, std::unique_ptr<data::Connection>& Cn) {
+  return Apri(File, data::OpenMode::kExisting, Cn);
+}
+
+data::Status Apri_Lettura(const std::string& File, std::unique_ptr<data::Connection>& Cn) {
+  return Apri(File, data::OpenMode::kReadOnly, Cn);
 }
 
 data::Status Crea_Database(const std::string& File, std::unique_ptr<data::Connection>& Cn) {

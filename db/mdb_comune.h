@@ -47,6 +47,8 @@ bool File_Esiste(const std::string& File);
 
 // Opens an existing database file into `Cn` (replacing what it held).
 data::Status Apri_Connessione(const std::string& File, std::unique_ptr<data::Connection>& Cn);
+// The same for reading only: nothing is ever written through it.
+data::Status Apri_Lettura(const std::string& File, std::unique_ptr<data::Connection>& Cn);
 
 // Creates a new database file and returns the open connection on it. A file already present is
 // an error: creation never opens (and so never alters) a file that something else left there.

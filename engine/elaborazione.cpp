@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/descrizioni_memoria.h"
 #include "common/modello.h"
 #include "common/stato.h"
 #include "common/stato_db.h"
@@ -47,8 +48,12 @@ bool Esegui_Elaborazione() {
   // window not gated) would work on the same tables and state: it is refused.
   static bool in_corso = false;
   if (in_corso) return false;
+  // The descriptions read ahead for the run go with it, used or not.
   struct Fine {
-    ~Fine() { in_corso = false; }
+    ~Fine() {
+      descrizioni_memoria::Chiudi_Anticipi();
+      in_corso = false;
+    }
   } fine;
   in_corso = true;
   // A. A local run on a system whose data were never downloaded, or came only in part, is refused

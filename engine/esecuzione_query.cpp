@@ -14,6 +14,7 @@
 #include "engine/log_query.h"
 #include "engine/modi_esecuzione.h"
 #include "engine/query_elaborazione.h"
+#include "engine/ricalcola_colonne.h"
 #include "engine/righe_totale.h"
 #include "engine/scambio_server.h"
 #include "engine/stato_motore.h"
@@ -144,6 +145,8 @@ void Esegui_Una(int16_t q, int32_t Passata, std::string Sql) {
       Errore_Query(q, Sql);
     }
   }
+  // The descriptions the finishing will read whole begin to be read beside the merge.
+  if (Passata == 1 && Rs_Lavoro) Anticipa_Descrizioni(Rs_Lavoro->RecordCount());
   Unisci_Righe(q, Passata, mancanti);
   if (Rs_Lavoro) (void)Rs_Lavoro->Close();
   Rs_Lavoro.reset();

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/descrizioni_memoria.h"
 #include "common/modello.h"
+#include "common/stato.h"
 #include "common/stato_db.h"
+#include "db/mdb_comune.h"
 #include "engine/campi.h"
 #include "engine/ordinamento.h"
 #include "engine/pompa_righe.h"
@@ -88,10 +92,10 @@ void Colonne_Livello(data::StaticRecordset& rs, int N, Pompa_Righe& pompa) {
   }
 }
 
-// The descriptions the passes of an outline will ask of every row, announced so that each key is
-// read once with all of them: the fourteenth of every level key (the display level) and those the
-// label columns show of the levels' codes.
-void Annuncia_Descrizioni(int N) {
+// The descriptions the passes of an outline will ask of every row, by description key: the
+// fourteenth of every level key (the display level) and those the label columns show of the
+// levels' codes.
+std::map<int64_t, std::vector<int>> Descrizioni_Schema(int N) {
   bool livello = false;
   std::vector<int> etichette;
   for (int i = 1; i <= N; ++i) {
@@ -99,12 +103,24 @@ void Annuncia_Descrizioni(int N) {
     if (vb::Like(vb::Left(t, 4), "[#]R1(")) livello = true;
     else if (vb::Like(vb::Left(t, 7), "[#]R1<##>")) etichette.push_back(static_cast<int>(vb::Val(vb::Mid(t, 5, 2))));
   }
+  std::map<int64_t, std::vector<int>> chiavi;
+  const auto aggiungi = [&](int64_t chiave, int n) {
+    std::vector<int>& numeri = chiavi[chiave];
+    if (std::find(numeri.begin(), numeri.end(), n) == numeri.end()) numeri.push_back(n);
+  };
   for (size_t l = 0; l < Liv_Riga_Chiave.size(); ++l) {
     if (Liv_Riga_Chiave[l] < 1) continue;
-    if (livello) descrizioni_memoria::Prevedi(Liv_Riga_Chiave[l], 14);
+    if (livello) aggiungi(Liv_Riga_Chiave[l], 14);
     if (Liv_Attributo[l] == "1")
-      for (int modo : etichette) descrizioni_memoria::Prevedi(Liv_Kde[l], modo);
+      for (int modo : etichette) aggiungi(Liv_Kde[l], modo);
   }
+  return chiavi;
+}
+
+// Announced so that each key is read once with all of them.
+void Annuncia_Descrizioni(int N) {
+  for (const auto& [chiave, numeri] : Descrizioni_Schema(N))
+    for (int n : numeri) descrizioni_memoria::Prevedi(chiave, n);
 }
 
 // Dense ranking over every row, the largest value first: equal values share a rank.
@@ -216,6 +232,15 @@ bool Somma_Totali(data::StaticRecordset& rs, const std::vector<int>& colonne, Po
 }
 
 }  // namespace
+
+void Anticipa_Descrizioni(int64_t Righe) {
+  if (Modo_Griglia != 3 || !Rs_Descrizioni || !Rs_Descrizioni->IsOpen()) return;
+  for (const auto& [chiave, numeri] : Descrizioni_Schema(std::clamp<int>(Numero_Colonne, 0, 255)))
+    descrizioni_memoria::Anticipa(chiave, numeri, Righe, [] {
+      std::unique_ptr<data::Connection> cn;
+      return mdb::Apri_Lettura(File_MDB1, cn).ok() ? std::move(cn) : nullptr;
+    });
+}
 
 void Ricalcola_Colonne(int16_t& Modo) {
   auto* griglia = dynamic_cast<data::StaticRecordset*>(Rs_Griglia.get());

@@ -15,4 +15,9 @@ namespace kyx {
 // recordset is left alone; a grid that shows no elaboration result only gets its sort back.
 void Ricalcola_Colonne(int16_t& Modo);
 
+// Once a run's rows are in (`Righe` of them): the description keys of the outline, which the
+// first of those passes will read whole, begin to be read on a thread of their own while the run
+// goes on (descrizioni_memoria::Anticipa).
+void Anticipa_Descrizioni(int64_t Righe);
+
 }  // namespace kyx

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/descrizioni_memoria.h"
+#include "common/stato.h"
 #include "common/stato_db.h"
 #include "db/mdb1.h"
+#include "db/mdb_comune.h"
 #include "engine/elaborazione.h"
 #include "engine/stato_motore.h"
 #include "platform/vb/vb.h"
@@ -106,6 +110,63 @@ TEST_F(Memoria, EveryDescriptionOfAKeyReadWholeAnswersAsASeek) {
     for (const std::string& c : codici) memoria.push_back(Risposta(10, c, n));
   EXPECT_EQ(memoria, seek);
   EXPECT_EQ(Cn_MDB1->StatementRuns(), letture) << "every answer from memory";
+}
+
+// A key read ahead on a thread of its own while a run goes on: the finishing's pass takes its rows
+// instead of reading the key itself and answers as a seek does. A reading that cannot open its
+// connection, or is stopped before the pass, leaves the pass to read the key as before.
+TEST_F(Memoria, AKeyReadAheadAnswersAsTheKeyReadByThePass) {
+  Codici(10, "P", 700, "  x");
+  ASSERT_TRUE(Sql(Mdb(1), "UPDATE KYX_DS_20F SET S_DS_D_14 = NULL WHERE S_DS_CODI LIKE 'P%5'").empty());
+  ASSERT_TRUE(Sql(Mdb(1), "UPDATE KYX_DS_20F SET S_DS_STAT = 'A' WHERE S_DS_CODI = 'P0007'").empty());
+  std::vector<std::string> codici;
+  for (int i = 1; i <= 720; ++i) codici.push_back("p" + vb::Format(int64_t{i}, "0000") + "  ");
+  const std::vector<int> numeri = {14, 1};
+  std::vector<std::string> seek;
+  for (int n : numeri)
+    for (const std::string& c : codici) seek.push_back(Risposta(10, c, n));
+  const auto apri = [] {
+    std::unique_ptr<data::Connection> cn;
+    return mdb::Apri_Lettura(File_MDB1, cn).ok() ? std::move(cn) : nullptr;
+  };
+  // The reads the pass makes through the window's own connection.
+  const auto passata = [&](std::vector<std::string>* risposte) {
+    const uint64_t prima = Cn_MDB1->StatementRuns();
+    descrizioni_memoria::Ambito ambito;
+    descrizioni_memoria::Prevedi(10, 1);
+    for (int n : numeri)
+      for (const std::string& c : codici) risposte->push_back(Risposta(10, c, n));
+    return Cn_MDB1->StatementRuns() - prima;
+  };
+  std::vector<std::string> proprie;
+  const uint64_t letture_proprie = passata(&proprie);
+  EXPECT_EQ(proprie, seek);
+
+  struct Caso {
+    const char* nome;
+    std::function<std::unique_ptr<data::Connection>()> apri;
+    bool ferma;  // stopped before the pass
+    bool usata;
+  };
+  const std::vector<Caso> casi = {{"read ahead", apri, false, true},
+                                  {"no connection", [] { return std::unique_ptr<data::Connection>(); }, false, false},
+                                  {"stopped", apri, true, false}};
+  for (const Caso& c : casi) {
+    descrizioni_memoria::Anticipa(10, numeri, 720, c.apri);
+    if (c.ferma) descrizioni_memoria::Chiudi_Anticipi();
+    std::vector<std::string> risposte;
+    const uint64_t letture = passata(&risposte);
+    EXPECT_EQ(risposte, seek) << c.nome;
+    if (c.usata) EXPECT_LT(letture, letture_proprie) << c.nome << ": the key is not read again";
+    else EXPECT_EQ(letture, letture_proprie) << c.nome;
+    descrizioni_memoria::Chiudi_Anticipi();
+  }
+  // Too few rows for the key ever to be read whole: nothing is read ahead.
+  descrizioni_memoria::Anticipa(10, numeri, 100, apri);
+  std::vector<std::string> risposte;
+  EXPECT_EQ(passata(&risposte), letture_proprie);
+  EXPECT_EQ(risposte, seek);
+  descrizioni_memoria::Chiudi_Anticipi();
 }
 
 // An outline of product lines and products whose label column describes every code and whose
