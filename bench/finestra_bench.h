@@ -193,7 +193,9 @@ void Ferma_Dataserver(QProcess*& server);
 // The program folder `cartella` (Cartella_Programma, File_Ini, KYX_HOME) with profile 1 for the
 // sample's first user on the data server at `porta`, its password stored, as the options dialog
 // saves it, pointed at the SQL database `database_sql` when not empty; every other setting at its
-// default. False when the settings file cannot be written.
-bool Prepara_Profilo(const std::string& cartella, int porta, const std::string& database_sql = "");
+// default, for the system `sistema` (the sales system when empty). False when the settings file
+// cannot be written.
+bool Prepara_Profilo(const std::string& cartella, int porta, const std::string& database_sql = "",
+                     const std::string& sistema = "");
 
 }  // namespace kyx::bench

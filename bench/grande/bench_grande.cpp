@@ -5,8 +5,11 @@
 // prints its seconds beside the longest gap of the event loop while it ran: a 5 ms timer stands
 // for the window's repaints and inputs, and a gap is time the window could answer nothing.
 //
-//   bench_grande --server FILE [--size huge|large|medium|small] [--scale N] [--repeat N] [--steps LIST] [--keep]
+//   bench_grande --server FILE [--size huge|large|medium|small|worst] [--scale N] [--repeat N] [--steps LIST] [--keep]
 //
+// --size worst is the widest sample (its own system, 64 systems of 128 keys): only its login is a
+// step (--steps accesso), for instance on bench/accesso_peggiore.sh's sample of a million
+// descriptions.
 // --server reuses (or writes, when missing) the generated server database at FILE; --scale N
 // writes it with the size's customers, products and rows multiplied by N (the data server's
 // --scale; the customers and products held to what their codes can number), so that a sample at
@@ -110,7 +113,9 @@ void Prepara_Cartella(Contesto& c) {
   }
   // Profile 1 for the sample's first user, its password stored, as the options dialog saves it;
   // every other setting at its default ("Compattare" on).
-  if (!bench::Prepara_Profilo(c.cartella, c.porta)) {
+  // The widest sample (--size worst: only its login is a step) has a system of its own.
+  const std::string sistema = c.o.size_text == "worst" ? ds::kWorstCaseSystem : "";
+  if (!bench::Prepara_Profilo(c.cartella, c.porta, "", sistema)) {
     std::fprintf(stderr, "cannot write %s\n", File_Ini.c_str());
     std::exit(1);
   }
@@ -133,7 +138,8 @@ double Shell_Descrizioni(const Contesto& c) {
 // The first login as the program makes it at start with "/AUTO": the definitions, then every
 // description into an empty descriptions database. Run again: disconnected, the descriptions
 // database deleted and made anew empty, "Data" reset, and "Server" pressed.
-void Passo_Accesso(Contesto& c, int volte) {
+// False when the login failed.
+bool Passo_Accesso(Contesto& c, int volte) {
   std::vector<Misura> accesso, descrizioni;
   std::vector<double> shell;
   int64_t righe = 0;
@@ -150,10 +156,7 @@ void Passo_Accesso(Contesto& c, int volte) {
       Premi("Server");
     }
     const double a = bench::Now();
-    if (!frmBase.Loaded() || !Connesso) {
-      std::fprintf(stderr, "the login failed\n");
-      std::exit(1);
-    }
+    if (!frmBase.Loaded() || !Connesso) return false;
     accesso.push_back(Misura_Tra(*c.sonda, da, a));
     auto [d0, d1] = c.host->Step("Aggiornamento Descrizioni", da);
     if (d0 > 0) descrizioni.push_back(Misura_Tra(*c.sonda, d0, d1 > 0 ? d1 : a));
@@ -171,6 +174,7 @@ void Passo_Accesso(Contesto& c, int volte) {
   std::sort(shell.begin(), shell.end());
   if (!shell.empty() && shell[shell.size() / 2] > 0)
     std::printf("  %-34s %9.2f x\n", "first login / shell (medians)", a[a.size() / 2] / shell[shell.size() / 2]);
+  return true;
 }
 
 // A new data set from the local data-sets menu: "DatiLocali", "Nuovo", "Esegui", as the user does
@@ -445,7 +449,11 @@ int main(int argc, char** argv) {
   std::printf("Kyx on the %s sample at scale %d (%s), medians of %d where repeated [lowest-highest]\n",
               o.size_text.c_str(), o.scale, o.server.c_str(), o.repeat);
   // The program starts here: every later step needs the window.
-  Passo_Accesso(c, Scegli(o, "accesso") ? o.repeat : 1);
+  // A failed login ends the run here, its windows and the data server closed as at the end.
+  if (!Passo_Accesso(c, Scegli(o, "accesso") ? o.repeat : 1)) {
+    std::fprintf(stderr, "the login failed\n");
+    return 1;
+  }
   Stampa_Picco("login");
   // The user's filters would keep the data sets and results to a few customers: cleared, as the
   // toolbar's "FiltroPulizia" clears them (what is blocked for the user stays).
