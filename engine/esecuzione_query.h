@@ -29,7 +29,9 @@ bool Crea_Dati2(const std::string& Sql);
 // Opens Rs on the rows of Sql from Cn. On an SQL database the server works a query out for
 // seconds on a big data set (and its rows then come over the network): the open runs on a
 // thread of its own while the window's events run (host::LongWork::Aside), so that the window
-// repaints and keeps the user's close. Nothing touches Cn meanwhile.
+// repaints and keeps the user's close. Nothing touches Cn meanwhile. The status bar says the run
+// waits for the database ("Stato", with the seconds waited) until the first rows come, then counts
+// them ("Numero").
 data::Status Apri_Query(data::StaticRecordset& Rs, data::Connection& Cn, const std::string& Sql);
 
 // The message of a query that failed in "SQL" or "LOCALE" mode: "Errore 027 - Richiesta_ESEGUI",

@@ -3,16 +3,22 @@
 // "AS400" mode against our data server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "common/stato.h"
 #include "common/stato_db.h"
 #include "engine/elaborazione.h"
+#include "engine/esecuzione_query.h"
 #include "engine/modi_esecuzione.h"
 #include "engine/stato_motore.h"
+#include "platform/data/odbc_connection.h"
+#include "platform/data/static_recordset.h"
+#include "platform/host/scripted_host.h"
 #include "server/collegamento.h"
 #include "tests/server/sql/ambiente_sql.h"
+#include "tests/support/pg_cluster.h"
 
 namespace kyx {
 namespace {
@@ -56,6 +62,30 @@ TEST_P(ElaborazioneSql, GivesTheResultOfTheDataServer) {
 
 INSTANTIATE_TEST_SUITE_P(Forme, ElaborazioneSql, ::testing::ValuesIn(kForme),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// While the database works a query out, before its first row, the status bar says the run waits
+// for it, with the seconds waited, and the window's events run; the panel's text comes back once
+// the rows are in. Before: the panel kept its text, and nothing told the user what was going on.
+TEST(AttesaSql, TheStatusBarSaysTheRunWaitsForTheDatabaseUntilTheRowsCome) {
+  test::PgCluster pg("kyxattesa", "Segreta1");
+  std::string errore;
+  ASSERT_TRUE(pg.Start(&errore)) << errore;
+  ASSERT_TRUE(pg.CreateDatabase("PROVE", &errore)) << errore;
+  data::OdbcConnection cn;
+  ASSERT_TRUE(cn.OpenString(pg.ConnectionString("PROVE")).ok());
+  host::ScriptedHost host;
+  host.SetPanel("Stato", "127.0.0.1");
+  data::StaticRecordset rs;
+  const data::Status s =
+      Apri_Query(rs, cn, "SELECT g FROM generate_series(1, 3) g, (SELECT pg_sleep(1.3)) attesa ORDER BY g");
+  ASSERT_TRUE(s.ok()) << s.description();
+  EXPECT_EQ(rs.RecordCount(), 3);
+  const std::vector<std::string>& scritti = host.panels();
+  for (const char* atteso : {"Stato=In attesa del database SQL (0 s)", "Stato=In attesa del database SQL (1 s)"})
+    EXPECT_NE(std::find(scritti.begin(), scritti.end(), atteso), scritti.end()) << atteso;
+  EXPECT_EQ(host.Panel("Stato"), "127.0.0.1");
+  EXPECT_GT(host.pumps(), 20) << "the window's events run every 40 ms";
+}
 
 }  // namespace
 }  // namespace kyx
