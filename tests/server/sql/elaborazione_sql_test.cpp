@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/elaborazione.h"
 #include "engine/esecuzione_query.h"
 #include "engine/modi_esecuzione.h"
+#include "engine/pompa_righe.h"
 #include "engine/stato_motore.h"
 #include "platform/data/odbc_connection.h"
 #include "platform/data/static_recordset.h"
@@ -85,6 +87,43 @@ TEST(AttesaSql, TheStatusBarSaysTheRunWaitsForTheDatabaseUntilTheRowsCome) {
     EXPECT_NE(std::find(scritti.begin(), scritti.end(), atteso), scritti.end()) << atteso;
   EXPECT_EQ(host.Panel("Stato"), "127.0.0.1");
   EXPECT_GT(host.pumps(), 20) << "the window's events run every 40 ms";
+}
+
+// A big query in SQL mode: once the database's rows are in, the progress bar moves while the work
+// rows are made of them, toward their number; before, it stood still until the merge. The
+// sample's rows are copied with an agent code of their own each, so that zones and agents make
+// about 3,000 work rows; the bar is checked at every 1,024.
+class BarraSql : public test::AmbienteSql {
+ protected:
+  void TearDown() override { Pompa_Righe::Imposta_Intervallo(intervallo_); }
+  const std::chrono::milliseconds intervallo_ = Pompa_Righe::Intervallo_Pompa();
+};
+
+TEST_F(BarraSql, TheBarMovesWhileTheWorkRowsOfABigQueryAreMade) {
+  ASSERT_EQ(pg_.Query("KYXMASTER", "INSERT INTO kyx_d0_00f_vendite SELECT v.* FROM kyx_d0_00f_vendite v, "
+                                   "generate_series(1, 31)"),
+            "");
+  ASSERT_EQ(pg_.Query("KYXMASTER", "UPDATE kyx_d0_00f_vendite SET k_008 = lpad(to_hex(n), 4, '0') FROM (SELECT ctid "
+                                   "AS c, row_number() OVER () AS n FROM kyx_d0_00f_vendite) r WHERE ctid = r.c"),
+            "");
+  Connesso = Accedi();
+  ASSERT_TRUE(Connesso);
+  Connesso = Disconnetti();
+  Profilo_Sql();
+  Connesso = Accedi();
+  ASSERT_TRUE(Connesso);
+  ASSERT_EQ(Modo_Esecuzione(), "SQL");
+  Pompa_Righe::Imposta_Intervallo(std::chrono::milliseconds(0));
+  std::vector<int64_t> fatte;  // the work rows made at each move of the bar
+  agganci_motore::Imposta_Progresso = [&](float, float) { fatte.push_back(Rs_Lavoro ? Rs_Lavoro->RecordCount() : -1); };
+  Elabora(1, {7, 8}, {});
+  // The bar is checked as the 1,024th and the 2,048th work rows are made (1,023 and 2,047 are
+  // already in); the merges move it only once all are in.
+  ASSERT_FALSE(fatte.empty());
+  EXPECT_GT(*std::max_element(fatte.begin(), fatte.end()), 2048);
+  for (int64_t n : {1023, 2047})
+    EXPECT_NE(std::find(fatte.begin(), fatte.end(), n), fatte.end()) << "the bar moves with " << n + 1 << " work rows made";
+  Connesso = Disconnetti();
 }
 
 }  // namespace
