@@ -135,6 +135,36 @@ void Indicizza_Dati_Memoria(Dati_Memoria& m) {
   for (size_t i = 0; i < m.Righe(); ++i) m.Indicizza_Riga(i);
 }
 
+namespace {
+
+// The key of row r in the order of DATI_L as bytes that compare as the row's cells do, when its
+// key cells are Null or texts of plain ASCII (no NUL): per cell, a Null before any text, then the
+// text's characters in upper case without its trailing blanks, ended by a byte below any of them.
+// Empty when a cell is anything else: the row is then compared cell by cell.
+std::string Chiave_Ordine(const Dati_Memoria& m, size_t r, const std::vector<size_t>& campi) {
+  std::string k;
+  for (size_t c : campi) {
+    const data::Value::Kind genere = m.celle.KindAt(r, c);
+    if (genere == data::Value::Kind::Null) {
+      k += '\x01';
+      continue;
+    }
+    if (genere != data::Value::Kind::Text) return {};
+    std::string_view t = m.celle.TextAt(r, c);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    k += '\x02';
+    for (const char ch : t) {
+      const auto u = static_cast<unsigned char>(ch);
+      if (u == 0 || u >= 0x80) return {};
+      k += static_cast<char>(data::JetUpper(u));
+    }
+    k += '\x00';
+  }
+  return k;
+}
+
+}  // namespace
+
 std::vector<size_t> Ordine_DATI_L(const Dati_Memoria& m) {
   std::vector<size_t> campi{0};
   for (int k = 1; k <= Numero_Chiavi_DATI; ++k)
@@ -158,8 +188,20 @@ std::vector<size_t> Ordine_DATI_L(const Dati_Memoria& m) {
     }
     return id(a) < id(b);
   };
-  // The merge mostly leaves the rows in that order already: then they are only checked.
-  if (!std::is_sorted(ordine.begin(), ordine.end(), prima)) std::stable_sort(ordine.begin(), ordine.end(), prima);
+  // The merge of a data server's rows leaves them in that order already: then they are only
+  // checked.
+  if (std::is_sorted(ordine.begin(), ordine.end(), prima)) return ordine;
+  // An SQL database hands its groups out in no order: hundreds of thousands of rows are sorted,
+  // by their keys as bytes where they have them (the same order, at a fraction of the cost), on a
+  // thread of their own while the window keeps its events.
+  std::vector<std::string> chiavi(m.Righe());
+  for (size_t r = 0; r < chiavi.size(); ++r) chiavi[r] = Chiave_Ordine(m, r, campi);
+  const auto prima_chiave = [&](size_t a, size_t b) {
+    if (chiavi[a].empty() || chiavi[b].empty()) return prima(a, b);
+    const int d = chiavi[a].compare(chiavi[b]);
+    return d != 0 ? d < 0 : id(a) < id(b);
+  };
+  host::LongWork::Aside([&] { std::stable_sort(ordine.begin(), ordine.end(), prima_chiave); });
   return ordine;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/stato_db.h"
+#include "engine/dati_memoria.h"
 #include "engine/risultato.h"
 #include "engine/stato_motore.h"
 #include "tests/engine/ambiente_motore.h"
@@ -65,6 +66,53 @@ TEST_F(Motore, RowsWhoseNumbersAreAllZeroAreDeleted) {
   EXPECT_TRUE(Rs_Dati->AfterLast());
   ASSERT_TRUE(Rs_Dati->MoveFirst().ok());
   EXPECT_EQ(Rs_Dati->Field(0).AsText(), "2") << "the recordset sees the rows that are left, in index order";
+}
+
+// The copy of DATI in the order of the index DATI_L, whatever order the merge left its rows in
+// (an SQL database hands its groups out in none): the order the table itself gives, row key then
+// key codes as the table compares them (no case, no trailing blanks, Null first, an accented
+// letter after the plain one), equal keys by row id. 400 rows of codes drawn from a small set so
+// that many keys are equal, plain and accented. (The key codes are never Null: the merge, the head
+// and the total rows write texts.)
+TEST_F(Motore, TheCopyOfDATIComesInTheOrderTheTableGivesItsRows) {
+  Numero_Colonne = 2;
+  Numero_Livelli = 0;
+  Col_Tipo = {};
+  Col_Tipo[0] = 12;
+  Col_Tipo[1] = 200;
+  Col_Tipo[2] = 200;  // too wide to share k001: a second key column
+  Col_Chiave = {};
+  Col_Chiave[1] = 1;
+  Col_Chiave[2] = 2;
+  Crea_Risultato();
+  ASSERT_EQ(Numero_Chiavi_DATI, 2);
+  // The copy as a merge leaves it: rows in the order they were made, row ids from 1.
+  Dati_Memoria& m = Copia_Dati();
+  m = Dati_Memoria{};
+  m.campi = Rs_Dati->Fields();
+  for (const auto& f : m.campi) m.nomi.push_back(f.name);
+  m.prima_k = Rs_Dati->FieldIndex("k001");
+  m.celle.Reset(m.nomi.size());
+  const std::vector<data::Value> chiavi = {data::Value("0000012"), data::Value("0000002"), data::Value("9999992"),
+                                           data::Value::Null()};
+  const std::vector<data::Value> codici = {data::Value("NORD"), data::Value("nord  "), data::Value("N\xD2RD"),
+                                           data::Value("n\xF2rd"), data::Value(""),    data::Value("A"),
+                                           data::Value("a"),       data::Value("AB"),   data::Value("A B"),
+                                           data::Value("Z"),       data::Value("12")};
+  uint32_t x = 7;
+  const auto scegli = [&](const std::vector<data::Value>& v) {
+    x = x * 1103515245u + 12345u;
+    return v[(x >> 8) % v.size()];
+  };
+  for (int i = 0; i < 400; ++i) {
+    m.Aggiungi({scegli(chiavi), data::Value("x"), data::Value("y"), scegli(codici), scegli(codici)}, i + 1);
+  }
+  Indicizza_Dati_Memoria(m);
+  m.aperta = m.modificata = true;
+  Righe ordine;
+  for (size_t r : Ordine_DATI_L(m)) ordine.push_back({std::to_string(m.rowid[r])});
+  Scrivi_Dati_Memoria();
+  EXPECT_EQ(ordine, Sql(Mdb(3), "SELECT rowid FROM DATI ORDER BY c000, k001, k002, rowid"));
 }
 
 }  // namespace
