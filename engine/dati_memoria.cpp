@@ -217,7 +217,6 @@ void Tieni_Righe(Dati_Memoria& m, const std::vector<char>& tieni) {
     m.rowid[n++] = m.rowid[i];
   }
   m.celle = std::move(celle);
-  m.ordine_scrittura.clear();
   m.rowid.resize(n);
   m.rowid.shrink_to_fit();
   Indicizza_Dati_Memoria(m);
@@ -315,19 +314,19 @@ void Scrivi_Dati_Memoria() {
   std::vector<data::IndexInfo> indici;
   const bool senza_indici = Togli_Indici(&indici);
   // The rows still without a row id take the next free ones in their order, as the table would
-  // give them written one after the other; so they may be written in any order.
+  // give them. The rows go in the order they stand, which is the order of their row ids (a row of
+  // the merge has its place + 1, a row added later the next free one): the table grows at its end,
+  // and its indexes are built afterwards.
   int64_t ultimo = 0;
   for (const int64_t id : m.rowid) ultimo = std::max(ultimo, id);
   for (int64_t& id : m.rowid)
     if (id <= 0) id = ++ultimo;
-  const bool in_ordine = m.ordine_scrittura.size() == m.Righe();
   std::unique_ptr<data::Statement> st;
   if (Cn_MDB3->Prepare(sql, &st).ok()) {
     Avanzamento avanzamento(static_cast<int64_t>(m.Righe()));
     std::vector<data::Value> r;
-    for (size_t posto = 0; posto < m.Righe(); ++posto) {
+    for (size_t n = 0; n < m.Righe(); ++n) {
       avanzamento.Riga();
-      const size_t n = in_ordine ? m.ordine_scrittura[posto] : posto;
       m.Leggi_Riga(n, &r);
       (void)st->Bind(1, data::Value(m.rowid[n]));
       // The row stays as it is until its insertion is done: its texts are bound where they are.

@@ -65,10 +65,6 @@ struct Dati_Memoria {
   data::CellStore celle;          // the rows, one column per field
   std::vector<int64_t> rowid;  // per row: its row id, 0 for a row that takes the next free one
   Indice_Dati_Memoria indice;
-  // The order the rows are written in, when a step left them in the order of DATI_L (empty: as
-  // they stand). The row ids do not depend on it: the table reads the same whichever it is, but
-  // its indexes grow at their ends instead of all over.
-  std::vector<size_t> ordine_scrittura;
 
   size_t Righe() const { return celle.rows(); }
   // Cell c of row r (Null outside the row).

@@ -252,18 +252,16 @@ class Tabella : public Destinazione {
 };
 
 // The copy of DATI in memory: keys and cells set in place, as the statements set them; the new rows
-// join it at its end and take their row ids when it is written, which it then is in the walk's
-// order.
+// join it at its end, in the order they were made, and take their row ids when it is written.
 class Copia : public Destinazione {
  public:
-  explicit Copia(Dati_Memoria& m) : m_(m), prime_(m.Righe()) {
+  explicit Copia(Dati_Memoria& m) : m_(m) {
     righe_.celle = &m.celle;
     righe_.ordine = Ordine_DATI_L(m);
   }
   const Righe_Ordinate& Righe() const { return righe_; }
 
   void Chiave(size_t n, const std::string& c000, int colonna_schema, const std::string* schema) override {
-    scrittura_.push_back(n);
     // A value its column refuses (a text longer than the column) leaves the row as it was, as
     // the table refuses the statement.
     data::Value chiave, cella;
@@ -272,10 +270,7 @@ class Copia : public Destinazione {
     m_.Scrivi_Cella(n, 0, chiave);
     if (schema) m_.Scrivi_Cella(n, C(colonna_schema), cella);
   }
-  void Nuova(std::vector<data::Value>&& riga) override {
-    nuove_.push_back(std::move(riga));
-    scrittura_.push_back(prime_ + nuove_.size() - 1);
-  }
+  void Nuova(std::vector<data::Value>&& riga) override { nuove_.push_back(std::move(riga)); }
   bool Accetta(int colonna, const data::Value& v, data::Value* x) const {
     if (C(colonna) >= m_.campi.size()) return false;
     if (!data::Recordset::Coerce(m_.campi[C(colonna)], v, true, x).ok()) return false;
@@ -286,16 +281,13 @@ class Copia : public Destinazione {
   void Concludi() {
     // The new rows join the index by their codes as the other rows are in it.
     for (const auto& nuova : nuove_) m_.Indicizza_Riga(m_.Aggiungi(nuova, 0));
-    if (scrittura_.size() == m_.Righe()) m_.ordine_scrittura = std::move(scrittura_);
     m_.modificata = true;
   }
 
  private:
   Dati_Memoria& m_;
-  const size_t prime_;
   Righe_Ordinate righe_;
   std::vector<std::vector<data::Value>> nuove_;
-  std::vector<size_t> scrittura_;
 };
 
 }  // namespace
