@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/dati_memoria.h"
 #include "engine/risultato.h"
 #include "engine/stato_motore.h"
+#include "platform/data/connection.h"
 #include "tests/engine/ambiente_motore.h"
 
 namespace kyx::test {
@@ -112,7 +114,14 @@ TEST_F(Motore, TheCopyOfDATIComesInTheOrderTheTableGivesItsRows) {
   Righe ordine;
   for (size_t r : Ordine_DATI_L(m)) ordine.push_back({std::to_string(m.rowid[r])});
   Scrivi_Dati_Memoria();
-  EXPECT_EQ(ordine, Sql(Mdb(3), "SELECT rowid FROM DATI ORDER BY c000, k001, k002, rowid"));
+  // The table's order through the program's own connection: its collation, not the tests' simpler
+  // one (for which trailing blanks count).
+  std::unique_ptr<data::Statement> st;
+  ASSERT_TRUE(Cn_MDB3->Prepare("SELECT rowid FROM DATI ORDER BY c000, k001, k002, rowid", &st).ok());
+  Righe tabella;
+  bool riga = false;
+  while (st->Step(&riga).ok() && riga) tabella.push_back({st->Read(0).AsText()});
+  EXPECT_EQ(ordine, tabella);
 }
 
 }  // namespace
