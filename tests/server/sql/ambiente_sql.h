@@ -18,6 +18,7 @@
 #include "db/mdb1.h"
 #include "engine/agganci_motore.h"
 #include "engine/elaborazione.h"
+#include "engine/modi_esecuzione.h"
 #include "engine/stato_motore.h"
 #include "server/collegamento.h"
 #include "tests/server/ambiente_collegamento.h"
@@ -106,6 +107,18 @@ class AmbienteSql : public AmbienteCollegamento {
 
   // Points the profile at the master database.
   static void Profilo_Sql() { DataBase_SQL = "KYXMASTER"; }
+
+  // The data server's login first, as the elaborations of the same layouts against it begin, then
+  // the login of the profile pointed at the master database: the runs go to the SQL database.
+  static void Accedi_Sql() {
+    Connesso = Accedi();
+    ASSERT_TRUE(Connesso);
+    Connesso = Disconnetti();
+    Profilo_Sql();
+    Connesso = Accedi();
+    ASSERT_TRUE(Connesso);
+    ASSERT_EQ(Modo_Esecuzione(), "SQL");
+  }
 
   // A fresh data folder and profile pointed at the master database: the next login starts from
   // nothing.

@@ -106,13 +106,7 @@ TEST_F(BarraSql, TheBarMovesWhileTheWorkRowsOfABigQueryAreMade) {
   ASSERT_EQ(pg_.Query("KYXMASTER", "UPDATE kyx_d0_00f_vendite SET k_008 = lpad(to_hex(n), 4, '0') FROM (SELECT ctid "
                                    "AS c, row_number() OVER () AS n FROM kyx_d0_00f_vendite) r WHERE ctid = r.c"),
             "");
-  Connesso = Accedi();
-  ASSERT_TRUE(Connesso);
-  Connesso = Disconnetti();
-  Profilo_Sql();
-  Connesso = Accedi();
-  ASSERT_TRUE(Connesso);
-  ASSERT_EQ(Modo_Esecuzione(), "SQL");
+  ASSERT_NO_FATAL_FAILURE(Accedi_Sql());
   Pompa_Righe::Imposta_Intervallo(std::chrono::milliseconds(0));
   std::vector<int64_t> fatte;  // the work rows made at each move of the bar
   agganci_motore::Imposta_Progresso = [&](float, float) { fatte.push_back(Rs_Lavoro ? Rs_Lavoro->RecordCount() : -1); };

@@ -37,14 +37,7 @@ class GuastiSql : public test::AmbienteSql, public ::testing::WithParamInterface
   void SetUp() override {
     AmbienteSql::SetUp();
     if (HasFatalFailure()) return;
-    // The data server's login first, as the elaborations of the same layouts against it begin.
-    Connesso = Accedi();
-    ASSERT_TRUE(Connesso);
-    Connesso = Disconnetti();
-    Profilo_Sql();
-    Connesso = Accedi();
-    ASSERT_TRUE(Connesso);
-    ASSERT_EQ(Modo_Esecuzione(), "SQL");
+    Accedi_Sql();
   }
   void TearDown() override {
     Connesso = Disconnetti();
