@@ -25,6 +25,7 @@
 #include "platform/data/static_recordset.h"
 #include "platform/host/host.h"
 #include "platform/host/long_work.h"
+#include "platform/host/wait_notice.h"
 #include "platform/vb/vb.h"
 
 namespace kyx {
@@ -57,26 +58,21 @@ data::Status Apri_Query(data::StaticRecordset& Rs, data::Connection& Cn, const s
   // Until the first row comes the panel "Stato" says what the run waits for, with the seconds
   // waited, as it does for the data server; then "Numero" counts the rows as they come. The
   // panel's text comes back at the end, however the query ends.
-  const std::string prima = host::host().Panel("Stato");
+  host::WaitNotice avviso([](int64_t s) { return "In attesa del database SQL (" + std::to_string(s) + " s)"; });
   const auto inizio = std::chrono::steady_clock::now();
   std::atomic<int64_t> lette{0};
-  int64_t secondi = -1;
   Avanzamento avanzamento;
   const auto attesa = [&] {
     const int64_t n = lette;
-    const auto s = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - inizio).count();
-    if (n == 0 && s != secondi) {
-      secondi = s;
-      host::host().SetPanel("Stato", "In attesa del database SQL (" + std::to_string(s) + " s)");
-    }
-    if (n > 0) avanzamento.Righe(n, 0);
+    if (n == 0)
+      avviso.Show(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - inizio).count());
+    else
+      avanzamento.Righe(n, 0);
     host::DoEvents();
   };
-  const data::Status esito = host::LongWork::Aside(
+  return host::LongWork::Aside(
       [&] { return Rs.Open(Cn, Sql, data::LockMode::kReadOnly, [&lette](int64_t n) { lette = n; }); }, attesa,
       std::chrono::milliseconds(40));
-  if (secondi >= 0) host::host().SetPanel("Stato", prima);
-  return esito;
 }
 
 namespace {

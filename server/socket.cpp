@@ -13,6 +13,7 @@
 #include "platform/files/files.h"
 #include "platform/host/host.h"
 #include "platform/host/long_work.h"
+#include "platform/host/wait_notice.h"
 #include "platform/net/net.h"
 #include "platform/vb/vb.h"
 #include "server/richieste.h"
@@ -85,33 +86,6 @@ std::chrono::milliseconds Millisecondi(Orologio::duration d) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(d);
 }
 
-// Says in the status bar's "Stato" panel what a wait is waiting for, once the silence has lasted
-// Attese.Avviso, with the seconds waited so far; the text the panel showed before comes back when
-// the wait ends, however it ends.
-class Avviso_Attesa {
- public:
-  ~Avviso_Attesa() {
-    if (Mostrato_) host::host().SetPanel("Stato", Prima_);
-  }
-  void Silenzio(Orologio::duration Durata) {
-    if (Durata < Attese.Avviso) return;
-    const auto Secondi = std::chrono::duration_cast<std::chrono::seconds>(Durata).count();
-    if (Mostrato_ && Secondi == Secondi_) return;
-    if (!Mostrato_) Prima_ = host::host().Panel("Stato");
-    Mostrato_ = true;
-    Secondi_ = Secondi;
-    const auto Limite = std::chrono::duration_cast<std::chrono::seconds>(Attese.Attesa_Risposta).count();
-    host::host().SetPanel("Stato", "In attesa del server: " + Nome_Risposta(Richiesta_Corrente) + " (" +
-                                       std::to_string(Secondi) + " s di " + std::to_string(std::max<int64_t>(Limite, 1)) +
-                                       ")");
-  }
-
- private:
-  bool Mostrato_ = false;
-  int64_t Secondi_ = -1;
-  std::string Prima_;
-};
-
 // The reason of a deadline that passed, for Motivo_Socket.
 std::string Motivo_Silenzio() {
   const auto ms = Attese.Attesa_Risposta.count();
@@ -138,7 +112,12 @@ bool Riempi_Buffer(int32_t Indice, int32_t Richiesti, const char* Chi, int32_t L
     return false;
   }
   auto Ultimo_Dato = Orologio::now();
-  Avviso_Attesa Avviso;
+  // After Attese.Avviso of silence the status bar says what the wait is waiting for.
+  host::WaitNotice Avviso([](int64_t Secondi) {
+    const auto Limite = std::chrono::duration_cast<std::chrono::seconds>(Attese.Attesa_Risposta).count();
+    return "In attesa del server: " + Nome_Risposta(Richiesta_Corrente) + " (" + std::to_string(Secondi) + " s di " +
+           std::to_string(std::max<int64_t>(Limite, 1)) + ")";
+  });
   while (Byte_In_Buffer < Richiesti) {
     // The user closed the program: the work that reads gives up here, through its own failure
     // path, which keeps nothing half stored.
@@ -167,7 +146,7 @@ bool Riempi_Buffer(int32_t Indice, int32_t Richiesti, const char* Chi, int32_t L
       Motivo_Socket = Motivo_Silenzio();
       return false;
     }
-    Avviso.Silenzio(Silenzio);
+    if (Silenzio >= Attese.Avviso) Avviso.Show(std::chrono::duration_cast<std::chrono::seconds>(Silenzio).count());
     const auto Resto = Millisecondi(Attese.Attesa_Risposta - Silenzio) + std::chrono::milliseconds(1);
     switch (net::wait_ready(s, net::Direction::kRead, std::min(Attese.Passo, Resto))) {
       case net::Readiness::kReady:
