@@ -177,7 +177,12 @@ bool Scarica(const Scarico& S, const Decodifica& D) {
   // The records are written together when the download ends, however it ends: one write per
   // record cost about as much as decoding it. The file then holds the records of every block
   // received, as it would have record by record.
-  std::string Contenuto;
+  // One buffer for every download of the login, as big as the largest file so far: a login
+  // fetches hundreds of per-layout files of a few hundred kilobytes each, and a new buffer for
+  // each would be fresh memory to fault in page by page.
+  thread_local std::string Contenuto;
+  Contenuto.clear();
+  Contenuto.reserve(static_cast<std::size_t>(std::max(S.Record_Totali, 0)) * S.Lunghezza_Locale);
   const bool Scaricato = Scarica_Blocchi(S, D, Contenuto);
   if (Contenuto.empty()) return Scaricato;
   // A file whose one record is the whole content: the same bytes as the records one by one.

@@ -134,8 +134,14 @@ bool RecordFile::write(int64_t n, std::string_view data) {
     error_ = "bad record number " + std::to_string(n);
     return false;
   }
-  std::string record(data.substr(0, record_length_));
-  record.resize(record_length_, '\0');
+  // A record given whole is written from where it lies; a shorter one is NUL-padded in a copy.
+  std::string padded;
+  std::string_view record = data.substr(0, record_length_);
+  if (record.size() < record_length_) {
+    padded.assign(record);
+    padded.resize(record_length_, '\0');
+    record = padded;
+  }
   const off_t start = static_cast<off_t>((n - 1) * len);
   std::size_t done = 0;
   while (done < record.size()) {

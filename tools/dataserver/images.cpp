@@ -1,6 +1,9 @@
 #include "tools/dataserver/images.h"
 
 #include <algorithm>
+#include <map>
+#include <string_view>
+#include <vector>
 
 #include "tools/dataserver/wire_record.h"
 
@@ -58,11 +61,16 @@ std::string LayoutRecord(const CodeTable& table, const LayoutDef& l) {
   return r.bytes();
 }
 
-std::string SystemRecord(const CodeTable& table, const SystemDef& s, const std::vector<KeyMapEntry>& map) {
+// The key map's entries by the code of the system they list, in the map's order.
+using MappaPerSistema = std::map<std::string_view, std::vector<const KeyMapEntry*>>;
+
+std::string SystemRecord(const CodeTable& table, const SystemDef& s, const MappaPerSistema& map) {
   WireRecord r(table, kSystemsRegion.record);
   r.Binary(1, 2, s.idx).Text(3, 10, s.code).Text(13, 10, s.library).Text(23, 50, s.sql_database);
-  for (const auto& e : map) {
-    if (e.listed == s.code && e.key_i >= 1 && e.key_i <= 128) r.Binary(71 + 2 * e.key_i, 2, e.key_e);
+  if (const auto it = map.find(s.code); it != map.end()) {
+    for (const KeyMapEntry* e : it->second) {
+      if (e->key_i >= 1 && e->key_i <= 128) r.Binary(71 + 2 * e->key_i, 2, e->key_e);
+    }
   }
   r.Text(384, 1, s.mark);
   return r.bytes();
@@ -143,7 +151,10 @@ std::string LibraryImage(const CodeTable& table, const LibraryContent& c) {
     MarkRest(image, table, region, n);
   }
   n = 0;
-  for (const auto& s : c.systems) Place(image, kSystemsRegion, n++, SystemRecord(table, s, c.key_map));
+  // Grouped once: each of up to 64 system records would otherwise walk the whole map.
+  MappaPerSistema map;
+  for (const auto& e : c.key_map) map[e.listed].push_back(&e);
+  for (const auto& s : c.systems) Place(image, kSystemsRegion, n++, SystemRecord(table, s, map));
   MarkRest(image, table, kSystemsRegion, n);
   return image;
 }

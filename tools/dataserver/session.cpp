@@ -1,6 +1,7 @@
 #include "tools/dataserver/session.h"
 
 #include <chrono>
+#include <iterator>
 #include <thread>
 
 #include "platform/text/cp1252.h"
@@ -288,6 +289,13 @@ const std::string* Session::Image(char letter, const std::string& library, int l
     store_.UserFilters(code, user_, &filters);
     store_.UserStructures(code, user_, &structures);
     image = UserImage(table_, filters, structures);
+  }
+  if (letter == 'b' || letter == 'm') {
+    // The client fetches the layouts one after the other: the image of the layout before is not
+    // asked for again, and keeping all 256 of each kind would hold a few hundred megabytes.
+    for (auto old = images_.begin(); old != images_.end();) {
+      old = old->first[0] == letter ? images_.erase(old) : std::next(old);
+    }
   }
   return &images_.emplace(key, std::move(image)).first->second;
 }

@@ -48,7 +48,18 @@ const char kSchema[] =
     // table front to back instead of jumping from the index to a row a million times.
     "CREATE TABLE DESCRIZIONI (SISTEMA TEXT, KEY INTEGER, CODICE TEXT, PROG INTEGER, STATO TEXT,"
     " DESCR TEXT, TEMPO TEXT, PRIMARY KEY (SISTEMA, KEY, CODICE, PROG)) WITHOUT ROWID;"
-    "CREATE INDEX DESCRIZIONI_T ON DESCRIZIONI (SISTEMA, TEMPO)";
+    "CREATE INDEX DESCRIZIONI_T ON DESCRIZIONI (SISTEMA, TEMPO);"
+    // The definitions are read a system or a layout at a time, in the order of these indexes: a
+    // login of 64 systems and 256 layouts would otherwise scan each table once per system and per
+    // layout (half a million key-map rows 64 times), and the client would wait on the scans.
+    "CREATE INDEX MAPPA_CHIAVI_S ON MAPPA_CHIAVI (SISTEMA, ELENCATO, KEY_I);"
+    "CREATE INDEX AREE_S ON AREE (SISTEMA, IDX);"
+    "CREATE INDEX CHIAVI_S ON CHIAVI (SISTEMA, IDX);"
+    "CREATE INDEX VALORI_S ON VALORI (SISTEMA, IDX);"
+    "CREATE INDEX LAYOUT_S ON LAYOUT (SISTEMA, IDX);"
+    "CREATE INDEX LAY_ELEM_S ON LAY_ELEM (SISTEMA, LAY, IDX);"
+    "CREATE INDEX LAY_FILTRO_S ON LAY_FILTRO (SISTEMA, LAY, IDX, POS);"
+    "CREATE INDEX LAY_DRILL_S ON LAY_DRILL (SISTEMA, K_LAY, POS)";
 
 std::string Trimmed(std::string_view s) { return std::string(text::rtrim_blanks(s)); }
 
