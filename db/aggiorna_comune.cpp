@@ -1,5 +1,7 @@
 #include "db/aggiorna_comune.h"
 
+#include <algorithm>
+
 #include "common/stato.h"
 #include "common/stato_db.h"
 #include "common/utilita.h"
@@ -41,12 +43,15 @@ void Per_Ogni_Record(const std::string& File, std::size_t Lunghezza,
   files::RecordFile f;
   if (!f.open(Percorso, Lunghezza)) return;
   const int64_t Numero_Record = f.record_count();
-  // The records are read kLettura at a time, as the records of the same file taken kLettura
-  // times longer; the last few, after the last whole group, one by one.
+  // The records are read kLettura at a time (a smaller file all at once), as the records of the
+  // same file taken that many times longer; the last few, after the last whole group, one by one.
+  // A login reads hundreds of small per-layout files: a read per record would cost more than
+  // loading it.
+  const int64_t Per_Lettura = std::min(kLettura, Numero_Record);
   files::RecordFile Gruppi;
-  const bool Per_Gruppi = Lunghezza > 0 && Numero_Record >= kLettura &&
-                          Gruppi.open(Percorso, Lunghezza * static_cast<std::size_t>(kLettura), true);
-  const int64_t Letti_Per_Gruppi = Per_Gruppi ? Numero_Record / kLettura * kLettura : 0;
+  const bool Per_Gruppi = Lunghezza > 0 && Per_Lettura > 1 &&
+                          Gruppi.open(Percorso, Lunghezza * static_cast<std::size_t>(Per_Lettura), true);
+  const int64_t Letti_Per_Gruppi = Per_Gruppi ? Numero_Record / Per_Lettura * Per_Lettura : 0;
   const bool Transazioni = Cn_MDB0 && !Cn_MDB0->InTransaction();
   // KYX_0.MDB is made anew at every login and filled again from the server: a load that a crash
   // cuts short (even in the middle of a commit) costs nothing that the next login does not rebuild.
@@ -59,8 +64,8 @@ void Per_Ogni_Record(const std::string& File, std::size_t Lunghezza,
     if (Transazioni && (i - 1) % kBlocco == 0) Cn_MDB0->BeginTransaction();
     bool Letto;
     if (i <= Letti_Per_Gruppi) {
-      const int64_t k = (i - 1) % kLettura;
-      if (k == 0) Gruppo_Letto = Gruppi.read((i - 1) / kLettura + 1, Gruppo);
+      const int64_t k = (i - 1) % Per_Lettura;
+      if (k == 0) Gruppo_Letto = Gruppi.read((i - 1) / Per_Lettura + 1, Gruppo);
       Letto = Gruppo_Letto;
       if (Letto) Dati.assign(Gruppo, static_cast<std::size_t>(k) * Lunghezza, Lunghezza);
     } else {

@@ -51,8 +51,9 @@ const char kSchema[] =
     "CREATE INDEX DESCRIZIONI_T ON DESCRIZIONI (SISTEMA, TEMPO);"
     // The definitions are read a system or a layout at a time, in the order of these indexes: a
     // login of 64 systems and 256 layouts would otherwise scan each table once per system and per
-    // layout (half a million key-map rows 64 times), and the client would wait on the scans.
-    "CREATE INDEX MAPPA_CHIAVI_S ON MAPPA_CHIAVI (SISTEMA, ELENCATO, KEY_I);"
+    // layout (half a million key-map rows 64 times), and the client would wait on the scans. The
+    // key map is read from its index alone.
+    "CREATE INDEX MAPPA_CHIAVI_S ON MAPPA_CHIAVI (SISTEMA, ELENCATO, KEY_I, KEY_E);"
     "CREATE INDEX AREE_S ON AREE (SISTEMA, IDX);"
     "CREATE INDEX CHIAVI_S ON CHIAVI (SISTEMA, IDX);"
     "CREATE INDEX VALORI_S ON VALORI (SISTEMA, IDX);"
