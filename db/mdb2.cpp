@@ -1,9 +1,14 @@
 // Opening, compacting, creating and closing the data-set database KYX_2.MDB.
 #include "db/mdb2.h"
 
+#include <string>
+#include <vector>
+
 #include "common/stato.h"
 #include "common/stato_db.h"
 #include "platform/data/catalog.h"
+#include "platform/host/host.h"
+#include "platform/host/long_work.h"
 #include "platform/vb/vb.h"
 #include "db/mdb2_colonne.h"
 
@@ -18,21 +23,26 @@ data::Status Non_Aperto(const char* Nome) {
   return data::Status::Error(data::kNotOpen, std::string("The definitions recordset ") + Nome + " is not open");
 }
 
-// The value table of every system, then the register.
+// The value table of every system, then the register. A login of 64 systems of 128 keys builds
+// tables for a tenth of a second and more: the window's events run between them, on the one pace
+// of long passes; the systems are read first, so that nothing the events do moves Rs_Sinf under
+// the loop.
 data::Status Crea_Tabelle(data::Connection& Cn) {
-  data::Status s = Cn.BeginTransaction();
+  std::vector<std::string> Sistemi;
+  data::Status s = Rs_Sinf->MoveFirst();
+  for (; s.ok() && !Rs_Sinf->AfterLast(); s = Rs_Sinf->MoveNext()) Sistemi.push_back(Rs_Sinf->Field("SINF").AsText());
   if (!s.ok()) return s;
+  if (!(s = Cn.BeginTransaction()).ok()) return s;
   auto Annulla = [&](const data::Status& e) {
     Cn.Rollback();
     return e;
   };
-  if (!(s = Rs_Sinf->MoveFirst()).ok()) return Annulla(s);
-  while (!Rs_Sinf->AfterLast()) {
-    const std::string Sistema = Rs_Sinf->Field("SINF").AsText();
+  static host::LongWork::Pace Passo;
+  for (const std::string& Sistema : Sistemi) {
     mdb::Tabella T{mdb2::Tabella_Valori(Sistema), {data::Int32Field("IDX")}, "KYX_D0_00FX", {"IDX"}};
     if (!(s = mdb2::Colonne_Sistema(Sistema, &T.Colonne)).ok()) return Annulla(s);
     if (!(s = mdb::Crea_Tabella(Cn, T)).ok()) return Annulla(s);
-    if (!(s = Rs_Sinf->MoveNext()).ok()) return Annulla(s);
+    if (Passo.Due()) host::DoEvents();
   }
   if (!(s = mdb::Crea_Tabella(Cn, mdb2::Tabella_Caricati())).ok()) return Annulla(s);
   return Cn.Commit();

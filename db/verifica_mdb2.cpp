@@ -7,6 +7,8 @@
 #include "db/mdb2.h"
 #include "db/mdb2_colonne.h"
 #include "platform/data/catalog.h"
+#include "platform/host/host.h"
+#include "platform/host/long_work.h"
 #include "platform/vb/vb.h"
 
 namespace kyx {
@@ -95,7 +97,11 @@ int32_t Verifica_Struttura_MDB2() {
       Esito = 2;
     } else {
       std::vector<std::string> Da_Eliminare;
+      // The tables of 64 systems of 128 keys take a tenth of a second to check: the window's
+      // events run between them, on the one pace of long passes (each check seeks its keys anew).
+      static host::LongWork::Pace Passo;
       for (const std::string& Nome : Tabelle) {
+        if (Passo.Due()) host::DoEvents();
         if (Nome == "KYX_D0_00F") {
           Esito = 2;
           break;
