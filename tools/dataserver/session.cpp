@@ -167,6 +167,7 @@ void Session::StartLogin() {
   logged_in_ = false;
   replica_ = false;
   images_.clear();
+  without_systems_.clear();
   descriptions_ = DescriptionCursor();
 }
 
@@ -235,25 +236,27 @@ Reply Session::UserLogin(const std::string& request) {
   return LoginReply(table_, answer, nullptr);
 }
 
-const std::string* Session::Image(char letter, const std::string& library, int layout, char* status) {
+const std::string* Session::Image(char letter, const std::string& library, int layout, bool systems, char* status) {
   std::string key(1, letter);
-  SystemDef sys = system_;
   if (letter == 'a') {
-    // A blank library is the library of the system the client logged in to.
-    if (!Trim(library).empty()) {
-      bool found = false;
-      store_.FindSystemByLibrary(library, &sys, &found);
-      if (!found) {
-        *status = kStatusUnknown;
-        return nullptr;
-      }
-    }
-    key += Trim(sys.library);
+    // A blank library is the library of the system the client logged in to; a named one is
+    // found among the systems once, when its image is built.
+    key += Trim(library).empty() ? Trim(system_.library) : Trim(library);
   } else if (letter == 'b' || letter == 'm') {
     key += std::to_string(layout);
   }
   auto it = images_.find(key);
-  if (it != images_.end()) return &it->second;
+  if (it != images_.end() && !(systems && without_systems_.count(key))) return &it->second;
+
+  SystemDef sys = system_;
+  if (letter == 'a' && !Trim(library).empty()) {
+    bool found = false;
+    store_.FindSystemByLibrary(library, &sys, &found);
+    if (!found) {
+      *status = kStatusUnknown;
+      return nullptr;
+    }
+  }
 
   const std::string code = Trim(sys.code);
   std::string image;
@@ -263,8 +266,13 @@ const std::string* Session::Image(char letter, const std::string& library, int l
     store_.Values(code, &c.values);
     store_.Areas(code, &c.areas);
     store_.Layouts(code, &c.layouts);
-    store_.Systems(&c.systems);
-    store_.KeyMap(code, &c.key_map);
+    if (systems) {
+      store_.Systems(&c.systems);
+      store_.KeyMap(code, &c.key_map);
+      without_systems_.erase(key);
+    } else {
+      without_systems_.insert(key);
+    }
     std::vector<UserDef> users;
     store_.Users(&users);
     for (const auto& u : users) {
@@ -290,6 +298,10 @@ const std::string* Session::Image(char letter, const std::string& library, int l
     store_.UserStructures(code, user_, &structures);
     image = UserImage(table_, filters, structures);
   }
+  if (it != images_.end()) {
+    it->second = std::move(image);
+    return &it->second;
+  }
   if (letter == 'b' || letter == 'm') {
     // The client fetches the layouts one after the other: the image of the layout before is not
     // asked for again, and keeping all 256 of each kind would hold a few hundred megabytes.
@@ -314,7 +326,9 @@ Reply Session::Block(char letter, const std::string& request) {
   }
   const std::string library = letter == 'a' && !no_library ? ReadText(table_, request, 19, 10) : "";
   char status = kStatusOk;
-  const std::string* image = Image(letter, library, static_cast<int>(layout), &status);
+  const bool systems = letter == 'a' && offset + count > static_cast<int64_t>(kSystemsRegion.offset) &&
+                       offset < static_cast<int64_t>(kSystemsRegion.end());
+  const std::string* image = Image(letter, library, static_cast<int>(layout), systems, &status);
   if (!image) return Reply{status, {}};
   return Reply{kStatusOk, Slice(*image, static_cast<std::size_t>(offset), static_cast<std::size_t>(count))};
 }

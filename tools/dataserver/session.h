@@ -2,6 +2,7 @@
 // One client connection: greeting, then requests read and answered one at a time until the
 // client leaves, the server hangs up (a fault, a request it cannot frame, a time-out) or stops.
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 
@@ -46,8 +47,10 @@ class Session {
   Reply DataSetFirst(const std::string& request);
   Reply DataSetNext(const std::string& request);
   // The image a block request reads from (built once per login); nullptr with `status` set
-  // when the request names nothing the server has.
-  const std::string* Image(char letter, const std::string& library, int layout, char* status);
+  // when the request names nothing the server has. A library's image is first built without its
+  // systems region, which needs the whole key map of the system and which only the login
+  // system's library is asked for: `systems` asks for it.
+  const std::string* Image(char letter, const std::string& library, int layout, bool systems, char* status);
 
   DataServer& server_;
   const CodeTable& table_;
@@ -62,6 +65,7 @@ class Session {
   std::string user_;
   SystemDef system_;
   std::map<std::string, std::string> images_;
+  std::set<std::string> without_systems_;  // library images whose systems region is not filled
   DescriptionCursor descriptions_;
   QueryCursor query_;               // the result being handed out block by block
   DataSetDownload data_set_;        // the data set being handed out block by block

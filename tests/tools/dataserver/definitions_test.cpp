@@ -121,6 +121,9 @@ TEST_F(DefinitionsTest, ValuesWithTheirSlots) {
 }
 
 TEST_F(DefinitionsTest, SystemsListInFourBlocksWithTheSharedKeyMap) {
+  // The library's keys first, as the program asks: the systems asked afterwards are whole all
+  // the same (the server builds that part of a library only when it is asked for).
+  ASSERT_TRUE(Library("", 256, 21, 21, 384, 384).ok);
   const Download d = Library("", 289664, 64, 21, 384, 0);
   ASSERT_TRUE(d.ok);
   ASSERT_EQ(d.records.size(), 64u);
