@@ -177,10 +177,17 @@ bool Scarica(const Scarico& S, const Decodifica& D) {
   // The records are written together when the download ends, however it ends: one write per
   // record cost about as much as decoding it. The file then holds the records of every block
   // received, as it would have record by record.
-  // One buffer for every download of the login, as big as the largest file so far: a login
+  // One buffer serves download after download, as big as the largest file so far: a login
   // fetches hundreds of per-layout files of a few hundred kilobytes each, and a new buffer for
-  // each would be fresh memory to fault in page by page.
-  thread_local std::string Contenuto;
+  // each would be fresh memory to fault in page by page. The download takes the buffer and gives
+  // it back at its end, so that a download started from the window's events while this one waits
+  // for a reply works in a buffer of its own.
+  thread_local std::string Riserva;
+  struct Prestito {
+    std::string Contenuto = std::move(Riserva);
+    ~Prestito() { Riserva = std::move(Contenuto); }
+  } Buffer;
+  std::string& Contenuto = Buffer.Contenuto;
   Contenuto.clear();
   Contenuto.reserve(static_cast<std::size_t>(std::max(S.Record_Totali, 0)) * S.Lunghezza_Locale);
   const bool Scaricato = Scarica_Blocchi(S, D, Contenuto);
