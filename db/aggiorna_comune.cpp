@@ -32,7 +32,7 @@ namespace {
 // elements of 256 layouts), file after file, and the pace is kept across the files.
 void Eventi_Ogni_Tanto() {
   static host::LongWork::Pace passo;
-  if (passo.Due()) host::DoEvents();
+  passo.Events();
 }
 
 }  // namespace

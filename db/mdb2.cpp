@@ -7,7 +7,6 @@
 #include "common/stato.h"
 #include "common/stato_db.h"
 #include "platform/data/catalog.h"
-#include "platform/host/host.h"
 #include "platform/host/long_work.h"
 #include "platform/vb/vb.h"
 #include "db/mdb2_colonne.h"
@@ -42,7 +41,7 @@ data::Status Crea_Tabelle(data::Connection& Cn) {
     mdb::Tabella T{mdb2::Tabella_Valori(Sistema), {data::Int32Field("IDX")}, "KYX_D0_00FX", {"IDX"}};
     if (!(s = mdb2::Colonne_Sistema(Sistema, &T.Colonne)).ok()) return Annulla(s);
     if (!(s = mdb::Crea_Tabella(Cn, T)).ok()) return Annulla(s);
-    if (Passo.Due()) host::DoEvents();
+    Passo.Events();
   }
   if (!(s = mdb::Crea_Tabella(Cn, mdb2::Tabella_Caricati())).ok()) return Annulla(s);
   return Cn.Commit();

@@ -7,7 +7,6 @@
 #include "db/mdb2.h"
 #include "db/mdb2_colonne.h"
 #include "platform/data/catalog.h"
-#include "platform/host/host.h"
 #include "platform/host/long_work.h"
 #include "platform/vb/vb.h"
 
@@ -101,7 +100,7 @@ int32_t Verifica_Struttura_MDB2() {
       // events run between them, on the one pace of long passes (each check seeks its keys anew).
       static host::LongWork::Pace Passo;
       for (const std::string& Nome : Tabelle) {
-        if (Passo.Due()) host::DoEvents();
+        Passo.Events();
         if (Nome == "KYX_D0_00F") {
           Esito = 2;
           break;

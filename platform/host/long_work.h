@@ -47,6 +47,10 @@ class LongWork {
   class Pace {
    public:
     bool Due();
+    // Lets the window's events run when Due().
+    void Events() {
+      if (Due()) RunEvents();
+    }
 
    private:
     std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
