@@ -1,6 +1,11 @@
 #include "platform/data/paged_recordset.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "platform/data/parallel_scan.h"
+#include "platform/data/sqlite_connection.h"
 
 namespace kyx::data {
 
@@ -24,6 +29,11 @@ Status OneInteger(Connection& cn, const std::string& sql, int64_t* out) {
   if (!v.is_null()) *out = v.AsInteger();
   return Status::Ok();
 }
+
+// Rows of a pass read on each thread of its own, and the most threads (0: up to four, and one
+// fewer than the processors); below one thread's rows, the recordset's connection reads them all.
+std::atomic<int64_t> rows_per_reader{100000};
+std::atomic<int> most_readers{0};
 
 // The data version of the database: it moves on whenever another connection commits a change.
 Status DataVersion(Statement& st, int64_t* out) {
@@ -108,12 +118,19 @@ Status PagedRecordset::OpenRows(Connection& cn, std::string_view table, std::str
   std::vector<int64_t> list;
   bool have = false;
   Value v;
+  // The row ids are read in one pass that visits each page of the index once: through a small
+  // page cache, whose pages are used again at once, rather than the connection's large one, whose
+  // fresh memory would cost more to take than the pages cost to read.
+  int64_t cache = 0;
+  const bool small = cn.backend() == Backend::SQLite && !cn.InTransaction() && OneInteger(cn, "PRAGMA cache_size", &cache).ok() &&
+                     cache != 0 && cn.Execute("PRAGMA cache_size = -2048").ok();
   while ((s = ids->Step(&have)).ok() && have) {
     ids->Read(0, &v);
     list.push_back(v.AsInteger());
     if (progress && (list.size() & 0xFFFF) == 0) progress(static_cast<int64_t>(list.size()));
   }
   ids->Reset();
+  if (small) (void)cn.Execute("PRAGMA cache_size = " + std::to_string(cache));
   if (!s.ok()) return s;
 
   SetFields(std::move(fields));
@@ -126,6 +143,8 @@ Status PagedRecordset::OpenRows(Connection& cn, std::string_view table, std::str
   row_sql_ = std::move(read);
   range_sql_ = std::move(range);
   scan_sql_ = std::move(scan);
+  scan_ = {"", cn.QuoteName(table), std::string(columns), std::string(where)};
+  scan_table_ = std::string(table);
   version_sql_ = std::move(version);
   changes_ = changes;
   version_ = data_version;
@@ -317,6 +336,10 @@ Status PagedRecordset::ForEachRow(const std::function<bool(const Row&)>& each) {
   Verify();
   if (changed_) return Status::Error(kNotOpen, "The rows have changed since the recordset was opened");
   if (!IsOpen()) return Closed();
+  if (Status s; ReadApart(each, &s)) {
+    Land(count_);
+    return s;
+  }
   struct Cells final : Row {
     std::vector<Value> v;
     const Value& Field(int ordinal) const override {
@@ -338,6 +361,33 @@ Status PagedRecordset::ForEachRow(const std::function<bool(const Row&)>& each) {
   if (own && !cn_->Commit().ok() && cn_->InTransaction()) (void)cn_->Rollback();
   Land(count_);
   return s;
+}
+
+bool PagedRecordset::ReadApart(const std::function<bool(const Row&)>& each, Status* out) {
+  // Apart only from a file, as it stands on the disk: not while this connection has a
+  // transaction of its own, nor for a table of its own (a temporary one) that other connections
+  // cannot see.
+  auto* sqlite = dynamic_cast<SqliteConnection*>(cn_);
+  const int64_t per = std::max<int64_t>(rows_per_reader.load(), 1);
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  const int most = most_readers > 0 ? most_readers.load() : std::clamp(cores - 1, 1, 4);
+  const int readers = static_cast<int>(std::min<int64_t>(count_ / per, most));
+  if (!sqlite || sqlite->path().empty() || readers < 1 || cn_->InTransaction()) return false;
+  std::unique_ptr<Statement> temporary;
+  bool found = true;
+  if (!cn_->Prepare("SELECT 1 FROM sqlite_temp_master WHERE name = ?1 COLLATE NOCASE", &temporary).ok() ||
+      !temporary->Bind(1, Value(scan_table_)).ok() || !temporary->Step(&found).ok() || found)
+    return false;
+  ScanQuery q = scan_;
+  q.path = sqlite->path();
+  bool started = false;
+  *out = ScanRowIdRanges(q, SplitRowIds(rowids_, readers), each, &started);
+  return started;
+}
+
+void PagedRecordset::SetReaders(int64_t rows, int most) {
+  rows_per_reader = rows;
+  most_readers = most;
 }
 
 const Value& PagedRecordset::Field(int ordinal) const {

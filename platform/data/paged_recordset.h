@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/data/connection.h"
+#include "platform/data/parallel_scan.h"
 #include "platform/data/recordset.h"
 
 namespace kyx::data {
@@ -59,7 +60,9 @@ class PagedRecordset final : public Recordset {
   Status MovePrevious() override;
   Status MoveLast() override;
   int64_t RecordCount() override { return IsOpen() ? count_ : -1; }
-  // OpenRows: one pass over the rows that meet its condition in the table's own order.
+  // OpenRows: one pass over the rows that meet its condition, in no particular order. A long
+  // list of a database file is read on several threads at once (ScanRowIdRanges), the rows
+  // handed to `each` on this thread.
   Status ForEachRow(const std::function<bool(const Row&)>& each) override;
   // The current row's cell, from the page that holds it (fetched now when it is not at hand).
   const Value& Field(int ordinal) const override;
@@ -79,6 +82,10 @@ class PagedRecordset final : public Recordset {
   Connection* Source() const { return IsOpen() ? cn_ : nullptr; }
   const std::string& Table() const { return table_; }
 
+  // For tests: the rows each thread of a pass reads at least (100,000) and the most threads (0:
+  // by the processors).
+  static void SetReaders(int64_t rows, int most);
+
   // Rows fetched at a time: kJump when the row asked for is away from the page at hand (a grid
   // positioning on its first row, a sample of rows spread over the table), kRun when it follows
   // the page (the rows a grid shows from there, a walk over the rows).
@@ -96,6 +103,8 @@ class PagedRecordset final : public Recordset {
   // where a caller starts to read (the first or last row, a position, the order) and at each
   // page read, so that a walk or a page of the grid never mixes two states of the table.
   void Verify() const;
+  // ForEachRow on threads of their own; false (nothing read) when the rows cannot be read so.
+  bool ReadApart(const std::function<bool(const Row&)>& each, Status* out);
   // The row id of the row at position p (0-based, in the order shown).
   int64_t RowId(int64_t p) const {
     if (descending_) p = count_ - 1 - p;
@@ -119,6 +128,8 @@ class PagedRecordset final : public Recordset {
   // database's state when it was opened, and whether it has changed since.
   mutable std::unique_ptr<Statement> row_sql_, range_sql_, version_sql_;
   std::unique_ptr<Statement> scan_sql_;  // OpenRows: the list's rows in the table's own order
+  ScanQuery scan_;                       // OpenRows: the same rows, for readers of their own
+  std::string scan_table_;
   uint64_t changes_ = 0;
   int64_t version_ = 0;
   mutable bool changed_ = false;

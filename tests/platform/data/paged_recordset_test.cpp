@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/data/catalog.h"
 #include "platform/data/sqlite_connection.h"
 #include "platform/data/static_recordset.h"
+#include "platform/host/threads.h"
 #include "tests/support/temp_dir.h"
 
 namespace kyx::data {
@@ -160,6 +162,83 @@ TEST_F(PagedRecordsetTest, APassOverEveryRowGivesEachRowOfTheListOnce) {
   ASSERT_TRUE(whole.ForEachRow([&](const Row& r) { return r.Field(2).AsInteger() == ++n; }).ok());
   EXPECT_EQ(n, 3000);
   EXPECT_TRUE(whole.AfterLast());
+}
+
+// A long list's pass is read on threads of their own, by ranges of row ids (dense ones in the
+// table's order, sparse ones through the condition): each row of the list comes once, whatever
+// the ranges, however many threads the system grants, and when the caller stops early. Rows the
+// other connections cannot see are read by the list's own: those of a transaction not yet
+// committed, and those of a temporary table that hides the file's table of the same name.
+TEST_F(PagedRecordsetTest, APassOnThreadsGivesEachRowOfTheListOnce) {
+  Fill(6000);
+  ASSERT_TRUE(cn_.Execute("DELETE FROM DATI WHERE n BETWEEN 2000 AND 3999 AND n % 97 <> 0").ok());
+  struct Reset {
+    ~Reset() {
+      PagedRecordset::SetReaders(100000, 0);
+      host::FailNextThreadStarts(0);
+    }
+  } reset;
+  PagedRecordset::SetReaders(400, 4);
+  const auto riga = [](const Row& r) { return r.Field(0).AsText() + "|" + r.Field(1).AsText(); };
+  const auto walk = [&](PagedRecordset& rs) {
+    std::vector<std::string> out;
+    for ((void)rs.MoveFirst(); !rs.AfterLast(); (void)rs.MoveNext()) out.push_back(riga(rs));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const auto pass = [&](PagedRecordset& rs) {
+    std::vector<std::string> out;
+    EXPECT_TRUE(rs.ForEachRow([&](const Row& r) {
+                    out.push_back(riga(r));
+                    return true;
+                  }).ok());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  struct Case {
+    const char* where;
+    int refused;  // thread starts the system refuses
+  };
+  for (const Case& c : {Case{"n % 3 <> 0", 0}, Case{"n % 3 <> 0", 2}, Case{"n % 3 <> 0", 9},
+                        Case{"n < 300 OR n % 50 = 0 OR n > 5800", 0}, Case{"1", 1}}) {
+    SCOPED_TRACE(std::string(c.where) + ", refused " + std::to_string(c.refused));
+    PagedRecordset rs;
+    ASSERT_TRUE(rs.OpenRows(cn_, "DATI", "c000, c001", c.where, "c001, rowid", {TextField("c000", 30), TextField("c001", 40)})
+                    .ok());
+    const std::vector<std::string> expected = walk(rs);
+    ASSERT_GT(expected.size(), 400u);
+    host::FailNextThreadStarts(c.refused);
+    EXPECT_EQ(pass(rs), expected);
+    EXPECT_TRUE(rs.AfterLast());
+    // The pass asked for threads: what it did not take of the refusals is left.
+    std::thread t;
+    const bool left = !host::StartThread(t, [] {});
+    if (t.joinable()) t.join();
+    EXPECT_EQ(left, c.refused > static_cast<int>(std::min<size_t>(4, expected.size() / 400)));
+    host::FailNextThreadStarts(0);
+    int n = 0;
+    ASSERT_TRUE(rs.ForEachRow([&](const Row&) { return ++n < 5; }).ok());
+    EXPECT_EQ(n, 5);
+  }
+
+  ASSERT_TRUE(cn_.BeginTransaction().ok());
+  ASSERT_TRUE(cn_.Execute("INSERT INTO DATI (c000, c001, n) VALUES ('new', 'row', 1)").ok());
+  PagedRecordset open;
+  ASSERT_TRUE(open.OpenRows(cn_, "DATI", "c000, c001", "n % 3 <> 0", "rowid", {TextField("c000", 30), TextField("c001", 40)})
+                  .ok());
+  const std::vector<std::string> uncommitted = pass(open);
+  EXPECT_EQ(uncommitted, walk(open));
+  EXPECT_TRUE(std::binary_search(uncommitted.begin(), uncommitted.end(), "new|row"));
+  ASSERT_TRUE(cn_.Rollback().ok());
+
+  ASSERT_TRUE(cn_.Execute("CREATE TEMP TABLE DATI (c000 TEXT, c001 TEXT, n INTEGER)").ok());
+  ASSERT_TRUE(cn_.Execute("INSERT INTO temp.DATI SELECT 'temp', c001, n FROM main.DATI").ok());
+  PagedRecordset hidden;
+  ASSERT_TRUE(hidden.OpenRows(cn_, "DATI", "c000, c001", "1", "rowid", {TextField("c000", 30), TextField("c001", 40)})
+                  .ok());
+  const std::vector<std::string> temporary = pass(hidden);
+  EXPECT_EQ(temporary, walk(hidden));
+  EXPECT_EQ(temporary.front().substr(0, 5), "temp|");
 }
 
 TEST_F(PagedRecordsetTest, EmptyTableAndClosedConnection) {

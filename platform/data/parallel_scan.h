@@ -1,0 +1,48 @@
+#pragma once
+// A pass over the rows of a query on a local database file, read on threads of their own: the
+// rows are split into ranges of their row ids, each range read on a read-only connection of its
+// own, and handed to the caller's thread a block at a time, in no particular order. A list of a
+// million codes is read in a fraction of the time one connection takes, while the caller's thread
+// does its own work on the rows (and lets the window's events run).
+//
+// The readers see the database as last committed: the caller reads so only a table that no
+// transaction of its own connection is changing.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/data/recordset.h"
+#include "platform/data/status.h"
+
+namespace kyx::data {
+
+// The rows of one range: row ids low..high (both included). `dense` when the query's rows fill
+// much of it: the range is then read in the table's own order instead of through an index.
+struct RowIdRange {
+  int64_t low = 0;
+  int64_t high = 0;
+  bool dense = false;
+};
+
+// What is read: `columns` (a select list) of `table` (quoted) where `where` holds.
+struct ScanQuery {
+  std::string path;  // the database file
+  std::string table;
+  std::string columns;
+  std::string where;
+};
+
+// Reads every range on a thread of its own (a range whose thread the system refuses is read on
+// this thread, between the blocks of the others) and gives each row to `each` on this thread
+// until it returns false. `*started` tells whether any row was read: false when a connection or
+// a statement could not be set up (a table the file does not hold, say), and then the caller
+// reads the rows itself. An error reading a range ends the pass with that error.
+Status ScanRowIdRanges(const ScanQuery& query, const std::vector<RowIdRange>& ranges,
+                       const std::function<bool(const Row&)>& each, bool* started);
+
+// Splits sorted-or-not row ids into `parts` ranges holding about as many of them each (fewer
+// when there are fewer ids), each marked dense when the ids fill at least half of it.
+std::vector<RowIdRange> SplitRowIds(std::vector<int64_t> ids, int parts);
+
+}  // namespace kyx::data
