@@ -1,14 +1,15 @@
 #include "platform/data/columnar_query.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
-#include <type_traits>
 #include <string>
-#include <unordered_map>
+#include <type_traits>
+#include <vector>
 
 #include "platform/data/collation.h"
 #include "platform/data/columnar_cache.h"
@@ -305,6 +306,49 @@ struct SumPlan {
   std::vector<const ColumnarValue*> terms;
 };
 
+// The slots of the groups by their numbers: open addressing in one array, twice as large as the
+// groups or more. A result of a million groups is a million entries of twelve bytes, made and
+// given back in one piece, instead of a million nodes allocated one by one and freed one by one
+// at the end (a tenth of a second with nothing else moving).
+class GroupSlots {
+ public:
+  // The slot of group `id` (< 2^63), -1 when the group is new (the caller sets it).
+  int32_t& operator[](uint64_t id) {
+    if (2 * (used_ + 1) > entries_.size()) Grow();
+    Entry& e = entries_[Find(id)];
+    if (e.id == kEmpty) {
+      e.id = id;
+      e.slot = -1;
+      ++used_;
+    }
+    return e.slot;
+  }
+
+ private:
+  static constexpr uint64_t kEmpty = UINT64_MAX;
+  struct Entry {
+    uint64_t id = kEmpty;
+    int32_t slot = -1;
+  };
+  size_t Find(uint64_t id) const {
+    // The top bits of the product, where every bit of the number counts.
+    const size_t mask = entries_.size() - 1;
+    size_t i = static_cast<size_t>((id * 0x9E3779B97F4A7C15ull) >> shift_);
+    while (entries_[i].id != kEmpty && entries_[i].id != id) i = (i + 1) & mask;
+    return i;
+  }
+  void Grow() {
+    std::vector<Entry> old(std::max<size_t>(1024, 2 * entries_.size()));
+    old.swap(entries_);
+    shift_ = 64 - std::countr_zero(entries_.size());
+    for (const Entry& e : old)
+      if (e.id != kEmpty) entries_[Find(e.id)] = e;
+  }
+  std::vector<Entry> entries_;
+  size_t used_ = 0;
+  int shift_ = 64;
+};
+
 // Told every this many rows of the scan, when it is wanted.
 constexpr size_t kProgressRows = size_t{1} << 16;
 
@@ -478,9 +522,9 @@ bool RunAs(const ColumnarTable& t, const Query& q, const RowSink& each, const Ro
       for (size_t x = 0; x < ns; ++x) seen.push_back(nulls ? dense_seen[id * ns + x] : taken[id] & 1);
     }
   } else {
-    std::unordered_map<uint64_t, int32_t> slot_map;
+    GroupSlots slot_map;
     auto slot_for = [&](uint64_t id, size_t r) -> size_t {
-      int32_t& s = slot_map.try_emplace(id, -1).first->second;
+      int32_t& s = slot_map[id];
       if (s < 0) {
         s = static_cast<int32_t>(group_ids.size());
         group_ids.push_back(id);
@@ -528,6 +572,8 @@ bool RunAs(const ColumnarTable& t, const Query& q, const RowSink& each, const Ro
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
   }
+  // The window's events run again between the ordering and the rows' delivery.
+  if (progress) progress(before + t.rows, total);
 
   std::vector<Value> row(q.items.size());
   for (size_t x = 0; x < q.items.size(); ++x)
