@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # On demand (not part of CI): builds the test programs of the code that runs work on threads of
-# its own (long work and its steps aside, the columnar copy, the download's writer, the
-# descriptions read ahead during a run, the program's windows during long work) with
-# ThreadSanitizer in its own build folder, and runs their tests.
+# its own (long work and its steps aside, the columnar copy, a long list's pass over its rows,
+# the download's writer, the descriptions read ahead during a run, the program's windows during
+# long work) with ThreadSanitizer in its own build folder, and runs their tests.
 # Any report fails the run. Only races inside the uninstrumented Qt and GLib are suppressed
 # (tools/tsan.supp, with the reason).
 #   bash tools/tsan.sh            (build folder: build-tsan, or $BUILD_DIR)
@@ -22,6 +22,6 @@ export QT_QPA_PLATFORM=offscreen
 # A report ends the test program with status 66 once it has run all its tests.
 export TSAN_OPTIONS=halt_on_error=0:exitcode=66:suppressions="$PWD/tools/tsan.supp"
 if [ $# -eq 0 ]; then
-  set -- -R "LongWork|KyForm|Columnar|AtomicFile|RecordsetFile|DatiLocali|Operazioni|PressioneFinale|Gesti|Memoria"
+  set -- -R "LongWork|KyForm|Columnar|PagedRecordset|AtomicFile|RecordsetFile|DatiLocali|Operazioni|PressioneFinale|Gesti|Memoria"
 fi
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" "$@"
