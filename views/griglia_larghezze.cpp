@@ -409,6 +409,10 @@ void Visualizza_Larghezza_Colonne(int32_t Colonna, int16_t Intestazioni, int16_t
   }
   if (da < 0 || a > 255 || da > a) return;
 
+  // A fit asked from the column menu or a heading walks every record too: long work, so that the
+  // window's events run on its pace (the windows take no input meanwhile) instead of the window
+  // standing still for the tenths of a second a result of a million rows takes.
+  host::LongWork lavoro;
   ui::FlexGrid* griglia = agganci_viste::Controlli_Griglia().Grid1;
   if (griglia) griglia->SetRedraw(false);
 

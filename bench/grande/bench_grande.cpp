@@ -31,7 +31,9 @@
 //   ordina       a sort by "Importo" (header press), alternately ascending and descending
 //   esporta      the result saved as XLSX, XLS, text and web page through "Salva"
 //   stampa       the result printed through "Stampa" to a PDF file
-// "ordina", "esporta" and "stampa" run the elaboration first; "storico" the download and the
+//   adatta       the columns fitted to their texts from the column menu's "Adatta" (every column,
+//                headings too), on the result and then on the codes list of "Prodotto"
+// "ordina", "esporta", "stampa" and "adatta" run the elaboration first; "storico" the download and the
 // elaboration, whose local run (on the downloaded data set) makes the second result.
 // Each step from the download on is followed by the peak resident memory of the program's process
 // while it ran; the whole run's peak closes the list, with the data server's own beside it. Every
@@ -74,6 +76,7 @@
 #include "ui/finestre.h"
 #include "ui/impostazioni_generali.h"
 #include "ui/frm_base.h"
+#include "ui/frm_menu_colonna.h"
 #include "ui/frm_menu_dati.h"
 #include "views/griglia.h"
 #include "views/stato_griglia.h"
@@ -326,6 +329,21 @@ void Passo_Ordina(Contesto& c) {
   Stampa("sort by a value (header press)", m, bench::Grouped(Numero_Record) + " rows," + stato);
 }
 
+// The column menu's "Adatta" for every column with its heading, as the user picks it (no long
+// work around it), on the result on show and then on the codes list of "Prodotto".
+void Passo_Adatta(Contesto& c) {
+  const auto adatta = [&](const char* nome, const std::string& righe) {
+    std::vector<Misura> m;
+    for (int i = 0; i < c.o.repeat; ++i) m.push_back(Misura_Passo(*c.sonda, [] { frmMenuColonna3->Item_Click(3); }));
+    Stampa(nome, m, righe);
+  };
+  if (Modo_Griglia == 3) adatta("column fit, the result", bench::Grouped(Numero_Record) + " rows");
+  ui::TreeNode* prodotto = Nodo_Chiave(10);
+  if (!prodotto) return;
+  Clicca_Nodo(*prodotto);
+  if (Chiave_Elenco == 10) adatta("column fit, codes of \"Prodotto\"", bench::Grouped(Numero_Record) + " codes");
+}
+
 // The result's first `righe` rows stand in for the whole result while `f` runs.
 void Con_Le_Prime(int32_t righe, const std::function<void()>& f) {
   auto parte = std::make_unique<data::StaticRecordset>();
@@ -467,12 +485,13 @@ int main(int argc, char** argv) {
   passo(Scegli(o, "scarico") || Scegli(o, "storico"), "download", Passo_Scarico);
   passo(Scegli(o, "codici"), "codes list", Passo_Codici);
   passo(Scegli(o, "elaborazione") || Scegli(o, "storico") || Scegli(o, "ordina") || Scegli(o, "esporta") ||
-            Scegli(o, "stampa"),
+            Scegli(o, "stampa") || Scegli(o, "adatta"),
         nullptr, Passo_Elaborazione);
   passo(Scegli(o, "storico"), nullptr, Passo_Storico);
   passo(Scegli(o, "ordina"), "sort", Passo_Ordina);
   passo(Scegli(o, "esporta"), "export", Passo_Esporta);
   passo(Scegli(o, "stampa"), "print", Passo_Stampa);
+  passo(Scegli(o, "adatta"), "column fit", Passo_Adatta);
   std::printf("  %-34s %9.0f MB\n", "peak resident memory", Picco_Totale());
   std::printf("  %-34s %9.0f MB  (its own process)\n", "  the data server's",
               Picco_Rss(std::to_string(c.server->processId())));

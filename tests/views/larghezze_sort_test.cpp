@@ -9,6 +9,7 @@
 
 #include "common/impostazioni.h"
 #include "platform/files/files.h"
+#include "platform/host/long_work.h"
 #include "platform/ui/flex_grid_misura.h"
 #include "platform/vb/vb.h"
 #include "tests/views/ambiente_griglia.h"
@@ -120,6 +121,25 @@ TEST_F(Larghezze, EveryRecordOfALongResultIsMeasured) {
   }
   Visualizza_Larghezza_Colonne(1, 0, 0);
   EXPECT_EQ(Col_Larghezza[1], codici) << "the column narrows again without the long text";
+}
+
+// A fit the user asks for (the column menu, a heading's border), outside any other long work, on
+// a long result (a fifth of a second here): the window's events run while every record is measured, and the width is that of
+// every record. Before, the window stood still for the whole pass.
+TEST_F(Larghezze, TheWindowsEventsRunWhileALongResultIsFitted) {
+  Dettagli(1000000);
+  auto* rs = static_cast<data::StaticRecordset*>(Rs_Griglia.get());
+  ASSERT_TRUE(rs->SetAbsolutePosition(750000).ok());
+  rs->SetText(1, "Adatta colonna alla descrizione pi\xF9 lunga di tutto il risultato");
+  ASSERT_TRUE(rs->Update().ok());
+  Visualizza_Griglia();
+  int pompe = 0;
+  host.on_pump = [&] { ++pompe; };
+  Visualizza_Larghezza_Colonne(65535, 0, -1);
+  host.on_pump = nullptr;
+  EXPECT_GE(pompe, 1);
+  EXPECT_EQ(Col_Larghezza[1], Larghezza_Attesa(1));
+  EXPECT_FALSE(host::LongWork::Active()) << "the windows take input again";
 }
 
 // A text with fewer characters can be the wider one: the widest text wins, not the longest.
