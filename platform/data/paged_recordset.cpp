@@ -122,8 +122,9 @@ Status PagedRecordset::OpenRows(Connection& cn, std::string_view table, std::str
   // page cache, whose pages are used again at once, rather than the connection's large one, whose
   // fresh memory would cost more to take than the pages cost to read.
   int64_t cache = 0;
-  const bool small = cn.backend() == Backend::SQLite && !cn.InTransaction() && OneInteger(cn, "PRAGMA cache_size", &cache).ok() &&
-                     cache != 0 && cn.Execute("PRAGMA cache_size = -2048").ok();
+  const bool small = cn.backend() == Backend::SQLite && !cn.InTransaction() &&
+                     OneInteger(cn, "PRAGMA cache_size", &cache).ok() && cache != 0 &&
+                     cn.Execute("PRAGMA cache_size = -2048").ok();
   while ((s = ids->Step(&have)).ok() && have) {
     ids->Read(0, &v);
     list.push_back(v.AsInteger());

@@ -86,7 +86,8 @@ class Exchange {
   std::unique_ptr<Block> Next(const std::vector<std::unique_ptr<Reader>>& readers, bool wait) {
     std::unique_lock lock(m_);
     const auto all_done = [&] {
-      return std::all_of(readers.begin(), readers.end(), [](const auto& r) { return r->done || !r->thread.joinable(); });
+      return std::all_of(readers.begin(), readers.end(),
+                         [](const auto& r) { return r->done || !r->thread.joinable(); });
     };
     if (wait) cv_.wait(lock, [&] { return !ready_.empty() || all_done(); });
     if (ready_.empty()) return nullptr;
@@ -209,7 +210,7 @@ Status ScanRowIdRanges(const ScanQuery& query, const std::vector<RowIdRange>& ra
   *started = false;
   std::vector<std::unique_ptr<Reader>> readers;
   if (!Set_Up(query, ranges, &readers)) return Status::Error(kNotSupported, "The rows cannot be read apart");
-  int columns = readers.front()->read->ColumnCount();
+  const int columns = readers.front()->read->ColumnCount();
   Exchange x(columns, readers.size() * kBlocksPerRange);
   *started = true;
   // Ranges whose thread the system refused are read here.

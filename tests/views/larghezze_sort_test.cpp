@@ -124,8 +124,9 @@ TEST_F(Larghezze, EveryRecordOfALongResultIsMeasured) {
 }
 
 // A fit the user asks for (the column menu, a heading's border), outside any other long work, on
-// a long result (a fifth of a second here): the window's events run while every record is measured, and the width is that of
-// every record. Before, the window stood still for the whole pass.
+// a long result (a fifth of a second here): the window's events run while every record is
+// measured, and the width is that of every record. Before, the window stood still for the whole
+// pass.
 TEST_F(Larghezze, TheWindowsEventsRunWhileALongResultIsFitted) {
   Dettagli(1000000);
   auto* rs = static_cast<data::StaticRecordset*>(Rs_Griglia.get());

@@ -179,6 +179,7 @@ TEST_F(PagedRecordsetTest, APassOnThreadsGivesEachRowOfTheListOnce) {
     }
   } reset;
   PagedRecordset::SetReaders(400, 4);
+  const std::vector<FieldInfo> campi{TextField("c000", 30), TextField("c001", 40)};
   const auto riga = [](const Row& r) { return r.Field(0).AsText() + "|" + r.Field(1).AsText(); };
   const auto walk = [&](PagedRecordset& rs) {
     std::vector<std::string> out;
@@ -203,8 +204,7 @@ TEST_F(PagedRecordsetTest, APassOnThreadsGivesEachRowOfTheListOnce) {
                         Case{"n < 300 OR n % 50 = 0 OR n > 5800", 0}, Case{"1", 1}}) {
     SCOPED_TRACE(std::string(c.where) + ", refused " + std::to_string(c.refused));
     PagedRecordset rs;
-    ASSERT_TRUE(rs.OpenRows(cn_, "DATI", "c000, c001", c.where, "c001, rowid", {TextField("c000", 30), TextField("c001", 40)})
-                    .ok());
+    ASSERT_TRUE(rs.OpenRows(cn_, "DATI", "c000, c001", c.where, "c001, rowid", campi).ok());
     const std::vector<std::string> expected = walk(rs);
     ASSERT_GT(expected.size(), 400u);
     host::FailNextThreadStarts(c.refused);
@@ -224,8 +224,7 @@ TEST_F(PagedRecordsetTest, APassOnThreadsGivesEachRowOfTheListOnce) {
   ASSERT_TRUE(cn_.BeginTransaction().ok());
   ASSERT_TRUE(cn_.Execute("INSERT INTO DATI (c000, c001, n) VALUES ('new', 'row', 1)").ok());
   PagedRecordset open;
-  ASSERT_TRUE(open.OpenRows(cn_, "DATI", "c000, c001", "n % 3 <> 0", "rowid", {TextField("c000", 30), TextField("c001", 40)})
-                  .ok());
+  ASSERT_TRUE(open.OpenRows(cn_, "DATI", "c000, c001", "n % 3 <> 0", "rowid", campi).ok());
   const std::vector<std::string> uncommitted = pass(open);
   EXPECT_EQ(uncommitted, walk(open));
   EXPECT_TRUE(std::binary_search(uncommitted.begin(), uncommitted.end(), "new|row"));
@@ -234,8 +233,7 @@ TEST_F(PagedRecordsetTest, APassOnThreadsGivesEachRowOfTheListOnce) {
   ASSERT_TRUE(cn_.Execute("CREATE TEMP TABLE DATI (c000 TEXT, c001 TEXT, n INTEGER)").ok());
   ASSERT_TRUE(cn_.Execute("INSERT INTO temp.DATI SELECT 'temp', c001, n FROM main.DATI").ok());
   PagedRecordset hidden;
-  ASSERT_TRUE(hidden.OpenRows(cn_, "DATI", "c000, c001", "1", "rowid", {TextField("c000", 30), TextField("c001", 40)})
-                  .ok());
+  ASSERT_TRUE(hidden.OpenRows(cn_, "DATI", "c000, c001", "1", "rowid", campi).ok());
   const std::vector<std::string> temporary = pass(hidden);
   EXPECT_EQ(temporary, walk(hidden));
   EXPECT_EQ(temporary.front().substr(0, 5), "temp|");
