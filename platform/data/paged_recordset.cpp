@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <thread>
 
+#include "platform/data/page_cache.h"
 #include "platform/data/parallel_scan.h"
 #include "platform/data/sqlite_connection.h"
 
@@ -34,6 +36,9 @@ Status OneInteger(Connection& cn, const std::string& sql, int64_t* out) {
 // fewer than the processors); below one thread's rows, the recordset's connection reads them all.
 std::atomic<int64_t> rows_per_reader{100000};
 std::atomic<int> most_readers{0};
+
+// Pages of the cache while the row ids are read (2 MB of 4 KB pages).
+constexpr int64_t kIdPages = 512;
 
 // The data version of the database: it moves on whenever another connection commits a change.
 Status DataVersion(Statement& st, int64_t* out) {
@@ -121,17 +126,15 @@ Status PagedRecordset::OpenRows(Connection& cn, std::string_view table, std::str
   // The row ids are read in one pass that visits each page of the index once: through a small
   // page cache, whose pages are used again at once, rather than the connection's large one, whose
   // fresh memory would cost more to take than the pages cost to read.
-  int64_t cache = 0;
-  const bool small = cn.backend() == Backend::SQLite && !cn.InTransaction() &&
-                     OneInteger(cn, "PRAGMA cache_size", &cache).ok() && cache != 0 &&
-                     cn.Execute("PRAGMA cache_size = -2048").ok();
+  std::optional<PageCacheLimit> small;
+  if (!cn.InTransaction()) small.emplace(&cn, kIdPages);
   while ((s = ids->Step(&have)).ok() && have) {
     ids->Read(0, &v);
     list.push_back(v.AsInteger());
     if (progress && (list.size() & 0xFFFF) == 0) progress(static_cast<int64_t>(list.size()));
   }
   ids->Reset();
-  if (small) (void)cn.Execute("PRAGMA cache_size = " + std::to_string(cache));
+  small.reset();
   if (!s.ok()) return s;
 
   SetFields(std::move(fields));

@@ -35,7 +35,6 @@ struct BlockRow final : Row {
 
 // One range with its connection and its read.
 struct Reader {
-  RowIdRange range;
   SqliteConnection cn;
   std::unique_ptr<Statement> read;
   std::thread thread;
@@ -113,11 +112,6 @@ class Exchange {
     cv_.notify_all();
   }
 
-  bool Stopped() {
-    std::lock_guard lock(m_);
-    return stop_;
-  }
-
  private:
   std::mutex m_;
   std::condition_variable cv_;
@@ -160,7 +154,6 @@ void Read_Range(Reader& r, int columns, Exchange& x) {
 bool Set_Up(const ScanQuery& q, const std::vector<RowIdRange>& ranges, std::vector<std::unique_ptr<Reader>>* out) {
   for (const RowIdRange& range : ranges) {
     auto r = std::make_unique<Reader>();
-    r->range = range;
     // A scan reads each page once: a small cache is enough, and the file's pages stay in the
     // system's own cache for the next pass.
     if (!r->cn.Open(q.path, OpenMode::kReadOnly).ok() || !r->cn.Execute("PRAGMA cache_size = -1024").ok()) return false;
