@@ -20,6 +20,7 @@
 
 #include "platform/data/collation.h"
 #include "platform/data/decimal.h"
+#include "platform/data/open_index.h"
 #include "platform/data/sqlite_connection.h"
 #include "platform/data/sqlite_error.h"
 #include "platform/host/threads.h"
@@ -60,37 +61,6 @@ uint64_t HashBytes(std::string_view s) {
   std::memcpy(&w, s.data() + i, s.size() - i);
   h = (h ^ w) * 0x94D049BB133111EBull;
   return h ^ (h >> 29);
-}
-
-// A place of an open-addressing index over numbered texts: the low bits of the text's hash and
-// its number (0 for a free place). The texts are kept where they are numbered, once.
-struct Slot {
-  uint32_t hash = 0;
-  uint32_t code = 0;
-};
-
-// The index's place for `hash` where `same(code)` holds, or the free place where it goes.
-template <typename Same>
-size_t FindSlot(const BulkVector<Slot>& slots, uint32_t hash, const Same& same) {
-  const size_t mask = slots.size() - 1;
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    const Slot& s = slots[i];
-    if (s.code == 0 || (s.hash == hash && same(s.code))) return i;
-  }
-}
-
-// Twice the places when one more would fill it over half (a power of two, 64 at least).
-void MakeRoomForOne(BulkVector<Slot>& slots, size_t used) {
-  if (2 * (used + 1) <= slots.size()) return;
-  BulkVector<Slot> old(std::max<size_t>(64, 2 * slots.size()));  // free places
-  old.swap(slots);
-  const size_t mask = slots.size() - 1;
-  for (const Slot& s : old) {
-    if (s.code == 0) continue;
-    size_t i = s.hash & mask;
-    while (slots[i].code != 0) i = (i + 1) & mask;
-    slots[i] = s;
-  }
 }
 
 // The texts of one key column in one range of rows, numbered from 1 in the order first seen and

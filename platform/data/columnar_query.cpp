@@ -1,7 +1,6 @@
 #include "platform/data/columnar_query.h"
 
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <cstdint>
 #include <map>
@@ -13,6 +12,7 @@
 
 #include "platform/data/collation.h"
 #include "platform/data/columnar_cache.h"
+#include "platform/data/open_index.h"
 
 namespace kyx::data {
 namespace {
@@ -306,49 +306,6 @@ struct SumPlan {
   std::vector<const ColumnarValue*> terms;
 };
 
-// The slots of the groups by their numbers: open addressing in one array, twice as large as the
-// groups or more. A result of a million groups is a million entries of twelve bytes, made and
-// given back in one piece, instead of a million nodes allocated one by one and freed one by one
-// at the end (a tenth of a second with nothing else moving).
-class GroupSlots {
- public:
-  // The slot of group `id` (< 2^63), -1 when the group is new (the caller sets it).
-  int32_t& operator[](uint64_t id) {
-    if (2 * (used_ + 1) > entries_.size()) Grow();
-    Entry& e = entries_[Find(id)];
-    if (e.id == kEmpty) {
-      e.id = id;
-      e.slot = -1;
-      ++used_;
-    }
-    return e.slot;
-  }
-
- private:
-  static constexpr uint64_t kEmpty = UINT64_MAX;
-  struct Entry {
-    uint64_t id = kEmpty;
-    int32_t slot = -1;
-  };
-  size_t Find(uint64_t id) const {
-    // The top bits of the product, where every bit of the number counts.
-    const size_t mask = entries_.size() - 1;
-    size_t i = static_cast<size_t>((id * 0x9E3779B97F4A7C15ull) >> shift_);
-    while (entries_[i].id != kEmpty && entries_[i].id != id) i = (i + 1) & mask;
-    return i;
-  }
-  void Grow() {
-    std::vector<Entry> old(std::max<size_t>(1024, 2 * entries_.size()));
-    old.swap(entries_);
-    shift_ = 64 - std::countr_zero(entries_.size());
-    for (const Entry& e : old)
-      if (e.id != kEmpty) entries_[Find(e.id)] = e;
-  }
-  std::vector<Entry> entries_;
-  size_t used_ = 0;
-  int shift_ = 64;
-};
-
 // Told every this many rows of the scan, when it is wanted.
 constexpr size_t kProgressRows = size_t{1} << 16;
 
@@ -522,17 +479,24 @@ bool RunAs(const ColumnarTable& t, const Query& q, const RowSink& each, const Ro
       for (size_t x = 0; x < ns; ++x) seen.push_back(nulls ? dense_seen[id * ns + x] : taken[id] & 1);
     }
   } else {
-    GroupSlots slot_map;
+    // The groups' slots found by their numbers (slot + 1 in the index): one bulk array, made and
+    // freed in one piece, where a node per group made a result of a million groups stop the
+    // window's events a tenth of a second and more to grow and to free.
+    BulkVector<Slot> places;
     auto slot_for = [&](uint64_t id, size_t r) -> size_t {
-      int32_t& s = slot_map[id];
-      if (s < 0) {
-        s = static_cast<int32_t>(group_ids.size());
-        group_ids.push_back(id);
-        if (spelt) first_rows.push_back(r);
-        acc.resize(acc.size() + ns, Acc(0));
-        seen.resize(seen.size() + ns, 0);
+      const auto hash = static_cast<uint32_t>(MixBits(id));
+      if (!places.empty()) {
+        const Slot& s = places[FindSlot(places, hash, [&](uint32_t c) { return group_ids[c - 1] == id; })];
+        if (s.code != 0) return s.code - 1;
       }
-      return static_cast<size_t>(s);
+      MakeRoomForOne(places, group_ids.size());
+      const size_t slot = group_ids.size();
+      places[FindSlot(places, hash, [](uint32_t) { return false; })] = Slot{hash, static_cast<uint32_t>(slot + 1)};
+      group_ids.push_back(id);
+      if (spelt) first_rows.push_back(r);
+      acc.resize(acc.size() + ns, Acc(0));
+      seen.resize(seen.size() + ns, 0);
+      return slot;
     };
     if (group.empty()) slot_for(0, kNoRow);  // one row even from no rows
     scan([&](size_t r, size_t i) {
