@@ -21,6 +21,7 @@
 #include "engine/scambio_server.h"
 #include "engine/stato_motore.h"
 #include "engine/unione_righe.h"
+#include "platform/data/columnar_cache.h"
 #include "platform/data/columnar_query.h"
 #include "platform/data/static_recordset.h"
 #include "platform/host/host.h"
@@ -110,8 +111,10 @@ data::Status Copia_Righe(data::Connection& Cn, const std::string& Sql, int16_t V
   return data::Status::Ok();
 }
 
-// Steps 4 to 7 of one query run: translation, DATI2, the rows, the merge.
-void Esegui_Una(int16_t q, int32_t Passata, std::string Sql) {
+// Steps 4 to 7 of one query run: translation, DATI2, the rows, the merge. `Ultima` tells that no
+// query of the run reads the data set after this one: a large columnar copy of it is let go
+// before the merge, which with the result's rows takes the most memory of the run.
+void Esegui_Una(int16_t q, int32_t Passata, std::string Sql, bool Ultima) {
   // After a failed reply of the server, or once the user has closed the program, the run ends
   // without a result: nothing more is asked.
   if (Risposta_Server_Fallita || host::LongWork::Closing()) return;
@@ -165,6 +168,7 @@ void Esegui_Una(int16_t q, int32_t Passata, std::string Sql) {
       Errore_Query(q, Sql);
     }
   }
+  if (Ultima) data::ColumnarCache::DropLarge();
   // The descriptions the finishing will read whole begin to be read beside the merge.
   if (Passata == 1 && Rs_Lavoro) Anticipa_Descrizioni(Rs_Lavoro->RecordCount());
   Unisci_Righe(q, Passata, mancanti);
@@ -214,19 +218,31 @@ void Esegui_Query() {
   // Within a query's step the bar moves by the rows of its passes (avanzamento.h).
   Nessuna_Quota();
   std::array<std::string, kMassimo_Query> salvata, sub;
+  // Values per level from the server: put off to the second pass.
+  const auto al_secondo_passo = [](size_t x) {
+    return (Tipo_DB_Server == "1" || Tipo_DB_Server == "2") && !Query_Sistema[x].empty() && Numero_Livelli > 0;
+  };
+  // The last query that reads the data set, when no second pass reads it after the first.
+  int ultima = -1;
+  for (int q = 0; q < n; ++q) {
+    if (al_secondo_passo(C(q))) {
+      ultima = -1;
+      break;
+    }
+    ultima = q;
+  }
   // The first pass merges into a copy of DATI in memory, written back in one go once the zero
   // and subtotal rows are made on it.
   Inizia_Unione();
   for (int q = 0; q < n; ++q) {
     const size_t x = C(q);
-    // Values per level from the server: put off to the second pass.
-    if ((Tipo_DB_Server == "1" || Tipo_DB_Server == "2") && !Query_Sistema[x].empty() && Numero_Livelli > 0) {
+    if (al_secondo_passo(x)) {
       salvata[x] = vb::Trim(Query_Testo[x]);
       sub[x] = salvata[x] + " [1]";
       continue;
     }
     Quota_Barra(massimo, progresso, progresso + 10);
-    Esegui_Una(static_cast<int16_t>(q), 1, Query_Testo[x]);
+    Esegui_Una(static_cast<int16_t>(q), 1, Query_Testo[x], q == ultima);
     avanza(q);
   }
   // The zero and subtotal rows are made on the copy still in memory, which is then written.
@@ -244,10 +260,11 @@ void Esegui_Query() {
     for (sub[x] = sub[x].empty() ? "" : Select_Subtotali(sub[x]); !sub[x].empty() && giri++ < 12;
          sub[x] = Select_Subtotali(sub[x])) {
       Quota_Barra(massimo, progresso, progresso + 10);
-      Esegui_Una(static_cast<int16_t>(q), 2, sub[x]);
+      Esegui_Una(static_cast<int16_t>(q), 2, sub[x], false);
       avanza(q);
     }
   }
+  data::ColumnarCache::DropLarge();
   Nessuna_Quota();
 }
 

@@ -136,6 +136,10 @@ bool Termina_Elaborazione() {
   // The fitting and the save each take a while on a long result: the window's events run between.
   pompa.Righe(Numero_Record);
   if (agganci_motore::Salva_Layout) agganci_motore::Salva_Layout("ADD", 0);
+  // The run's working memory (its rows merged, the descriptions read, the pages cached) is free
+  // by now: what the allocator still holds of it goes back to the system, so that the program
+  // holds the result on show, and no more when the next result is loaded beside it.
+  data::ReleaseMemory({});
   if (Numero_Livelli != 1) {
     // The chart shows only elaborations with exactly one row level.
     Grafico_Visibile = false;

@@ -141,8 +141,10 @@ std::string_view CellStore::TextAt(const Column& col, size_t r) {
   return {p, n};
 }
 
-// Writes v into slot r of the column. A text replacing a text is written over it when it fits in
-// the old one's bytes; otherwise it goes to the end of the arena.
+// Writes v into slot r of the column. An appended text equal to the row before's is not stored
+// again (a result repeats the description of a group on each of its rows): the rows share its
+// bytes. A text replacing a text is written over it when it fits in the old one's bytes and the
+// column shares none; otherwise it goes to the end of the arena.
 void CellStore::Write(Column& col, size_t r, const Value& v, bool in_place) {
   col.keys_valid = false;
   switch (v.kind()) {
@@ -153,7 +155,12 @@ void CellStore::Write(Column& col, size_t r, const Value& v, bool in_place) {
     case Value::Kind::Text: {
       const std::string& t = v.text();
       const size_t need = LengthSize(t.size()) + t.size();
-      if (in_place && col.kind[r] == Value::Kind::Text) {
+      if (!in_place && r > 0 && col.kind[r - 1] == Value::Kind::Text && TextAt(col, r - 1) == t) {
+        col.word[r] = col.word[r - 1];
+        col.shares_texts = true;
+        break;
+      }
+      if (in_place && col.kind[r] == Value::Kind::Text && !col.shares_texts) {
         const std::string_view old = TextAt(col, r);
         if (need <= LengthSize(old.size()) + old.size()) {
           char* at = col.arena.data() + col.word[r];

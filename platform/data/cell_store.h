@@ -1,9 +1,10 @@
 #pragma once
 // The cells of a client-side recordset, kept by column: per column one kind byte and one 64-bit
 // word per row (the integer, the bits of the double, or the place of a text), and one text
-// arena in which every text is stored once, behind its length. A row costs 9 bytes per field
-// plus its texts; no row is an object of its own, so a million rows are a few arrays. The arrays
-// grow without being copied (bulk_memory.h): a store holds about what its rows need.
+// arena in which every text is stored once, behind its length (rows appended in a run with the
+// same text share it). A row costs 9 bytes per field plus its texts; no row is an object of its
+// own, so a million rows are a few arrays. The arrays grow without being copied (bulk_memory.h):
+// a store holds about what its rows need.
 //
 // For sorting, a column also yields one order key per row (OrderKeys): the texts ranked by the
 // JET collation, the numbers as ordered bits, Null before numbers before texts, as
@@ -61,6 +62,7 @@ class CellStore {
     GrowingArray<Value::Kind> kind;
     GrowingArray<int64_t> word;  // for a text, where it starts in the arena
     GrowingArray<char> arena;    // texts: a length (7 bits a byte, high bit = more) and the bytes
+    bool shares_texts = false;   // some rows share the bytes of one text: none is written over
     OrderKeys keys;
     bool keys_valid = false;
   };

@@ -272,12 +272,16 @@ struct Entry {
   Stamp stamp;
   std::shared_ptr<const ColumnarTable> table;
   uint64_t used = 0;  // the use counter when it was last asked for
+  size_t bytes = 0;   // the copy's MemoryBytes
 };
 
 // Copies kept at once: the systems worked with last (a copy of ten million rows is some hundred
 // megabytes).
 constexpr size_t kMaxCopies = 2;
 uint64_t uses = 0;
+// The largest copy kept once its run has read what it needed (DropLarge).
+constexpr size_t kKeptBytesDefault = size_t{128} << 20;
+size_t kept_bytes = kKeptBytesDefault;
 
 std::mutex registry_mutex;
 std::map<std::string, Entry> registry;  // path + "|" + class of the table name
@@ -786,7 +790,7 @@ std::shared_ptr<const ColumnarTable> ColumnarCache::Get(Connection& cn, std::str
   Stamp after;
   if (!enabled || !TakeStamp(cn, &after) || !(after == stamp)) return nullptr;
   if (registry.find(id) == registry.end()) MakeRoom();
-  registry[id] = {stamp, t, ++uses};
+  registry[id] = {stamp, t, ++uses, t->MemoryBytes()};
   if (built) *built = true;
   return t;
 }
@@ -794,6 +798,16 @@ std::shared_ptr<const ColumnarTable> ColumnarCache::Get(Connection& cn, std::str
 void ColumnarCache::SetRowsPerPart(int64_t rows) {
   std::lock_guard<std::mutex> lock(registry_mutex);
   rows_per_part = rows;
+}
+
+void ColumnarCache::DropLarge() {
+  std::lock_guard<std::mutex> lock(registry_mutex);
+  std::erase_if(registry, [](const auto& e) { return e.second.bytes > kept_bytes; });
+}
+
+void ColumnarCache::SetKeptBytes(size_t bytes) {
+  std::lock_guard<std::mutex> lock(registry_mutex);
+  kept_bytes = bytes ? bytes : kKeptBytesDefault;
 }
 
 void ColumnarCache::Clear() {

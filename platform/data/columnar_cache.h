@@ -113,6 +113,13 @@ class ColumnarCache {
                                                   const RowProgress& progress = {});
   // Drops every copy (a data set changed in a way the stamp cannot see, or tests).
   static void Clear();
+  // Drops the copies larger than the bytes a copy may keep between runs (SetKeptBytes; 128 MiB
+  // unless set, 0 sets it back): called once a run has read from the copy all that it needs.
+  // A copy that large would otherwise sit beside the result it made, and beside the next result
+  // loaded, for a gain the next run of the same data set only sees; that run builds it again.
+  // A copy still in use where it was handed out lives on until its user lets it go.
+  static void DropLarge();
+  static void SetKeptBytes(size_t bytes);
   // Turns the use of copies on or off (on by default); off, Get always gives nullptr.
   static void SetEnabled(bool enabled);
   // A table is read on read-only connections of its own; one whose row identities span at least

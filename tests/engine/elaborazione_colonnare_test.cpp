@@ -99,6 +99,7 @@ class Colonnare : public Motore {
     ASSERT_TRUE(Sql(Mdb(2), sql.str()).empty());
   }
   void TearDown() override {
+    data::ColumnarCache::SetKeptBytes(0);
     data::ColumnarCache::SetEnabled(true);
     data::ColumnarCache::Clear();
     Motore::TearDown();
@@ -166,6 +167,26 @@ TEST_F(Colonnare, LayoutsOfEveryShapeGiveTheSameResultTableBothWays) {
     ASSERT_EQ(colonnare.size(), sqlite.size()) << f.nome;
     for (size_t r = 0; r < sqlite.size(); ++r) ASSERT_EQ(colonnare[r], sqlite[r]) << f.nome << ", row " << r;
   }
+}
+
+// A copy larger than what is kept between runs is let go once the run's queries have read it, and
+// built again by the next run: the result is the same; a smaller copy stays for the next run.
+TEST_F(Colonnare, ALargeCopyIsLetGoAfterItsRunAndASmallOneKept) {
+  Scegli(11, Forme()[0]);
+  const auto costruita = [] {
+    bool b = false;
+    EXPECT_NE(data::ColumnarCache::Get(*Cn_MDB2, "KYX_D0_00F_SI1", &b), nullptr);
+    return b;
+  };
+  ASSERT_TRUE(Esegui_Elaborazione());
+  const std::vector<std::string> prima = Dati();
+  EXPECT_FALSE(costruita()) << "a copy of some kilobytes stays";
+
+  data::ColumnarCache::SetKeptBytes(1);
+  ASSERT_TRUE(Esegui_Elaborazione());
+  EXPECT_EQ(Dati(), prima);
+  data::ColumnarCache::SetKeptBytes(0);
+  EXPECT_TRUE(costruita()) << "the copy was let go after the run";
 }
 
 // The result tables of the shapes, every row with its row id and every cell with its kind and

@@ -48,5 +48,31 @@ TEST(CellStoreGrowth, EveryCellReadsBackAfterGrowingAndRewrites) {
     ASSERT_EQ(store.KindAt(static_cast<size_t>(order[i]), 1), Value::Kind::Null) << i;
 }
 
+TEST(CellStoreGrowth, RowsSharingATextKeepItWhenOneOfThemIsRewritten) {
+  // Runs of equal texts, appended as a result repeats a group's description; then cells inside and
+  // at the ends of the runs rewritten shorter, equal and longer, and rows appended after them.
+  CellStore store;
+  store.Reset(1);
+  std::vector<std::string> expected;
+  for (const auto& [text, count] : std::vector<std::pair<std::string, int>>{
+           {"NORD ITALIA", 4}, {"", 3}, {"CENTRO", 1}, {"NORD ITALIA", 2}, {"SUD", 5}})
+    for (int i = 0; i < count; ++i) {
+      expected.push_back(text);
+      store.Append({Value(text)});
+    }
+  const std::pair<size_t, std::string> rewrites[] = {
+      {1, "NORD"}, {2, "X"}, {0, "NORD IT"}, {4, "A"}, {10, "AB"}, {14, "SUD E ISOLE"}, {12, "S"}, {9, "N"}};
+  for (const auto& [row, text] : rewrites) {
+    expected[row] = text;
+    store.Replace(row, 0, Value(text));
+    for (size_t r = 0; r < expected.size(); ++r) ASSERT_EQ(store.TextAt(r, 0), expected[r]) << "row " << r << " after " << row;
+  }
+  expected.push_back("N");
+  store.Append({Value("N")});
+  store.Replace(expected.size() - 1, 0, Value("Q"));
+  expected.back() = "Q";
+  for (size_t r = 0; r < expected.size(); ++r) ASSERT_EQ(store.TextAt(r, 0), expected[r]) << r;
+}
+
 }  // namespace
 }  // namespace kyx::data

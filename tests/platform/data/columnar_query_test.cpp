@@ -43,6 +43,7 @@ class ColumnarTest : public ::testing::Test {
   void TearDown() override {
     ColumnarCache::Clear();
     ColumnarCache::SetRowsPerPart(250000);
+    ColumnarCache::SetKeptBytes(0);
     host::FailNextThreadStarts(0);
   }
 
@@ -540,6 +541,34 @@ TEST_F(ColumnarTest, OnlyTheTwoCopiesUsedLastAreKept) {
   EXPECT_TRUE(built("KYX_D0_00F_S3")) << "S2, used least lately, makes room";
   EXPECT_FALSE(built("KYX_D0_00F_S1"));
   EXPECT_TRUE(built("KYX_D0_00F_S2"));
+}
+
+TEST_F(ColumnarTest, ACopyLargerThanTheKeptBytesIsDroppedOnceItsRunHasRead) {
+  ASSERT_TRUE(Catalog(cn).CreateTable("KYX_D0_00F_S2", {TextField("K_001", 4), DoubleField("V_001_01")}).ok());
+  ASSERT_TRUE(cn.BeginTransaction().ok());
+  for (int i = 1; i <= 5000; ++i) Insert(i, Value("A" + std::to_string(i % 900)), Value("B"), Value("1"), Value(1.5), Value(2.0));
+  ASSERT_TRUE(cn.Commit().ok());
+  const auto built = [&](const char* table) {
+    bool b = false;
+    EXPECT_NE(ColumnarCache::Get(cn, table, &b), nullptr);
+    return b;
+  };
+  ASSERT_TRUE(built("KYX_D0_00F_S1"));  // some 20 KB
+  ASSERT_TRUE(built("KYX_D0_00F_S2"));  // a few hundred bytes
+  ColumnarCache::DropLarge();
+  EXPECT_FALSE(built("KYX_D0_00F_S1")) << "under the default bound both stay";
+  EXPECT_FALSE(built("KYX_D0_00F_S2"));
+
+  ColumnarCache::SetKeptBytes(4096);
+  const auto held = ColumnarCache::Get(cn, "KYX_D0_00F_S1");
+  ColumnarCache::DropLarge();
+  ColumnarCache::SetKeptBytes(0);
+  EXPECT_FALSE(built("KYX_D0_00F_S2")) << "the small copy stays";
+  EXPECT_TRUE(built("KYX_D0_00F_S1")) << "the large one is read again";
+  // The copy handed out before the drop stays whole for its user.
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(held->rows, 5000);
+  EXPECT_EQ(held->values[0][4999], 1.5);
 }
 
 }  // namespace
