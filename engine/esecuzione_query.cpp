@@ -222,15 +222,10 @@ void Esegui_Query() {
   const auto al_secondo_passo = [](size_t x) {
     return (Tipo_DB_Server == "1" || Tipo_DB_Server == "2") && !Query_Sistema[x].empty() && Numero_Livelli > 0;
   };
-  // The last query that reads the data set, when no second pass reads it after the first.
-  int ultima = -1;
-  for (int q = 0; q < n; ++q) {
-    if (al_secondo_passo(C(q))) {
-      ultima = -1;
-      break;
-    }
-    ultima = q;
-  }
+  // The last query that reads the data set: the last one, unless a second pass reads it after.
+  bool secondo_passo = false;
+  for (int q = 0; q < n; ++q) secondo_passo = secondo_passo || al_secondo_passo(C(q));
+  const int ultima = secondo_passo ? -1 : n - 1;
   // The first pass merges into a copy of DATI in memory, written back in one go once the zero
   // and subtotal rows are made on it.
   Inizia_Unione();
@@ -264,6 +259,8 @@ void Esegui_Query() {
       avanza(q);
     }
   }
+  // However the passes went (a second pass, a last query that ended before its rows), a large
+  // copy does not outlast the query phase.
   data::ColumnarCache::DropLarge();
   Nessuna_Quota();
 }

@@ -57,9 +57,9 @@ bool Apri_Griglia(Pompa_Righe& pompa) {
   Filtro_Griglia = rs->Filter();  // no filter of an earlier result survives
   rs->Disconnect();
   // A result before that was far longer leaves memory the new one does not need: it goes back to
-  // the system. Otherwise the new result has taken the old one's place, and what is left is
-  // worth keeping for the next: handing it back and having the system hand it out again page by
-  // page would cost far more than the read itself.
+  // the system now. Otherwise what is left serves the finishing's own passes (the descriptions,
+  // the derived columns), which would else take fresh pages from the system one by one; the
+  // finishing gives back what is left at its end.
   if (celle_prima > 2 * Numero_Record * static_cast<int64_t>(rs->FieldCount()))
     data::ReleaseMemory({Cn_MDB3.get()});
   Rs_Griglia = std::move(rs);

@@ -329,8 +329,9 @@ void Passo_Ordina(Contesto& c) {
   Stampa("sort by a value (header press)", m, bench::Grouped(Numero_Record) + " rows," + stato);
 }
 
-// The column menu's "Adatta" for every column with its heading, as the user picks it (no long
-// work around it), on the result on show and then on the codes list of "Prodotto".
+// The column menu's "Adatta" for every column with its heading, as the user picks it (the bench
+// adds no long work of its own around it), on the result on show and then on the codes list of
+// "Prodotto".
 void Passo_Adatta(Contesto& c) {
   const auto adatta = [&](const char* nome, const std::string& righe) {
     std::vector<Misura> m;

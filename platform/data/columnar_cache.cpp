@@ -556,8 +556,7 @@ Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_pt
       return where;
     };
     SqliteConnection own;
-    Status opened = own.Open(sqlite->path(), OpenMode::kReadOnly);
-    if (opened.ok()) opened = own.Execute("PRAGMA cache_size = -512");
+    Status opened = own.OpenReader(sqlite->path(), 512);
     if (opened.ok()) opened = own.Execute("BEGIN");
     for (const int i : ranges) {
       Part& part = parts[static_cast<size_t>(i)];
@@ -785,12 +784,13 @@ std::shared_ptr<const ColumnarTable> ColumnarCache::Get(Connection& cn, std::str
   // they may ask the registry in turn.
   std::shared_ptr<const ColumnarTable> t;
   if (!BuildColumnarTable(cn, table, &t, progress).ok()) return nullptr;
+  const size_t bytes = t->MemoryBytes();
   std::lock_guard<std::mutex> lock(registry_mutex);
   // Reading does not change the file; a stamp taken again tells whether something changed meanwhile.
   Stamp after;
   if (!enabled || !TakeStamp(cn, &after) || !(after == stamp)) return nullptr;
   if (registry.find(id) == registry.end()) MakeRoom();
-  registry[id] = {stamp, t, ++uses, t->MemoryBytes()};
+  registry[id] = {stamp, t, ++uses, bytes};
   if (built) *built = true;
   return t;
 }

@@ -154,9 +154,7 @@ void Read_Range(Reader& r, int columns, Exchange& x) {
 bool Set_Up(const ScanQuery& q, const std::vector<RowIdRange>& ranges, std::vector<std::unique_ptr<Reader>>* out) {
   for (const RowIdRange& range : ranges) {
     auto r = std::make_unique<Reader>();
-    // A scan reads each page once: a small cache is enough, and the file's pages stay in the
-    // system's own cache for the next pass.
-    if (!r->cn.Open(q.path, OpenMode::kReadOnly).ok() || !r->cn.Execute("PRAGMA cache_size = -1024").ok()) return false;
+    if (!r->cn.OpenReader(q.path, 1024).ok()) return false;
     const std::string sql = "SELECT " + q.columns + " FROM " + q.table + (range.dense ? " NOT INDEXED" : "") +
                             " WHERE (" + q.where + ") AND rowid BETWEEN ?1 AND ?2";
     if (!r->cn.Prepare(sql, &r->read).ok() || !r->read->Bind(1, Value(range.low)).ok() ||

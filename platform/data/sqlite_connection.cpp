@@ -286,6 +286,12 @@ bool SqliteConnection::IsOpen() const { return handle_ && handle_->open; }
 
 sqlite3* SqliteConnection::handle() const { return IsOpen() ? handle_->db : nullptr; }
 
+Status SqliteConnection::OpenReader(const std::string& path, int cache_kib) {
+  Status s = Open(path, OpenMode::kReadOnly);
+  if (s.ok()) s = Execute("PRAGMA cache_size = -" + std::to_string(cache_kib));
+  return s;
+}
+
 Status SqliteConnection::Open(const std::string& path, OpenMode mode) {
   Close();
   path_ = path;

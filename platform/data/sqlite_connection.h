@@ -29,6 +29,10 @@ class SqliteConnection final : public Connection {
 
   // ADODB.Connection.Open on a Jet file (Provider, Data Source). Closes an open connection first.
   Status Open(const std::string& path, OpenMode mode = OpenMode::kExisting);
+  // A read-only connection of its own for a pass over a file's rows on another thread: each page
+  // is read once, so a page cache of `cache_kib` KiB is enough, and the file's pages stay in the
+  // system's cache for the next pass.
+  Status OpenReader(const std::string& path, int cache_kib);
   const std::string& path() const { return path_; }
 
   Backend backend() const override { return Backend::SQLite; }
