@@ -23,7 +23,16 @@ void Aggiorna_FILTRO();
 // File_Struttura_Utente -> STRUTTURA, one row per layout flag set.
 void Aggiorna_STRUTTURA();
 // File_Layout and the per-layout files KYX_L_###.DAT and KYX_D_###.DAT -> LAYOUT, LAY_ELEM,
-// LAY_FILTRO and LAY_DRILL.
+// LAY_FILTRO and LAY_DRILL: Inizia, then Fino for each layout whose files have arrived, then
+// Termina; or all three at once. The tables take the rows in one transaction, opened by Inizia and
+// committed by Termina (a login that stops in between drops the new database with it).
 void Aggiorna_LAYOUT();
+// Empties the four tables and opens the transaction.
+void Aggiorna_LAYOUT_Inizia();
+// Loads the layouts of File_Layout up to record Ultimo that are not loaded yet, each with its
+// elements and drill rows, in record order.
+void Aggiorna_LAYOUT_Fino(int64_t Ultimo);
+// Loads the layouts left and commits.
+void Aggiorna_LAYOUT_Termina();
 
 }  // namespace kyx

@@ -1,5 +1,8 @@
 // Loader of the layouts with their elements, element filters and drill rows (LAYOUT, LAY_ELEM,
 // LAY_FILTRO, LAY_DRILL).
+#include <algorithm>
+#include <limits>
+
 #include "common/stato.h"
 #include "common/stato_db.h"
 #include "common/utilita.h"
@@ -7,6 +10,8 @@
 #include "db/aggiorna_comune.h"
 #include "db/mdb_comune.h"
 #include "db/record_lavoro.h"
+#include "platform/files/files.h"
+#include "platform/files/record_file.h"
 #include "platform/host/host.h"
 #include "platform/vb/vb.h"
 
@@ -95,43 +100,82 @@ void Drill(int64_t i) {
   });
 }
 
+// One layout record, with its elements and drill rows. The layout number is the record number in
+// File_Layout: it ties the four tables and names the two per-layout files.
+void Carica_Layout(int64_t i, const std::string& Dati) {
+  const Record r(Dati);
+  auto T = [&](std::size_t At, std::size_t n) { return Value(Testo_Non_Vuoto(r.Testo(At, n))); };
+  aggiorna::Campi Campi;
+  Campi.reserve(32);
+  Campi.emplace_back("IDX", Value(i));
+  Campi.emplace_back("DIM_F", static_cast<int>(r.Byte(0)));
+  Campi.emplace_back("COL_B", static_cast<int>(r.Byte(1)));
+  Campi.emplace_back("DESC", T(2, 40));
+  Campi.emplace_back("FONT", T(42, 40));
+  Campi.emplace_back("ORDINA", Value(r.Testo(82, 5)));
+  Campi.emplace_back("COL_O", static_cast<int>(r.Byte(87)));
+  Campi.emplace_back("COL_OT", Value(r.Testo(88, 1)));
+  Campi.emplace_back("XLSRUN", T(89, 60));
+  Campi.emplace_back("XLSSTD", Value(r.Testo(149, 1)));
+  static const char* const kParm[] = {"PARM_1", "PARM_2", "PARM_3", "PARM_4", "PARM_5", "PARM_6", "PARM_7", "PARM_8", "PARM_9"};
+  static const char* const kPkey[] = {"PKEY_1", "PKEY_2", "PKEY_3", "PKEY_4", "PKEY_5", "PKEY_6", "PKEY_7", "PKEY_8", "PKEY_9"};
+  for (int k = 0; k < 9; ++k) {
+    Campi.emplace_back(kParm[k], T(150 + 40 * k, 40));
+    Campi.emplace_back(kPkey[k], static_cast<int>(r.Byte(510 + k)));
+  }
+  Campi.emplace_back("MODEST", Value(r.Testo(519, 1)));
+  // A layout already present (a failed emptying) brings neither elements nor drill rows.
+  if (!Aggiungi_Se_Manca(Rs_Layout.get(), {Value(i)}, Campi)) return;
+  Elementi(i);
+  Drill(i);
+}
+
+// The records of File_Layout loaded by the update under way.
+int64_t Layout_Caricati = 0;
+// Whether Aggiorna_LAYOUT_Inizia opened the transaction that Termina commits.
+bool Transazione_Aperta = false;
+
 }  // namespace
 
-void Aggiorna_LAYOUT() {
+void Aggiorna_LAYOUT_Inizia() {
   aggiorna::Svuota("LAYOUT");
   aggiorna::Svuota("LAY_ELEM");
   aggiorna::Svuota("LAY_DRILL");
   aggiorna::Svuota("LAY_FILTRO");
-  // The layout number is the record number in File_Layout: it ties the four tables and names the
-  // two per-layout files.
-  aggiorna::Per_Ogni_Record(File_Layout, lavoro::kLayout, [](int64_t i, const std::string& Dati) {
-    const Record r(Dati);
-    auto T = [&](std::size_t At, std::size_t n) { return Value(Testo_Non_Vuoto(r.Testo(At, n))); };
-    aggiorna::Campi Campi;
-    Campi.reserve(32);
-    Campi.emplace_back("IDX", Value(i));
-    Campi.emplace_back("DIM_F", static_cast<int>(r.Byte(0)));
-    Campi.emplace_back("COL_B", static_cast<int>(r.Byte(1)));
-    Campi.emplace_back("DESC", T(2, 40));
-    Campi.emplace_back("FONT", T(42, 40));
-    Campi.emplace_back("ORDINA", Value(r.Testo(82, 5)));
-    Campi.emplace_back("COL_O", static_cast<int>(r.Byte(87)));
-    Campi.emplace_back("COL_OT", Value(r.Testo(88, 1)));
-    Campi.emplace_back("XLSRUN", T(89, 60));
-    Campi.emplace_back("XLSSTD", Value(r.Testo(149, 1)));
-    static const char* const kParm[] = {"PARM_1", "PARM_2", "PARM_3", "PARM_4", "PARM_5", "PARM_6", "PARM_7", "PARM_8", "PARM_9"};
-    static const char* const kPkey[] = {"PKEY_1", "PKEY_2", "PKEY_3", "PKEY_4", "PKEY_5", "PKEY_6", "PKEY_7", "PKEY_8", "PKEY_9"};
-    for (int k = 0; k < 9; ++k) {
-      Campi.emplace_back(kParm[k], T(150 + 40 * k, 40));
-      Campi.emplace_back(kPkey[k], static_cast<int>(r.Byte(510 + k)));
-    }
-    Campi.emplace_back("MODEST", Value(r.Testo(519, 1)));
-    // A layout already present (a failed emptying) brings neither elements nor drill rows.
-    if (!Aggiungi_Se_Manca(Rs_Layout.get(), {Value(i)}, Campi)) return;
-    Elementi(i);
-    Drill(i);
-  });
+  Layout_Caricati = 0;
+  // KYX_0.MDB is made anew at every login (see Per_Ogni_Record): no undo file on disk, no wait
+  // for the disk.
+  Transazione_Aperta = Cn_MDB0 && !Cn_MDB0->InTransaction();
+  if (Transazione_Aperta) {
+    Cn_MDB0->SetDurability(data::Durability::kRebuilt);
+    Cn_MDB0->BeginTransaction();
+  }
+}
+
+void Aggiorna_LAYOUT_Fino(int64_t Ultimo) {
+  files::RecordFile f;
+  if (!f.open(files::native_path(File_Layout), lavoro::kLayout)) return;
+  const int64_t Fine = std::min(Ultimo, f.record_count());
+  std::string Dati;
+  for (int64_t i = Layout_Caricati + 1; i <= Fine; ++i) {
+    if (f.read(i, Dati)) Carica_Layout(i, Dati);
+    Layout_Caricati = i;
+  }
+}
+
+void Aggiorna_LAYOUT_Termina() {
+  Aggiorna_LAYOUT_Fino(std::numeric_limits<int64_t>::max());
+  if (Transazione_Aperta && Cn_MDB0 && Cn_MDB0->InTransaction()) {
+    Cn_MDB0->Commit();
+    Cn_MDB0->SetDurability(data::Durability::kFull);
+  }
+  Transazione_Aperta = false;
   host::DoEvents();
+}
+
+void Aggiorna_LAYOUT() {
+  Aggiorna_LAYOUT_Inizia();
+  Aggiorna_LAYOUT_Termina();
 }
 
 }  // namespace kyx

@@ -124,6 +124,11 @@ std::string Record_Rifiutato(const Scarico& S, int32_t Offset, int32_t Record) {
          std::to_string(Record) + ": ";
 }
 
+// The request of the block of K records at byte Offset.
+std::string Richiesta_Blocco(const Scarico& S, int32_t Offset, int32_t K) {
+  return S.Richiesta + Cifre(Offset, 7) + Cifre(int64_t{K} * S.Lunghezza_Wire, 5) + S.Coda;
+}
+
 // The requests and the decoding of a download, its local records gathered in `Contenuto`
 // (numbered from 1 without gaps). The result of Scarica, but for the writing.
 bool Scarica_Blocchi(const Scarico& S, const Decodifica& D, std::string& Contenuto) {
@@ -132,10 +137,13 @@ bool Scarica_Blocchi(const Scarico& S, const Decodifica& D, std::string& Contenu
   int32_t Numero = 0;
   // One local record, cleared for each wire record.
   Record_Locale Rec(S.Lunghezza_Locale);
+  // The request of the first block may have left already.
+  bool Inviata = S.Prima_Inviata;
   // Bounded: every pass asks for at least one record of the Record_Totali.
   while (Restanti > 0) {
     const int32_t K = std::min(S.Per_Blocco, Restanti);
-    Invia_Richiesta(S.Richiesta + Cifre(Offset, 7) + Cifre(int64_t{K} * S.Lunghezza_Wire, 5) + S.Coda);
+    if (!Inviata) Invia_Richiesta(Richiesta_Blocco(S, Offset, K));
+    Inviata = false;
     const int32_t Lunghezza = Base_File__Lettura();
     if (Lunghezza < 1) return false;
 
@@ -171,7 +179,12 @@ bool Scarica(const Scarico& S, const Decodifica& D) {
   const std::string Percorso = files::native_path(S.File);
   if (files::file_exists(Percorso)) files::remove_file(Percorso);
   files::RecordFile File;
-  if (!File.open(Percorso, S.Lunghezza_Locale)) return false;
+  if (!File.open(Percorso, S.Lunghezza_Locale)) {
+    // A request that left already has its reply read all the same, so that the next request's
+    // reply is not taken for it.
+    if (S.Prima_Inviata) Base_File__Lettura();
+    return false;
+  }
   File.close();
 
   // The records are written together when the download ends, however it ends: one write per
@@ -196,6 +209,12 @@ bool Scarica(const Scarico& S, const Decodifica& D) {
   files::RecordFile Intero;
   const bool Scritto = Intero.open(Percorso, Contenuto.size()) && Intero.write(1, Contenuto);
   return Scaricato && Scritto;
+}
+
+bool Invia_Prima(const Scarico& S) {
+  if (S.Record_Totali <= 0) return false;
+  Invia_Richiesta(Richiesta_Blocco(S, S.Offset, std::min(S.Per_Blocco, S.Record_Totali)));
+  return true;
 }
 
 }  // namespace kyx::blocchi

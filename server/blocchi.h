@@ -57,6 +57,7 @@ struct Scarico {
   std::string File;               // work file, in its stored form
   std::size_t Lunghezza_Locale = 1;
   Verifica Controllo;             // none: every decoded record is taken
+  bool Prima_Inviata = false;     // the request of the first block has left already (Invia_Prima)
 };
 
 // Decodes the wire record whose first byte is at record-buffer position Base + 1 into `Rec`;
@@ -73,6 +74,11 @@ using Decodifica = std::function<bool(int32_t Base, Record_Locale& Rec)>;
 // Controllo refuses refuses the whole download: one message naming the reply, the block and the
 // record ("Errore 014 - Base_File__Lettura", Download_Rifiutato), the work file left empty, False.
 bool Scarica(const Scarico& S, const Decodifica& D);
+
+// Sends the request of the first block of S ahead of its Scarica, which is then run with
+// Prima_Inviata: the server makes its reply while the caller does other work. Nothing else may
+// be asked of the server in between. False (nothing sent) when S asks for no records.
+bool Invia_Prima(const Scarico& S);
 
 // Fields of the wire record at Base (positions from 1 within the record).
 std::string Testo_Wire(int32_t Base, int32_t Posizione, int32_t Lunghezza);

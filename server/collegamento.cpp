@@ -223,10 +223,13 @@ bool Scarica_Definizioni() {
   Scarica_Elenco_Layout(&Verifica);
   if (Interrotto()) return false;
 
+  // Each layout goes into the tables as soon as its files are in, while the server makes the
+  // next one.
   Stato("Aggiornamento elementi Layout");
-  Scarica_Per_Sistema(&Verifica);
+  Aggiorna_LAYOUT_Inizia();
+  Scarica_Per_Sistema(&Verifica, [](int32_t i) { Aggiorna_LAYOUT_Fino(i); });
   if (Interrotto()) return false;
-  Aggiorna_LAYOUT();
+  Aggiorna_LAYOUT_Termina();
 
   Stato("Aggiornamento Filtro utente");
   Scarica_Filtri_Utente(&Verifica);

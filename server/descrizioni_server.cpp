@@ -150,69 +150,91 @@ class Codici_Aggiunti {
 
 Codici_Aggiunti Aggiunti;
 
-// The insert of a row that is certainly new (see Codici_Aggiunti): one statement prepared once
-// per update, which stores the row as AddNew / Update on Rs_Descrizioni would, without filling
-// and copying the recordset's row. Rs_Descrizioni sees the row at its next Seek, which always
-// reads the table. Dropped before the connection is opened again and at the end of the update.
+// The insert of the rows that are certainly new (see Codici_Aggiunti): they wait here, kRighe at
+// a time, and one statement stores them together, as AddNew / Update on Rs_Descrizioni would
+// store them one by one, without filling and copying the recordset's row. A statement per row
+// spent a fifth of a full update in starting and ending each run. Whatever reads the table or
+// ends the transaction calls Scrivi first: Rs_Descrizioni sees the rows at its next Seek, which
+// always reads the table. The statements (one for each number of rows, prepared when first
+// needed) are dropped before the connection is opened again and at the end of the update.
 class Inserimento_Diretto {
  public:
+  static constexpr std::size_t kRighe = 32;
+  // Status, key, code and the sixteen descriptions.
+  static constexpr std::size_t kColonne = 19;
+
+  // Drops the statements and any rows still waiting.
   void Rilascia() {
-    St_.reset();
+    for (auto& St : St_) St.reset();
     Su_ = nullptr;
+    In_Attesa_ = 0;
   }
 
-  // Stores the new row: its status, key, code and sixteen descriptions. False when the database
-  // refused it.
+  // Adds the new row (its status, key, code and sixteen descriptions) to those waiting, and
+  // stores them when they are kRighe. False when the database refused them.
   bool Inserisci(std::string_view Stato, const data::Value& Chiave, std::string_view Codice,
                  const std::array<std::string, 16>& Descrizioni) {
     if (!Cn_MDB1) return false;
     if (Su_ != Cn_MDB1.get()) {
       Rilascia();
-      std::string Sql = "INSERT OR FAIL INTO KYX_DS_20F (" + Cn_MDB1->QuoteName("S_DS_STAT") + ", " +
-                        Cn_MDB1->QuoteName("S_DS_KEY") + ", " + Cn_MDB1->QuoteName("S_DS_CODI");
-      std::string Parametri = "?1, ?2, ?3";
-      for (int64_t j = 1; j <= 16; ++j) {
-        Sql += ", " + Cn_MDB1->QuoteName(Colonna_Descrizione(j));
-        Parametri += ", ?" + std::to_string(j + 3);
-      }
-      Sql += ") VALUES (" + Parametri + ")";
-      if (!Cn_MDB1->Prepare(Sql, &St_).ok() || !St_) {
-        St_.reset();
-        return false;
-      }
       Su_ = Cn_MDB1.get();
     }
     // As the recordset does: a key outside the column's range leaves it Null, a description too
     // wide refuses the row.
     for (const std::string& d : Descrizioni)
       if (d.size() > kLarghezza_Descrizione) return false;
-    Stato_.AssignText(Stato);
+    data::Value* v = &Valori_[In_Attesa_ * kColonne];
+    v[0].AssignText(Stato);
     if (Chiave.kind() == data::Value::Kind::Integer && Chiave.integer() >= -32768 && Chiave.integer() <= 32767)
-      Chiave_.AssignInteger(Chiave.integer());
+      v[1].AssignInteger(Chiave.integer());
     else
-      Chiave_.SetNull();
-    Codice_.AssignText(Codice);
-    for (std::size_t j = 0; j < 16; ++j) Descrizioni_[j].AssignText(Descrizioni[j]);
-    data::Statement& St = *St_;
+      v[1].SetNull();
+    v[2].AssignText(Codice);
+    for (std::size_t j = 0; j < 16; ++j) v[3 + j].AssignText(Descrizioni[j]);
+    return ++In_Attesa_ < kRighe || Scrivi();
+  }
+
+  // Stores the rows waiting, in the order they came. False when the database refused them.
+  bool Scrivi() {
+    const std::size_t n = In_Attesa_;
+    if (n == 0) return true;
+    In_Attesa_ = 0;
+    if (!Cn_MDB1 || Su_ != Cn_MDB1.get()) return false;
+    std::unique_ptr<data::Statement>& St = St_[n - 1];
+    if (!St && !Prepara(n, &St)) return false;
     // The values live in this object until the run is over: read in place.
-    if (!St.BindForRun(1, Stato_).ok() || !St.BindForRun(2, Chiave_).ok() || !St.BindForRun(3, Codice_).ok()) {
-      St.Reset();
-      return false;
-    }
-    for (int j = 0; j < 16; ++j) {
-      if (!St.BindForRun(j + 4, Descrizioni_[static_cast<std::size_t>(j)]).ok()) {
-        St.Reset();
+    for (std::size_t i = 0; i < n * kColonne; ++i) {
+      if (!St->BindForRun(static_cast<int>(i + 1), Valori_[i]).ok()) {
+        St->Reset();
         return false;
       }
     }
-    return St.Run().ok();
+    return St->Run().ok();
   }
 
  private:
-  std::unique_ptr<data::Statement> St_;
+  // The insert of n rows.
+  static bool Prepara(std::size_t n, std::unique_ptr<data::Statement>* St) {
+    std::string Sql = "INSERT OR FAIL INTO KYX_DS_20F (" + Cn_MDB1->QuoteName("S_DS_STAT") + ", " +
+                      Cn_MDB1->QuoteName("S_DS_KEY") + ", " + Cn_MDB1->QuoteName("S_DS_CODI");
+    for (int64_t j = 1; j <= 16; ++j) Sql += ", " + Cn_MDB1->QuoteName(Colonna_Descrizione(j));
+    Sql += ") VALUES ";
+    for (std::size_t r = 0; r < n; ++r) {
+      Sql += r == 0 ? "(" : ", (";
+      for (std::size_t c = 0; c < kColonne; ++c) Sql += (c == 0 ? "?" : ", ?") + std::to_string(r * kColonne + c + 1);
+      Sql += ")";
+    }
+    if (!Cn_MDB1->Prepare(Sql, St).ok() || !*St) {
+      St->reset();
+      return false;
+    }
+    return true;
+  }
+
+  std::array<std::unique_ptr<data::Statement>, kRighe> St_;
   const data::Connection* Su_ = nullptr;
-  data::Value Stato_, Chiave_, Codice_;
-  std::array<data::Value, 16> Descrizioni_;
+  std::size_t In_Attesa_ = 0;
+  std::array<data::Value, kRighe * kColonne> Valori_;
 };
 
 Inserimento_Diretto Diretto;
@@ -371,7 +393,8 @@ bool Applica(const Riga& r) {
   static data::Value Chiave[2];
   Chiave[0].AssignInteger(r.Chiave);
   Chiave[1].AssignText(Codice);
-  if (!Rs.Seek(Chiave, 2)) return false;
+  // The lookup reads the table: the new rows waiting go in first.
+  if (!Diretto.Scrivi() || !Rs.Seek(Chiave, 2)) return false;
   if (Rs.AfterLast()) {
     if (!Rs.AddNew()) return false;
     Rs.SetText(C.Stato, " ");
@@ -477,7 +500,7 @@ bool Memorizza(std::size_t Numero, int64_t& Righe, int64_t& Da_Compattare) {
       // every few thousand rows would make the update cost the square of its rows.
       if (Da_Compattare >= Compatta_Descrizioni) {
         if (Spazio_Da_Recuperare()) {
-          if (!In_Attesa.Memorizza()) return false;
+          if (!In_Attesa.Memorizza() || !Diretto.Scrivi()) return false;
           Conferma();
           Diretto.Rilascia();
           Apri_MDB1(false, true);
@@ -497,7 +520,7 @@ bool Memorizza(std::size_t Numero, int64_t& Righe, int64_t& Da_Compattare) {
   }
   // The code held goes into the table with its block: what a block stored is in the table when
   // the block is over.
-  return In_Attesa.Memorizza();
+  return In_Attesa.Memorizza() && Diretto.Scrivi();
 }
 
 // The reply to a request that left before a row of the previous block failed: read and thrown
@@ -705,7 +728,7 @@ bool Applica_Descrizione_In_Serie(std::string_view Stato, int64_t Chiave, int64_
 
 bool Termina_Serie_Descrizioni(bool* Annullati_Tolti) {
   *Annullati_Tolti = false;
-  if (!In_Attesa.Memorizza()) return false;
+  if (!In_Attesa.Memorizza() || !Diretto.Scrivi()) return false;
   *Annullati_Tolti = Annullati.Togli(Forse_Eventi);
   return true;
 }

@@ -3,6 +3,7 @@
 #include "server/scarica.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "common/stato.h"
 #include "platform/text/cp1252.h"
@@ -40,9 +41,10 @@ std::string Richiesta(Immagine I) {
   }
 }
 
-// Downloads image I into its work file, the request followed by `Coda`; with V, each record checked.
-bool Scarica_Immagine(Immagine I, const std::string& Coda, const std::string& File, verifica::Definizioni* V,
-                      const blocchi::Decodifica& D = nullptr) {
+// The download of image I into its work file, the request followed by `Coda`; with V, each record
+// checked.
+blocchi::Scarico Scarico_Immagine(Immagine I, const std::string& Coda, const std::string& File,
+                                  verifica::Definizioni* V) {
   const immagini::Formato& F = immagini::Formato_Di(I);
   blocchi::Scarico S{Richiesta(I), Coda, F.Offset, F.Record_Totali, F.Per_Blocco,
                      F.Lunghezza_Wire, F.Fine, File, F.Lunghezza_Locale, nullptr};
@@ -51,7 +53,17 @@ bool Scarica_Immagine(Immagine I, const std::string& Coda, const std::string& Fi
       return V->Motivo(I, Base, Numero, R, Tenuto);
     };
   }
-  return blocchi::Scarica(S, D ? D : immagini::Decodificatore(I));
+  return S;
+}
+
+bool Scarica_Immagine(Immagine I, const std::string& Coda, const std::string& File, verifica::Definizioni* V,
+                      const blocchi::Decodifica& D = nullptr) {
+  return blocchi::Scarica(Scarico_Immagine(I, Coda, File, V), D ? D : immagini::Decodificatore(I));
+}
+
+blocchi::Scarico Scarico_Elementi(int32_t Indice, verifica::Definizioni* V) {
+  return Scarico_Immagine(Immagine::kLayout_Elementi, blocchi::Cifre(Indice, 5),
+                          File_Per_Layout(File_Layout_Elementi, Indice), V);
 }
 
 }  // namespace
@@ -89,8 +101,7 @@ bool Scarica_Elenco_Layout(verifica::Definizioni* V) {
 }
 
 bool Scarica_Layout_Elementi(int32_t Indice, verifica::Definizioni* V) {
-  return Scarica_Immagine(Immagine::kLayout_Elementi, blocchi::Cifre(Indice, 5),
-                          File_Per_Layout(File_Layout_Elementi, Indice), V);
+  return blocchi::Scarica(Scarico_Elementi(Indice, V), immagini::Decodificatore(Immagine::kLayout_Elementi));
 }
 
 bool Scarica_Drill(int32_t Indice, verifica::Definizioni* V) {
@@ -105,15 +116,26 @@ bool Scarica_Valori(const std::string& Libreria, verifica::Definizioni* V) {
   return Scarica_Immagine(Immagine::kValori, Libreria_Richiesta(Libreria), File_Valori, V);
 }
 
-void Scarica_Per_Sistema(verifica::Definizioni* V) {
+void Scarica_Per_Sistema(verifica::Definizioni* V, const std::function<void(int32_t)>& Arrivato) {
   const int32_t Ultimo = std::min<int32_t>(Numero_Indici_Layout, kMassimo_Layout);
   const int32_t Errori_Prima = Errori_Risposta;
   // After a reply error the login stops (and a lost link would make every later request fail in
   // turn, each with its own message): the remaining layouts are not asked for.
   const auto Interrotto = [&] { return !Collegamento_Attivo() || Errori_Risposta != Errori_Prima; };
+  const blocchi::Decodifica Elementi = immagini::Decodificatore(Immagine::kLayout_Elementi);
+  bool Inviata = false;
   for (int32_t i = 1; i <= Ultimo && !Interrotto(); ++i) {
-    Scarica_Layout_Elementi(i, V);
-    if (!Interrotto()) Scarica_Drill(i, V);
+    blocchi::Scarico S = Scarico_Elementi(i, V);
+    S.Prima_Inviata = Inviata;
+    blocchi::Scarica(S, Elementi);
+    if (Interrotto()) break;
+    Scarica_Drill(i, V);
+    if (Interrotto() || !Arrivato) continue;
+    // The first request of the next layout leaves before this one is handed on: the server makes
+    // its reply (the first of a layout, which builds the layout's file) while the caller loads
+    // this layout.
+    Inviata = i < Ultimo && blocchi::Invia_Prima(Scarico_Elementi(i + 1, V));
+    Arrivato(i);
   }
 }
 

@@ -5,6 +5,7 @@
 // to its end (end mark, last record, or a shorter block) and False when a reply failed, after the
 // message of Base_File__Lettura; the work file then holds the records of the earlier blocks.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kyx {
@@ -33,8 +34,10 @@ bool Scarica_Drill(int32_t Indice, verifica::Definizioni* V = nullptr);
 bool Scarica_Utenti_Aree(verifica::Definizioni* V = nullptr);  // KYX_UA.DAT
 
 // Elements and drill rows of layouts 1 .. Numero_Indici_Layout (at most the 256 layouts a list
-// can hold); the results are not looked at. Stops at the first reply error.
-void Scarica_Per_Sistema(verifica::Definizioni* V = nullptr);
+// can hold); the results are not looked at. Stops at the first reply error. With `Arrivato`, it
+// is called with each layout's number once its two files are in, while the server already makes
+// the first reply of the next layout.
+void Scarica_Per_Sistema(verifica::Definizioni* V = nullptr, const std::function<void(int32_t)>& Arrivato = nullptr);
 
 // The work file of layout Indice from a template holding "###" (File_Layout_Elementi, File_Drill).
 std::string File_Per_Layout(const std::string& Modello, int32_t Indice);

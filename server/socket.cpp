@@ -96,12 +96,19 @@ std::string Motivo_Silenzio() {
 // Receives until at least `Richiesti` bytes (at most kMassimo_Record) stand in
 // Buffer_Ricezione. Gives up when nothing has arrived for Attese.Attesa_Risposta (every byte
 // that arrives starts the silence again) or at once when the connection is gone, since no later
-// try could bring a byte. Between short waits the window events run, and after a while the
-// status bar says what is awaited. `Chi` and `L` name the caller in the debug lines.
+// try could bring a byte. Between short waits the window events run at the pace of long work
+// (every 40 ms at most, and after every wait of Attese.Passo), and after a while the status bar
+// says what is awaited. `Chi` and `L` name the caller in the debug lines.
 //
 // Bytes that have already arrived are taken without a wait: a reply usually comes whole, and
 // asking the system whether the socket is readable before each receive doubled the calls per
 // block. Only a receive that finds nothing waits and receives again.
+//
+// A login makes tens of thousands of requests whose replies come within a fraction of a
+// millisecond: letting the events run after each of those waits ran them twelve thousand times in
+// a big login, and repainted the status bar for each block of descriptions.
+host::LongWork::Pace Eventi_Attesa;
+
 bool Riempi_Buffer(int32_t Indice, int32_t Richiesti, const char* Chi, int32_t L) {
   int32_t Errori = 0;
   const net::Socket s = Socket_Di(Indice);
@@ -164,7 +171,7 @@ bool Riempi_Buffer(int32_t Indice, int32_t Richiesti, const char* Chi, int32_t L
         Motivo_Socket = "errore del collegamento con il server";
         return false;
     }
-    host::DoEvents();
+    Eventi_Attesa.Events();
   }
   return true;
 }

@@ -17,8 +17,8 @@
 // --repeat runs each step that can be run again N times (5) and prints the median with the
 // lowest and highest run; --steps picks steps by name, comma-separated (all by default):
 //   accesso      first login with the default options (the descriptions database empty), the
-//                description update inside it, and the sqlite3 shell storing the same
-//                description rows in one transaction, in the same run
+//                description update and the layouts' elements inside it, and the sqlite3 shell
+//                storing the same description rows in one transaction, in the same run
 //   scarico      the download of a new data set from the local data-sets menu
 //   codici       the codes list of the key "Prodotto" (every product) from a click on the key's node
 //                in the key and filter tree, alternately with the list of "Linea prodotto" (six codes), so
@@ -143,7 +143,7 @@ double Shell_Descrizioni(const Contesto& c) {
 // database deleted and made anew empty, "Data" reset, and "Server" pressed.
 // False when the login failed.
 bool Passo_Accesso(Contesto& c, int volte) {
-  std::vector<Misura> accesso, descrizioni;
+  std::vector<Misura> accesso, descrizioni, elementi;
   std::vector<double> shell;
   int64_t righe = 0;
   for (int i = 0; i < volte; ++i) {
@@ -163,11 +163,14 @@ bool Passo_Accesso(Contesto& c, int volte) {
     accesso.push_back(Misura_Tra(*c.sonda, da, a));
     auto [d0, d1] = c.host->Step("Aggiornamento Descrizioni", da);
     if (d0 > 0) descrizioni.push_back(Misura_Tra(*c.sonda, d0, d1 > 0 ? d1 : a));
+    auto [e0, e1] = c.host->Step("Aggiornamento elementi Layout", da);
+    if (e0 > 0) elementi.push_back(Misura_Tra(*c.sonda, e0, e1 > 0 ? e1 : a));
     righe = bench::CountRows(Descrizioni_Db(), "KYX_DS_20F");
     shell.push_back(Shell_Descrizioni(c));
   }
   Stampa("first login (\"/AUTO\", defaults)", accesso, bench::Grouped(righe) + " code rows");
   Stampa("  of which the description update", descrizioni);
+  Stampa("  of which the layouts' elements", elementi);
   std::vector<Misura> s;
   for (double x : shell) s.push_back(Misura{x, 0, 0, 0, 0});
   Stampa("sqlite3 shell, same rows", s, "(no window: its gap is not measured)");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -115,6 +116,55 @@ TEST_F(CollegamentoTest, LoginFillsTheDatabasesShowsEachStepAndLeavesNoWorkFile)
                 "b000170000080" "06960" "00001", "m000170000000" "08000" "00001",
                 "c000120000000" "08128", "c000120008192" "05796",
                 "k00000", "d0001500000000000000" "0", "d0001500000000000000" "1"}));
+}
+
+// Three layouts, each with an element and a drill row of its own: each goes into the tables while
+// the server makes the first reply of the next, and the server is asked for the same blocks in
+// the same order as by one download after the other. A layout whose elements' work file cannot
+// be made (a folder stands in its place) loses its elements alone: the reply to the request that
+// had already left for them is read and dropped, and the drill rows of every layout are their own.
+TEST_F(CollegamentoTest, LayoutsGoIntoTheTablesAsTheyArriveAndTheRequestsKeepTheirOrder) {
+  for (const bool Cartella : {false, true}) {
+    SCOPED_TRACE(Cartella);
+    if (Cartella) std::filesystem::create_directories(dir.file("Dati/KYX_L_002.DAT"));
+    Server_Finto s;
+    Sistema_Campione(s);
+    std::vector<std::string> Elenco;
+    for (int n = 1; n <= 3; ++n) {
+      const std::string Numero = std::to_string(n);
+      Record_Wire l(576);
+      l.Bin(1, 2, static_cast<uint32_t>(n)).Bin(3, 2, 9).Bin(5, 2, 1).Testo(7, 40, "Layout " + Numero).Testo(47, 40, "Arial");
+      l.Testo(87, 5, "00001").Bin(97, 2, 0).Testo(99, 1, "N").Testo(100, 60, "").Testo(160, 1, "N");
+      for (int k = 0; k < 9; ++k) l.Testo(161 + 40 * static_cast<std::size_t>(k), 40, "");
+      l.Bin(521, 2, 1).Testo(539, 1, "S").Testo(540, 37, "");
+      Elenco.push_back(l.Byte());
+      Record_Wire e(2320);
+      e.Bin(1, 2, 1).Bin(3, 2, static_cast<uint32_t>(n)).Bin(5, 2, 2).Bin(7, 2, 120).Testo(9, 2, "SS");
+      e.Testo(11, 40, "Colonna " + Numero).Testo(51, 40, "#,##0").Testo(91, 60, "").Testo(151, 10, "VEN");
+      e.Testo(161, 2, "NN").Testo(163, 60, "").Testo(223, 98, "");
+      for (int j = 0; j < 25; ++j) e.Testo(320 + 80 * static_cast<std::size_t>(j) + 3, 78, "");
+      const std::string Layout = "0000" + Numero;
+      Poni(s.File["b" + Layout], 80, {e.Byte(), Record_Wire(2320).Fine(320).Byte()});
+      Record_Wire d(320);
+      d.Bin(1, 2, 1).Bin(3, 2, static_cast<uint32_t>(100 + n)).Bin(5, 2, 0).Bin(7, 2, 1).Testo(43, 40, "Dettaglio " + Numero);
+      d.Testo(83, 216, "").Testo(299, 22, "");
+      Poni(s.File["m" + Layout], 0, {d.Byte(), Fine(320)});
+    }
+    Elenco.push_back(Fine(576));
+    Poni(s.File["a" + std::string(10, ' ')], 108800, Elenco);
+    ASSERT_TRUE(Accedi(s));
+    EXPECT_EQ(Db0("SELECT IDX, DESC FROM LAYOUT ORDER BY IDX"), "1|Layout 1;2|Layout 2;3|Layout 3");
+    EXPECT_EQ(Db0("SELECT LAY, IDX, RIG, INTE FROM LAY_ELEM ORDER BY LAY"),
+              Cartella ? "1|1|1|Colonna 1;3|1|3|Colonna 3" : "1|1|1|Colonna 1;2|1|2|Colonna 2;3|1|3|Colonna 3");
+    EXPECT_EQ(Db0("SELECT K_LAY, K_IDX, DESC FROM LAY_DRILL ORDER BY K_LAY"),
+              "1|101|Dettaglio 1;2|102|Dettaglio 2;3|103|Dettaglio 3");
+    Disconnetti();
+    std::vector<std::string> Layout;
+    for (const std::string& r : s.Richieste())
+      if (r[0] == 'b' || r[0] == 'm') Layout.push_back(r.substr(0, 1) + r.substr(r.size() - 5));
+    EXPECT_EQ(Layout, (std::vector<std::string>{"b00001", "m00001", "b00002", "m00002", "b00003", "m00003"}));
+    if (Cartella) std::filesystem::remove(dir.file("Dati/KYX_L_002.DAT"));
+  }
 }
 
 TEST_F(CollegamentoTest, SecondLoginAppliesOnlyTheChangedDescriptions) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -41,6 +42,21 @@ class ScaricaTest : public test::AmbienteCollegamento {
     return s.Richieste();
   }
   std::string Lavoro(const std::string& nome) const { return dir.read("Dati/" + nome); }
+  // A full reload of `Blocchi` ("Data" reset) into a table left empty (`Vuota`) or holding one
+  // row of its own (key 999, "ZZZ"), so that every row is looked up; true when it succeeded.
+  bool Ricarica(const std::vector<std::string>& Blocchi, bool Vuota) {
+    if (!Cn_MDB1->Execute("DELETE FROM KYX_DS_20F").ok()) return false;
+    if (!Vuota &&
+        !Cn_MDB1->Execute("INSERT INTO KYX_DS_20F (S_DS_STAT, S_DS_KEY, S_DS_CODI) VALUES (' ', 999, 'ZZZ')").ok())
+      return false;
+    Scrivi_Ini("001", "Data", "00000000000000");
+    Server_Finto s;
+    s.Blocchi_Descrizioni = Blocchi;
+    Connetti(s);
+    const bool Esito = Aggiorna_Descrizioni_Server("Numero");
+    Chiudi(s);
+    return Esito;
+  }
 };
 
 // The payload holds one and a half records where a block of 127 was asked for: the whole record
@@ -307,18 +323,9 @@ TEST_F(ScaricaTest, FullReloadStoresRepeatedCodesAsTheLookedUpPath) {
   std::string Tabelle[2];
   for (const bool Vuota : {true, false}) {
     SCOPED_TRACE(Vuota);
-    ASSERT_TRUE(Cn_MDB1->Execute("DELETE FROM KYX_DS_20F").ok());
-    if (!Vuota) {
-      ASSERT_TRUE(Cn_MDB1->Execute("INSERT INTO KYX_DS_20F (S_DS_STAT, S_DS_KEY, S_DS_CODI) VALUES (' ', 999, 'ZZZ')").ok());
-    }
-    Scrivi_Ini("001", "Data", "00000000000000");
-    Server_Finto s;
-    s.Blocchi_Descrizioni = Blocchi;
-    Connetti(s);
-    EXPECT_TRUE(Aggiorna_Descrizioni_Server("Numero"));
+    EXPECT_TRUE(Ricarica(Blocchi, Vuota));
     Tabelle[Vuota ? 0 : 1] = Db1(Colonne);
     EXPECT_EQ(Db1("SELECT COUNT(*) FROM KYX_DS_20F WHERE S_DS_KEY <> 999 OR S_DS_KEY IS NULL"), "8");
-    Chiudi(s);
   }
   EXPECT_EQ(Tabelle[0], Tabelle[1]);
   // An accented letter is another letter: "\xE0bc" (and "\xC0BC") is a code of its own.
@@ -327,6 +334,31 @@ TEST_F(ScaricaTest, FullReloadStoresRepeatedCodesAsTheLookedUpPath) {
             " |3|xyz|Di nuovo|||||; |4|Q  |Solo|||||Sedici; |5|mno|Ancora uno||Tre|||; |5|rin|Rinata|||||;"
             " |5|sec|| ||||");
   EXPECT_TRUE(host.shown().empty());
+}
+
+// New codes are stored a few dozen at a time: a later row of a code whose row still waits to be
+// stored (here a code seen again in another letter case, after a batch that went in and one
+// that did not) finds that row, in the same block and in the next, and the table ends as when
+// every row is looked up.
+TEST_F(ScaricaTest, AFullReloadFindsTheNewCodesNotStoredYet) {
+  std::string Primo;
+  for (int i = 0; i < 40; ++i) {
+    char Codice[8];
+    std::snprintf(Codice, sizeof Codice, "c%02d", i);
+    Primo += Riga_Descrizione(" ", 6, 1, Codice, "Uno " + std::to_string(i));
+  }
+  Primo += Riga_Descrizione(" ", 6, 2, "C35 ", "Due") + Riga_Descrizione(" ", 6, 3, "c05", "Tre") + In_Wire("C");
+  const std::vector<std::string> Blocchi = {Primo, Riga_Descrizione(" ", 6, 4, "C39", "Quattro") + In_Wire("X")};
+  const std::string Colonne =
+      "SELECT S_DS_KEY, S_DS_CODI, S_DS_D_01, S_DS_D_02, S_DS_D_03, S_DS_D_04 FROM KYX_DS_20F "
+      "WHERE S_DS_KEY = 6 AND S_DS_CODI IN ('c05', 'c34', 'c35', 'c39') ORDER BY S_DS_CODI";
+  for (const bool Vuota : {true, false}) {
+    SCOPED_TRACE(Vuota);
+    EXPECT_TRUE(Ricarica(Blocchi, Vuota));
+    EXPECT_EQ(Db1("SELECT COUNT(*) FROM KYX_DS_20F WHERE S_DS_KEY = 6"), "40");
+    EXPECT_EQ(Db1(Colonne), "6|c05|Uno 5||Tre|;6|c34|Uno 34|||;6|c35|Uno 35|Due||;6|c39|Uno 39|||Quattro");
+    EXPECT_TRUE(host.shown().empty());
+  }
 }
 
 // The same when the database is compacted and opened again in the middle of the reload: the rows
