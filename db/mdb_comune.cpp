@@ -64,7 +64,13 @@ data::Status Apri_Connessione(const std::string& File, std::unique_ptr<data::Con
 }
 
 data::Status Apri_Lettura(const std::string& File, std::unique_ptr<data::Connection>& Cn) {
-  return Apri(File, data::OpenMode::kReadOnly, Cn);
+  // A pass that reads its rows once, beside a run at its peak: the 64 MB of a connection's usual
+  // page cache would be memory that serves nothing.
+  auto Nuova = std::make_unique<data::SqliteConnection>();
+  data::Status s = Nuova->OpenReader(Percorso(File), kCache_Lettura_KiB);
+  if (!s.ok()) return s;
+  Cn = std::move(Nuova);
+  return s;
 }
 
 data::Status Crea_Database(const std::string& File, std::unique_ptr<data::Connection>& Cn) {
