@@ -37,6 +37,23 @@ void Eventi_Ogni_Tanto() {
 
 }  // namespace
 
+bool Inizia_Transazione() {
+  if (!Cn_MDB0 || Cn_MDB0->InTransaction()) return false;
+  // KYX_0.MDB is made anew at every login and filled again from the server: a load that a crash
+  // cuts short (even in the middle of a commit) costs nothing that the next login does not rebuild.
+  // Its loads are therefore committed without the undo file on disk and without waiting for the
+  // disk; rolling back still works.
+  Cn_MDB0->SetDurability(data::Durability::kRebuilt);
+  Cn_MDB0->BeginTransaction();
+  return true;
+}
+
+void Conferma_Transazione(bool Aperta) {
+  if (!Aperta || !Cn_MDB0 || !Cn_MDB0->InTransaction()) return;
+  Cn_MDB0->Commit();
+  Cn_MDB0->SetDurability(data::Durability::kFull);
+}
+
 void Per_Ogni_Record(const std::string& File, std::size_t Lunghezza,
                      const std::function<void(int64_t Numero, const std::string& Dati)>& Riga) {
   const std::string Percorso = files::native_path(File);
@@ -52,16 +69,10 @@ void Per_Ogni_Record(const std::string& File, std::size_t Lunghezza,
   const bool Per_Gruppi = Lunghezza > 0 && Per_Lettura > 1 &&
                           Gruppi.open(Percorso, Lunghezza * static_cast<std::size_t>(Per_Lettura), true);
   const int64_t Letti_Per_Gruppi = Per_Gruppi ? Numero_Record / Per_Lettura * Per_Lettura : 0;
-  const bool Transazioni = Cn_MDB0 && !Cn_MDB0->InTransaction();
-  // KYX_0.MDB is made anew at every login and filled again from the server: a load that a crash
-  // cuts short (even in the middle of a commit) costs nothing that the next login does not rebuild.
-  // Its blocks are therefore committed without the undo file on disk and without waiting for the
-  // disk; rolling back still works.
-  if (Transazioni) Cn_MDB0->SetDurability(data::Durability::kRebuilt);
+  const bool Transazioni = Inizia_Transazione();
   std::string Gruppo, Dati;
   bool Gruppo_Letto = false;
   for (int64_t i = 1; i <= Numero_Record; ++i) {
-    if (Transazioni && (i - 1) % kBlocco == 0) Cn_MDB0->BeginTransaction();
     bool Letto;
     if (i <= Letti_Per_Gruppi) {
       const int64_t k = (i - 1) % Per_Lettura;
@@ -72,10 +83,13 @@ void Per_Ogni_Record(const std::string& File, std::size_t Lunghezza,
       Letto = f.read(i, Dati);
     }
     if (Letto) Riga(i, Dati);
-    if (Transazioni && (i % kBlocco == 0 || i == Numero_Record)) Cn_MDB0->Commit();
+    if (Transazioni && i % kBlocco == 0 && i < Numero_Record) {
+      Cn_MDB0->Commit();
+      Cn_MDB0->BeginTransaction();
+    }
     Eventi_Ogni_Tanto();
   }
-  if (Transazioni) Cn_MDB0->SetDurability(data::Durability::kFull);
+  Conferma_Transazione(Transazioni);
   Gruppi.close();
   f.close();
 }

@@ -17,6 +17,12 @@ namespace kyx::aggiorna {
 // the lookups find them).
 void Svuota(const char* Tabella);
 
+// A load's transaction on Cn_MDB0, opened when none is open: true when this call opened it. Its
+// commits do not wait for the disk (KYX_0.MDB is made anew at every login). Conferma_Transazione
+// commits the transaction this call opened (Aperta) and puts the waits back.
+bool Inizia_Transazione();
+void Conferma_Transazione(bool Aperta);
+
 // Opens a work file of fixed-length records (a missing file is created empty) and calls `Riga`
 // for every whole record, numbered from 1, inside transactions committed every block of records
 // (a whole file of ordinary size is one block). Nothing happens when the file cannot be opened.

@@ -143,13 +143,7 @@ void Aggiorna_LAYOUT_Inizia() {
   aggiorna::Svuota("LAY_DRILL");
   aggiorna::Svuota("LAY_FILTRO");
   Layout_Caricati = 0;
-  // KYX_0.MDB is made anew at every login (see Per_Ogni_Record): no undo file on disk, no wait
-  // for the disk.
-  Transazione_Aperta = Cn_MDB0 && !Cn_MDB0->InTransaction();
-  if (Transazione_Aperta) {
-    Cn_MDB0->SetDurability(data::Durability::kRebuilt);
-    Cn_MDB0->BeginTransaction();
-  }
+  Transazione_Aperta = aggiorna::Inizia_Transazione();
 }
 
 void Aggiorna_LAYOUT_Fino(int64_t Ultimo) {
@@ -165,10 +159,7 @@ void Aggiorna_LAYOUT_Fino(int64_t Ultimo) {
 
 void Aggiorna_LAYOUT_Termina() {
   Aggiorna_LAYOUT_Fino(std::numeric_limits<int64_t>::max());
-  if (Transazione_Aperta && Cn_MDB0 && Cn_MDB0->InTransaction()) {
-    Cn_MDB0->Commit();
-    Cn_MDB0->SetDurability(data::Durability::kFull);
-  }
+  aggiorna::Conferma_Transazione(Transazione_Aperta);
   Transazione_Aperta = false;
   host::DoEvents();
 }

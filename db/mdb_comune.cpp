@@ -49,9 +49,15 @@ bool File_Esiste(const std::string& File) { return data::DatabaseFileExists(Perc
 
 namespace {
 
+// A pass that reads its rows once on another thread, beside a run at its peak: the 64 MB of a
+// connection's usual page cache would be memory that serves nothing.
+constexpr int kCache_Lettura_KiB = 4096;
+
+// Opens File into Cn; for reading only, with the small page cache of a one-time pass.
 data::Status Apri(const std::string& File, data::OpenMode Modo, std::unique_ptr<data::Connection>& Cn) {
   auto Nuova = std::make_unique<data::SqliteConnection>();
-  data::Status s = Nuova->Open(Percorso(File), Modo);
+  data::Status s = Modo == data::OpenMode::kReadOnly ? Nuova->OpenReader(Percorso(File), kCache_Lettura_KiB)
+                                                     : Nuova->Open(Percorso(File), Modo);
   if (!s.ok()) return s;
   Cn = std::move(Nuova);
   return s;
@@ -64,13 +70,7 @@ data::Status Apri_Connessione(const std::string& File, std::unique_ptr<data::Con
 }
 
 data::Status Apri_Lettura(const std::string& File, std::unique_ptr<data::Connection>& Cn) {
-  // A pass that reads its rows once, beside a run at its peak: the 64 MB of a connection's usual
-  // page cache would be memory that serves nothing.
-  auto Nuova = std::make_unique<data::SqliteConnection>();
-  data::Status s = Nuova->OpenReader(Percorso(File), kCache_Lettura_KiB);
-  if (!s.ok()) return s;
-  Cn = std::move(Nuova);
-  return s;
+  return Apri(File, data::OpenMode::kReadOnly, Cn);
 }
 
 data::Status Crea_Database(const std::string& File, std::unique_ptr<data::Connection>& Cn) {

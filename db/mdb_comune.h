@@ -48,8 +48,7 @@ bool File_Esiste(const std::string& File);
 // Opens an existing database file into `Cn` (replacing what it held).
 data::Status Apri_Connessione(const std::string& File, std::unique_ptr<data::Connection>& Cn);
 // The same for reading only (nothing is ever written through it), for a pass on another thread
-// that reads its rows once: its page cache holds kCache_Lettura_KiB.
-constexpr int kCache_Lettura_KiB = 4096;
+// that reads its rows once: its page cache is small.
 data::Status Apri_Lettura(const std::string& File, std::unique_ptr<data::Connection>& Cn);
 
 // Creates a new database file and returns the open connection on it. A file already present is

@@ -66,6 +66,13 @@ blocchi::Scarico Scarico_Elementi(int32_t Indice, verifica::Definizioni* V) {
                           File_Per_Layout(File_Layout_Elementi, Indice), V);
 }
 
+// The elements of layout Indice; Prima_Inviata: the request of their first block has left already.
+bool Scarica_Elementi(int32_t Indice, verifica::Definizioni* V, bool Prima_Inviata) {
+  blocchi::Scarico S = Scarico_Elementi(Indice, V);
+  S.Prima_Inviata = Prima_Inviata;
+  return blocchi::Scarica(S, immagini::Decodificatore(Immagine::kLayout_Elementi));
+}
+
 }  // namespace
 
 std::string File_Per_Layout(const std::string& Modello, int32_t Indice) {
@@ -101,7 +108,7 @@ bool Scarica_Elenco_Layout(verifica::Definizioni* V) {
 }
 
 bool Scarica_Layout_Elementi(int32_t Indice, verifica::Definizioni* V) {
-  return blocchi::Scarica(Scarico_Elementi(Indice, V), immagini::Decodificatore(Immagine::kLayout_Elementi));
+  return Scarica_Elementi(Indice, V, false);
 }
 
 bool Scarica_Drill(int32_t Indice, verifica::Definizioni* V) {
@@ -122,12 +129,9 @@ void Scarica_Per_Sistema(verifica::Definizioni* V, const std::function<void(int3
   // After a reply error the login stops (and a lost link would make every later request fail in
   // turn, each with its own message): the remaining layouts are not asked for.
   const auto Interrotto = [&] { return !Collegamento_Attivo() || Errori_Risposta != Errori_Prima; };
-  const blocchi::Decodifica Elementi = immagini::Decodificatore(Immagine::kLayout_Elementi);
   bool Inviata = false;
   for (int32_t i = 1; i <= Ultimo && !Interrotto(); ++i) {
-    blocchi::Scarico S = Scarico_Elementi(i, V);
-    S.Prima_Inviata = Inviata;
-    blocchi::Scarica(S, Elementi);
+    Scarica_Elementi(i, V, Inviata);
     if (Interrotto()) break;
     Scarica_Drill(i, V);
     if (Interrotto() || !Arrivato) continue;
