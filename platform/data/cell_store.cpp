@@ -131,7 +131,7 @@ void CellStore::Reset(size_t columns) {
 }
 
 std::string_view CellStore::TextAt(const Column& col, size_t r) {
-  const char* p = col.arena.data() + col.word[r];
+  const char* p = col.arena.data() + Word(col, r);
   size_t n = 0;
   for (int shift = 0;; shift += 7) {
     const unsigned char b = static_cast<unsigned char>(*p++);
@@ -141,52 +141,74 @@ std::string_view CellStore::TextAt(const Column& col, size_t r) {
   return {p, n};
 }
 
-// Writes v into slot r of the column. An appended text equal to the row before's is not stored
-// again (a result repeats the description of a group on each of its rows): the rows share its
-// bytes. A text replacing a text is written over it when it fits in the old one's bytes and the
-// column shares none; otherwise it goes to the end of the arena.
-void CellStore::Write(Column& col, size_t r, const Value& v, bool in_place) {
-  col.keys_valid = false;
+namespace {
+uint32_t Low(int64_t word) { return static_cast<uint32_t>(word); }
+uint32_t High(int64_t word) {
+  const auto u = static_cast<uint64_t>(word);
+  return static_cast<uint32_t>(u >> 32) + (static_cast<uint32_t>(u) >> 31);
+}
+}  // namespace
+
+void CellStore::SetWord(Column& col, size_t r, int64_t word, size_t rows) {
+  col.low.Set(r, Low(word), rows);
+  col.high.Set(r, High(word), rows);
+}
+
+void CellStore::PushWord(Column& col, int64_t word, size_t rows) {
+  col.low.Push(Low(word), rows);
+  col.high.Push(High(word), rows);
+}
+
+// An appended text equal to the row before's is not stored again (a result repeats the
+// description of a group on each of its rows): the rows share its bytes. A text replacing a text
+// is written over it when it fits in the old one's bytes and the column shares none; otherwise it
+// goes to the end of the arena.
+int64_t CellStore::Store(Column& col, size_t r, const Value& v, bool in_place) {
   switch (v.kind()) {
-    case Value::Kind::Null: col.word[r] = 0; break;
-    case Value::Kind::Integer: col.word[r] = v.integer(); break;
-    case Value::Kind::Double: col.word[r] = std::bit_cast<int64_t>(v.real()); break;
-    case Value::Kind::Decimal: col.word[r] = v.thousandths(); break;
-    case Value::Kind::Text: {
-      const std::string& t = v.text();
-      const size_t need = LengthSize(t.size()) + t.size();
-      if (!in_place && r > 0 && col.kind[r - 1] == Value::Kind::Text && TextAt(col, r - 1) == t) {
-        col.word[r] = col.word[r - 1];
-        col.shares_texts = true;
-        break;
-      }
-      if (in_place && col.kind[r] == Value::Kind::Text && !col.shares_texts) {
-        const std::string_view old = TextAt(col, r);
-        if (need <= LengthSize(old.size()) + old.size()) {
-          char* at = col.arena.data() + col.word[r];
-          PutLength(at, t.size());
-          std::memcpy(at + LengthSize(t.size()), t.data(), t.size());
-          break;
-        }
-      }
-      const size_t start = col.arena.Extend(need);
-      char* at = col.arena.data() + start;
-      col.word[r] = static_cast<int64_t>(start);
+    case Value::Kind::Null: return 0;
+    case Value::Kind::Integer: return v.integer();
+    case Value::Kind::Double: return std::bit_cast<int64_t>(v.real());
+    case Value::Kind::Decimal: return v.thousandths();
+    case Value::Kind::Text: break;
+  }
+  const std::string& t = v.text();
+  const size_t need = LengthSize(t.size()) + t.size();
+  if (!in_place && r > 0 && col.kind[r - 1] == Value::Kind::Text && TextAt(col, r - 1) == t) {
+    col.shares_texts = true;
+    return Word(col, r - 1);
+  }
+  if (in_place && col.kind[r] == Value::Kind::Text && !col.shares_texts) {
+    const std::string_view old = TextAt(col, r);
+    if (need <= LengthSize(old.size()) + old.size()) {
+      const int64_t word = Word(col, r);
+      char* at = col.arena.data() + word;
       PutLength(at, t.size());
       std::memcpy(at + LengthSize(t.size()), t.data(), t.size());
-      break;
+      return word;
     }
   }
-  col.kind[r] = v.kind();
+  const size_t start = col.arena.Extend(need);
+  char* at = col.arena.data() + start;
+  PutLength(at, t.size());
+  std::memcpy(at + LengthSize(t.size()), t.data(), t.size());
+  return static_cast<int64_t>(start);
+}
+
+// Row r's cell rewritten with v.
+void CellStore::Write(Column& col, size_t r, const Value& v) {
+  col.keys_valid = false;
+  SetWord(col, r, Store(col, r, v, true), rows_);
+  col.kind.Set(r, v.kind(), rows_);
 }
 
 size_t CellStore::Append(const std::vector<Value>& row) {
   static const Value kNull;
   for (size_t c = 0; c < cols_.size(); ++c) {
     Column& col = cols_[c];
-    col.kind.push_back(Value::Kind::Null);
-    col.word.push_back(0);
-    Write(col, rows_, c < row.size() ? row[c] : kNull, false);
+    const Value& v = c < row.size() ? row[c] : kNull;
+    col.keys_valid = false;
+    PushWord(col, Store(col, rows_, v, false), rows_);
+    col.kind.Push(v.kind(), rows_);
   }
   return rows_++;
 }
@@ -205,29 +227,29 @@ void CellStore::Replace(size_t r, const std::vector<Value>& row) {
   Value old;
   for (size_t c = 0; c < cols_.size() && c < row.size(); ++c) {
     Read(r, c, &old);
-    if (!Same(old, row[c])) Write(cols_[c], r, row[c], true);
+    if (!Same(old, row[c])) Write(cols_[c], r, row[c]);
   }
 }
 
 void CellStore::Replace(size_t r, size_t c, const Value& value) {
   Column& col = cols_[c];
   if (value.kind() == Value::Kind::Text && col.kind[r] == Value::Kind::Text) {
-    if (TextAt(col, r) != value.text()) Write(col, r, value, true);
+    if (TextAt(col, r) != value.text()) Write(col, r, value);
     return;
   }
   Value old;
   Read(r, c, &old);
-  if (!Same(old, value)) Write(cols_[c], r, value, true);
+  if (!Same(old, value)) Write(cols_[c], r, value);
 }
 
 void CellStore::Read(size_t r, size_t c, Value* out) const {
   const Column& col = cols_[c];
   switch (col.kind[r]) {
     case Value::Kind::Null: out->SetNull(); break;
-    case Value::Kind::Integer: out->AssignInteger(col.word[r]); break;
-    case Value::Kind::Double: out->AssignDouble(std::bit_cast<double>(col.word[r])); break;
+    case Value::Kind::Integer: out->AssignInteger(Word(col, r)); break;
+    case Value::Kind::Double: out->AssignDouble(std::bit_cast<double>(Word(col, r))); break;
     case Value::Kind::Text: out->AssignText(TextAt(col, r)); break;
-    case Value::Kind::Decimal: out->AssignDecimal(col.word[r]); break;
+    case Value::Kind::Decimal: out->AssignDecimal(Word(col, r)); break;
   }
 }
 
@@ -259,17 +281,17 @@ void CellStore::BuildKeys(Column& col) {
       case Value::Kind::Null: seen[0] = true; break;
       case Value::Kind::Integer:
         k.kind_rank[r] = 1, seen[1] = true;
-        k.payload[r] = NumberKey(static_cast<double>(col.word[r]));
+        k.payload[r] = NumberKey(static_cast<double>(Word(col, r)));
         only_decimals = false;
         break;
       case Value::Kind::Double:
         k.kind_rank[r] = 1, seen[1] = true;
-        k.payload[r] = NumberKey(std::bit_cast<double>(col.word[r]));
+        k.payload[r] = NumberKey(std::bit_cast<double>(Word(col, r)));
         only_decimals = false;
         break;
       case Value::Kind::Decimal:
         k.kind_rank[r] = 1, seen[1] = true;
-        k.payload[r] = NumberKey(ThousandthsToDouble(col.word[r]));
+        k.payload[r] = NumberKey(ThousandthsToDouble(Word(col, r)));
         ++decimals;
         break;
       case Value::Kind::Text: {
@@ -291,7 +313,7 @@ void CellStore::BuildKeys(Column& col) {
         [&k](uint32_t r, uint64_t rank) { k.payload[r] = rank; });
   if (decimals > 0 && only_decimals) {
     for (size_t r = 0; r < rows; ++r)
-      if (col.kind[r] == Value::Kind::Decimal) k.payload[r] = static_cast<uint64_t>(col.word[r]) ^ (uint64_t{1} << 63);
+      if (col.kind[r] == Value::Kind::Decimal) k.payload[r] = static_cast<uint64_t>(Word(col, r)) ^ (uint64_t{1} << 63);
   }
   if (int(seen[0]) + int(seen[1]) + int(seen[2]) <= 1) k.kind_rank.clear();
   col.keys_valid = true;

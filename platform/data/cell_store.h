@@ -2,13 +2,17 @@
 // The cells of a client-side recordset, kept by column: per column one kind byte and one 64-bit
 // word per row (the integer, the bits of the double, or the place of a text), and one text
 // arena in which every text is stored once, behind its length (rows appended in a run with the
-// same text share it). A row costs 9 bytes per field plus its texts; no row is an object of its
-// own, so a million rows are a few arrays. The arrays grow without being copied (bulk_memory.h):
-// a store holds about what its rows need.
+// same text share it). The word is kept as two 32-bit halves, and the kinds and each half hold a
+// single value for the whole column until a row differs from it: a column of texts or of small
+// integers costs 4 bytes a row plus its texts, a column of doubles 8, a column of Null nothing,
+// a column of mixed kinds 9 at most. No row is an object of its own, so a million rows are a few
+// arrays. The arrays grow without being copied (bulk_memory.h): a store holds about what its
+// rows need.
 //
 // For sorting, a column also yields one order key per row (OrderKeys): the texts ranked by the
 // JET collation, the numbers as ordered bits, Null before numbers before texts, as
 // CompareForSort orders values. The keys are kept until a cell of the column changes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -58,16 +62,64 @@ class CellStore {
   void Sort(std::vector<int>* order, const std::vector<SortKey>& keys);
 
  private:
+  // One value per row, held once while every row has the same: the rows' own array is made at
+  // the first row that differs.
+  template <typename T>
+  class Shared {
+   public:
+    T operator[](size_t r) const { return own_.size() > 0 ? own_[r] : same_; }
+    // Row `rows` (the column's rows so far) added with v.
+    void Push(T v, size_t rows) {
+      if (own_.size() == 0) {
+        if (rows == 0) same_ = v;
+        if (rows == 0 || v == same_) return;
+        Spread(rows);
+      }
+      own_.push_back(v);
+    }
+    // Row r of `rows` set to v.
+    void Set(size_t r, T v, size_t rows) {
+      if (own_.size() == 0) {
+        if (v == same_) return;
+        Spread(rows);
+      }
+      own_[r] = v;
+    }
+
+   private:
+    void Spread(size_t rows) {
+      own_.Extend(rows);
+      std::fill_n(own_.data(), rows, same_);
+    }
+    T same_{};
+    GrowingArray<T> own_;
+  };
+
   struct Column {
-    GrowingArray<Value::Kind> kind;
-    GrowingArray<int64_t> word;  // for a text, where it starts in the arena
+    Shared<Value::Kind> kind;
+    // The word's low half, and its high half plus the low half's sign bit (modulo 2^32), so that
+    // a word that fits 32 bits as a signed number has a high half of 0 (a text's place below
+    // 2 GB, a small integer, Null): the high halves of such a column stay one shared value.
+    Shared<uint32_t> low, high;
     GrowingArray<char> arena;    // texts: a length (7 bits a byte, high bit = more) and the bytes
     bool shares_texts = false;   // some rows share the bytes of one text: none is written over
     OrderKeys keys;
     bool keys_valid = false;
   };
 
-  static void Write(Column& col, size_t r, const Value& v, bool in_place);
+  // The word of row r (for a text, where it starts in the arena).
+  static int64_t Word(const Column& col, size_t r) {
+    const uint32_t low = col.low[r];
+    const uint32_t high = col.high[r] - (low >> 31);
+    return static_cast<int64_t>((uint64_t{high} << 32) | low);
+  }
+  // Row r of a column of `rows` rows set to the word; the word added as row `rows`.
+  static void SetWord(Column& col, size_t r, int64_t word, size_t rows);
+  static void PushWord(Column& col, int64_t word, size_t rows);
+  // The word that holds v in row r: a text is stored in the arena first (written over the row's
+  // own text when `in_place` and it fits, or shared with the row before when appended).
+  static int64_t Store(Column& col, size_t r, const Value& v, bool in_place);
+  void Write(Column& col, size_t r, const Value& v);
   static std::string_view TextAt(const Column& col, size_t r);
   void BuildKeys(Column& col);
   void Grow(size_t n);

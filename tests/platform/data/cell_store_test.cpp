@@ -1,11 +1,18 @@
 // The cells of a store grown well past the heap: every cell reads back as written, after a text of
-// megabytes, texts rewritten in place and rewritten longer, and a sort.
+// megabytes, texts rewritten in place and rewritten longer, and a sort; and every value reads back
+// whether its column holds one shared value or a value per row.
 #include "platform/data/cell_store.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <limits>
+
 #include <string>
 #include <vector>
+
+#include "tests/support/memoria.h"
 
 namespace kyx::data {
 namespace {
@@ -72,6 +79,76 @@ TEST(CellStoreGrowth, RowsSharingATextKeepItWhenOneOfThemIsRewritten) {
   store.Replace(expected.size() - 1, 0, Value("Q"));
   expected.back() = "Q";
   for (size_t r = 0; r < expected.size(); ++r) ASSERT_EQ(store.TextAt(r, 0), expected[r]) << r;
+}
+
+// The value's kind and bits (a double by its bits, so that -0 is not 0).
+std::string Exact(const Value& v) {
+  const std::string kind = std::to_string(static_cast<int>(v.kind())) + ":";
+  switch (v.kind()) {
+    case Value::Kind::Null: return kind;
+    case Value::Kind::Integer: return kind + std::to_string(v.integer());
+    case Value::Kind::Double: return kind + std::to_string(std::bit_cast<int64_t>(v.real()));
+    case Value::Kind::Decimal: return kind + std::to_string(v.thousandths());
+    case Value::Kind::Text: return kind + v.text();
+  }
+  return kind;
+}
+
+TEST(CellStoreShared, EveryValueReadsBackWhenItsColumnStopsSharingOne) {
+  // Words at the edges of their halves (a high half that the low half's sign does or does not
+  // tell), and kinds changing: a column holding `first` in every row takes `v` in one row, as an
+  // appended row (column 0) and as a rewrite (column 1), and then one more row of `first`.
+  using L = std::numeric_limits<int64_t>;
+  const std::vector<Value> values = {
+      Value(), Value(int64_t{0}), Value(int64_t{1}), Value(int64_t{-1}), Value(int64_t{INT32_MAX}),
+      Value(int64_t{INT32_MIN}), Value(int64_t{INT32_MAX} + 1), Value(int64_t{INT32_MIN} - 1),
+      Value(int64_t{UINT32_MAX}), Value(int64_t{1} << 32), Value(-(int64_t{1} << 32)), Value(L::max()), Value(L::min()),
+      Value(0.0), Value(-0.0), Value(1.5), Value(-2.25e300), Value::Decimal(-1), Value::Decimal(int64_t{1} << 40),
+      Value(""), Value("NORD"), Value("SUD")};
+  Value got;
+  for (const Value& first : values) {
+    for (const Value& v : values) {
+      CellStore store;
+      store.Reset(2);
+      for (int r = 0; r < 4; ++r) store.Append({r == 2 ? v : first, first});
+      store.Replace(2, 1, v);
+      store.Append({first, first});
+      for (size_t r = 0; r < 5; ++r) {
+        for (size_t c = 0; c < 2; ++c) {
+          store.Read(r, c, &got);
+          ASSERT_EQ(Exact(got), Exact(r == 2 ? v : first)) << "first " << Exact(first) << ", then " << Exact(v)
+                                                           << ": row " << r << " column " << c;
+          ASSERT_EQ(store.KindAt(r, c), (r == 2 ? v : first).kind());
+        }
+      }
+    }
+  }
+}
+
+TEST(CellStoreShared, AResultsColumnsCostWhatTheirRowsHold) {
+  // A result's shape: a code per row, an amount, a column left Null, a text every row repeats and
+  // a small count. Words that fit 32 bits, and what every row shares, cost nothing beyond their
+  // half words: about 26 bytes a row here, where a kind byte and a full word per cell took 55.
+  constexpr size_t kRows = 500000;
+  if (kBulkAddressChecked) GTEST_SKIP() << "the checks' shadow memory says nothing of what the store holds";
+  if (!test::AzzeraPicco() || test::MemoriaResidente() < 0) GTEST_SKIP() << "the system does not tell its memory";
+  const int64_t prima = test::MemoriaResidente();
+  CellStore store;
+  store.Reset(5);
+  std::vector<Value> row = {Value(""), Value(0.0), Value(), Value("EUR"), Value(int64_t{0})};
+  for (size_t r = 0; r < kRows; ++r) {
+    row[0].AssignText("K" + std::to_string(10000000 + r));
+    row[1].AssignDouble(static_cast<double>(r) / 8);
+    row[4].AssignInteger(static_cast<int64_t>(r % 1000));
+    store.Append(row);
+  }
+  const int64_t tenuta = test::MemoriaResidente() - prima;
+  EXPECT_LT(tenuta, static_cast<int64_t>(kRows) * 36) << (tenuta >> 20) << " MB for " << kRows << " rows";
+  Value v;
+  store.Read(kRows - 1, 0, &v);
+  EXPECT_EQ(v.text(), "K" + std::to_string(10000000 + kRows - 1));
+  store.Read(kRows - 1, 4, &v);
+  EXPECT_EQ(v.integer(), static_cast<int64_t>((kRows - 1) % 1000));
 }
 
 }  // namespace
