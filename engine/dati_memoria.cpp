@@ -335,19 +335,19 @@ void Scrivi_Dati_Memoria() {
     }
   }
   st.reset();
-  // The indexes are built on a thread of their own while the window, gated for the run, keeps its
-  // events: each is one statement of a few tenths of a second on a big result.
-  if (senza_indici) (void)host::LongWork::Aside([&indici] { return Rimetti_Indici(indici); });
-  // The commit, and then the copy's memory and the written pages going back, take a while on a
-  // result of hundreds of thousands of rows: they run on a thread of their own while the window,
-  // gated for the run, keeps its events. The heaps are not trimmed: a trim walks a heap with it
-  // locked, and the window's thread would wait on it; the memory freed here serves the outline
-  // and the finishing that follow.
-  if (transazione) (void)host::LongWork::Aside([] { return Cn_MDB3->Commit(); });
-  host::LongWork::Aside([&m] {
+  // The copy is in the table now: its memory goes back before the indexes' sorts take theirs, so
+  // that the two never stand side by side. The copy's memory going back, each index (one
+  // statement of a few tenths of a second on a big result), the commit and then the written pages
+  // going back run on a thread of their own while the window, gated for the run, keeps its
+  // events. The heaps are not trimmed here: a trim walks a heap with it locked, and the window's
+  // thread would wait on it; the memory freed here serves the outline and the finishing that
+  // follow.
+  (void)host::LongWork::Aside([&m, &indici, senza_indici] {
     m = Dati_Memoria{};
-    data::ReleaseCaches({Cn_MDB3.get()});
+    return senza_indici ? Rimetti_Indici(indici) : data::Status::Ok();
   });
+  if (transazione) (void)host::LongWork::Aside([] { return Cn_MDB3->Commit(); });
+  host::LongWork::Aside([] { data::ReleaseCaches({Cn_MDB3.get()}); });
 }
 
 }  // namespace kyx

@@ -13,6 +13,7 @@
 #include "layouts/file_layout.h"
 #include "layouts/layout.h"
 #include "layouts/stato_layout.h"
+#include "platform/data/release_memory.h"
 #include "platform/data/static_recordset.h"
 #include "platform/files/files.h"
 #include "platform/host/host.h"
@@ -165,6 +166,10 @@ bool Carica_Layout(int16_t Passo, const std::string& Nome_File, bool Aggiorna) {
     // A saved result of half a million rows takes a second to read: read on a thread of its own
     // (nothing else sees the new recordset yet) while the window's events run.
     const std::string percorso = files::native_path(file_1);
+    // It is read beside the result on show: what the heaps hold free (the shown result's sorts and
+    // derived columns leave some) goes back to the system first, since the new cells take memory
+    // of their own (bulk_memory.h) and the free memory would stand beside them.
+    data::ReleaseMemory({});
     const data::Status s = host::LongWork::Aside([&] { return risultato->Load(percorso); });
     if (!s.ok()) {
       Avviso(file_1, s.ToString());
