@@ -63,24 +63,25 @@ class CellStore {
 
  private:
   // One value per row, held once while every row has the same: the rows' own array is made at
-  // the first row that differs.
+  // the first row that differs. Until then the array holds the one value, and a row's index is
+  // masked to 0, so that reading a row costs the same, with no branch, either way.
   template <typename T>
   class Shared {
    public:
-    T operator[](size_t r) const { return own_.size() > 0 ? own_[r] : same_; }
+    T operator[](size_t r) const { return own_[r & mask_]; }
     // Row `rows` (the column's rows so far) added with v.
     void Push(T v, size_t rows) {
-      if (own_.size() == 0) {
-        if (rows == 0) same_ = v;
-        if (rows == 0 || v == same_) return;
+      if (mask_ == 0) {
+        if (rows == 0) return own_.push_back(v);
+        if (v == own_[0]) return;
         Spread(rows);
       }
       own_.push_back(v);
     }
     // Row r of `rows` set to v.
     void Set(size_t r, T v, size_t rows) {
-      if (own_.size() == 0) {
-        if (v == same_) return;
+      if (mask_ == 0) {
+        if (v == own_[0]) return;
         Spread(rows);
       }
       own_[r] = v;
@@ -88,11 +89,12 @@ class CellStore {
 
    private:
     void Spread(size_t rows) {
-      own_.Extend(rows);
-      std::fill_n(own_.data(), rows, same_);
+      own_.Extend(rows - 1);
+      std::fill_n(own_.data() + 1, rows - 1, own_[0]);
+      mask_ = ~size_t{0};
     }
-    T same_{};
     GrowingArray<T> own_;
+    size_t mask_ = 0;
   };
 
   struct Column {
