@@ -18,6 +18,8 @@
 #include "common/modello.h"
 #include "common/opzioni.h"
 #include "common/stato.h"
+#include "common/stato_db.h"
+#include "platform/files/files.h"
 #include "platform/host/host.h"
 #include "export/installa/installa_esporta.h"
 #include "layouts/installa/installa_layout.h"
@@ -232,6 +234,26 @@ double picco_totale = 0;
 void Azzera_Picco() {
   picco_totale = std::max(picco_totale, Picco_Rss());
   std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double Shell_Descrizioni(const std::string& cartella) {
+  const std::string origine = files::native_path(File_MDB1);
+  const std::string destinazione = cartella + "/shell_descrizioni.db";
+  std::filesystem::remove(destinazione);
+  std::string script = ".output /dev/null\n" + StorageSettings(*Cn_MDB1) + ".output stdout\n";
+  for (const std::string& sql : SchemaForShell(origine, {"KYX_DS_20F"})) script += sql + ";\n";
+  script += "ATTACH '" + origine + "' AS kyx;\nBEGIN;\nINSERT INTO main.KYX_DS_20F SELECT * FROM kyx.KYX_DS_20F;\nCOMMIT;\n";
+  return RunShell(destinazione, script, cartella + "/shell_descrizioni.sql");
+}
+
+void Stampa_Shell(const std::vector<double>& shell, const std::vector<Misura>& misure, const char* rapporto) {
+  std::vector<Misura> s;
+  for (double x : shell) s.push_back(Misura{x, 0, 0, 0, 0});
+  Stampa("sqlite3 shell, same rows", s, "(no window: its gap is not measured)");
+  std::vector<double> m;
+  for (const Misura& x : misure) m.push_back(x.secondi);
+  const double riferimento = Mediana(shell);
+  if (!m.empty() && riferimento > 0) std::printf("  %-34s %9.2f x\n", rapporto, Mediana(m) / riferimento);
 }
 
 void Stampa_Picco(const char* passo) {

@@ -114,6 +114,14 @@ double Mediana(std::vector<double> v);
 // ran more than once), the gaps over 0.25 s and `nota`; then its peak memory when it was taken.
 void Stampa(const std::string& nome, const std::vector<Misura>& m, const std::string& nota = "");
 
+// The sqlite3 shell storing the description rows the program's descriptions database holds (the
+// rows a login's update stored) into a table of the same schema and index in `cartella`, in one
+// transaction, with the storage settings of the program's own connection: seconds, -1 when the
+// shell failed.
+double Shell_Descrizioni(const std::string& cartella);
+// The shell's line for its runs `shell`, and the ratio of the median of `misure` to the shell's.
+void Stampa_Shell(const std::vector<double>& shell, const std::vector<Misura>& misure, const char* rapporto);
+
 // A line of the process's status (/proc/PID/status) in MB: the peak resident memory ("VmHWM:")
 // by default, or the resident now ("VmRSS:"); this process's by default. -1 when missing.
 double Memoria(const char* campo = "VmHWM:", const std::string& processo = "self");

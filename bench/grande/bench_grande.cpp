@@ -126,18 +126,6 @@ void Prepara_Cartella(Contesto& c) {
 
 // ---- Steps ----
 
-// The sqlite3 shell storing the description rows our update stored, into a table of the same
-// schema and index, in one transaction, with the same storage settings.
-double Shell_Descrizioni(const Contesto& c) {
-  const std::string origine = Descrizioni_Db();
-  const std::string destinazione = c.cartella + "/shell_descrizioni.db";
-  fs::remove(destinazione);
-  std::string script = ".output /dev/null\n" + bench::StorageSettings(*Cn_MDB1) + ".output stdout\n";
-  for (const std::string& sql : bench::SchemaForShell(origine, {"KYX_DS_20F"})) script += sql + ";\n";
-  script += "ATTACH '" + origine + "' AS kyx;\nBEGIN;\nINSERT INTO main.KYX_DS_20F SELECT * FROM kyx.KYX_DS_20F;\nCOMMIT;\n";
-  return bench::RunShell(destinazione, script, c.cartella + "/shell_descrizioni.sql");
-}
-
 // The first login as the program makes it at start with "/AUTO": the definitions, then every
 // description into an empty descriptions database. Run again: disconnected, the descriptions
 // database deleted and made anew empty, "Data" reset, and "Server" pressed.
@@ -166,20 +154,12 @@ bool Passo_Accesso(Contesto& c, int volte) {
     auto [e0, e1] = c.host->Step("Aggiornamento elementi Layout", da);
     if (e0 > 0) elementi.push_back(Misura_Tra(*c.sonda, e0, e1 > 0 ? e1 : a));
     righe = bench::CountRows(Descrizioni_Db(), "KYX_DS_20F");
-    shell.push_back(Shell_Descrizioni(c));
+    shell.push_back(Shell_Descrizioni(c.cartella));
   }
   Stampa("first login (\"/AUTO\", defaults)", accesso, bench::Grouped(righe) + " code rows");
   Stampa("  of which the description update", descrizioni);
   Stampa("  of which the layouts' elements", elementi);
-  std::vector<Misura> s;
-  for (double x : shell) s.push_back(Misura{x, 0, 0, 0, 0});
-  Stampa("sqlite3 shell, same rows", s, "(no window: its gap is not measured)");
-  std::vector<double> a, b;
-  for (const Misura& m : accesso) a.push_back(m.secondi);
-  std::sort(a.begin(), a.end());
-  std::sort(shell.begin(), shell.end());
-  if (!shell.empty() && shell[shell.size() / 2] > 0)
-    std::printf("  %-34s %9.2f x\n", "first login / shell (medians)", a[a.size() / 2] / shell[shell.size() / 2]);
+  Stampa_Shell(shell, accesso, "first login / shell (medians)");
   return true;
 }
 

@@ -16,7 +16,8 @@
 // --steps picks steps by name, comma-separated (all by default):
 //   accesso      the first login with the default options in SQL mode: the definitions from the
 //                master images of KYXMASTER, then every description from KYX_DS_00F into an
-//                empty descriptions database
+//                empty descriptions database, and the sqlite3 shell storing the same description
+//                rows in one transaction, in the same run
 //   scarico      the download of a new data set from the local data-sets menu: the sales from
 //                KYXMASTER, the orders from KYXORD (each run into an empty data-set database)
 //   elaborazione the layout "Prodotti per linea" from the structure tree, the database running
@@ -410,6 +411,7 @@ double Tempo_Esecuzione(const Contesto& c, const std::string& sql) {
 // "Server" pressed.
 void Passo_Accesso(Contesto& c, int volte) {
   std::vector<Misura> accesso, descrizioni;
+  std::vector<double> shell;
   int64_t righe = 0;
   for (int i = 0; i < volte; ++i) {
     if (i > 0) {
@@ -430,10 +432,12 @@ void Passo_Accesso(Contesto& c, int volte) {
     if (d0 > 0) descrizioni.push_back(Misura_Tra(*c.sonda, d0, d1 > 0 ? d1 : da + m.secondi));
     accesso.push_back(m);
     righe = bench::CountRows(files::native_path(File_MDB1), "KYX_DS_20F");
+    shell.push_back(Shell_Descrizioni(c.cartella));
     if (m.secondi > 60) break;
   }
   Stampa("1. first login, SQL (\"/AUTO\")", accesso, bench::Grouped(righe) + " code rows");
   Stampa("   of which the description update", descrizioni);
+  Stampa_Shell(shell, descrizioni, "description update / shell (medians)");
 }
 
 // A new data set from the local data-sets menu: "DatiLocali", "Nuovo", "Esegui", as the user does
