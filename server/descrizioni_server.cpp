@@ -36,10 +36,6 @@ constexpr std::size_t kLarghezza_Descrizione = 40;
 // code and the description.
 constexpr int32_t kTesta_Riga = 9;
 
-// Rows stored between two commits. A commit waits for the disk: once per row, a full update of
-// a million rows would spend its time waiting; the rows stored before a failure are committed all
-// the same (see Conferma), as they were row by row.
-constexpr int64_t kRighe_Per_Transazione = 100000;
 // Blocks one update reads at most (2^24 blocks of 8192 bytes: 128 GiB of descriptions).
 constexpr int64_t kMassimo_Blocchi = int64_t{1} << 24;
 
@@ -58,13 +54,6 @@ void Inizia() {
   if (Cn_MDB1 && !Cn_MDB1->InTransaction()) Cn_MDB1->BeginTransaction();
 }
 
-// Commits the rows stored since Inizia. False when the commit failed (the rows are then lost).
-// A commit writes out the pages of a hundred thousand rows: the window's events run meanwhile.
-bool Conferma() {
-  if (!Cn_MDB1 || !Cn_MDB1->InTransaction()) return true;
-  data::Connection& Cn = *Cn_MDB1;
-  return host::LongWork::Aside([&Cn] { return Cn.Commit(); }).ok();
-}
 
 void Mostra_Conteggio(const std::string& Pannello, int64_t Righe) {
   host::host().SetPanel(Pannello, vb::Format(Righe, "\\ ###,###\\ "));
@@ -501,7 +490,7 @@ bool Memorizza(std::size_t Numero, int64_t& Righe, int64_t& Da_Compattare) {
       if (Da_Compattare >= Compatta_Descrizioni) {
         if (Spazio_Da_Recuperare()) {
           if (!In_Attesa.Memorizza() || !Diretto.Scrivi()) return false;
-          Conferma();
+          Conferma_Descrizioni();
           Diretto.Rilascia();
           Apri_MDB1(false, true);
           Colonne_Rs = Colonne{};
@@ -566,6 +555,12 @@ void Avvisa_Codici_Troppo_Lunghi() {
   Codici_Troppo_Lunghi = 0;
 }
 
+bool Conferma_Descrizioni() {
+  if (!Cn_MDB1 || !Cn_MDB1->InTransaction()) return true;
+  data::Connection& Cn = *Cn_MDB1;
+  return host::LongWork::Aside([&Cn] { return Cn.Commit(); }).ok();
+}
+
 bool Aggiorna_Descrizioni_Server(const std::string& Pannello) {
   host::host().SetPanel(Pannello, "");
   // Whatever ends the update, the rows left out for their code are told once.
@@ -612,7 +607,7 @@ bool Aggiorna_Descrizioni_Server(const std::string& Pannello) {
   int64_t Da_Compattare = 0;
   // Whatever ends the update, the rows stored so far are committed.
   struct Al_Termine {
-    ~Al_Termine() { Conferma(); }
+    ~Al_Termine() { Conferma_Descrizioni(); }
   } Al_Termine;
   Colonne_Rs = Colonne{};
   Annullati.Accendi();
@@ -650,8 +645,8 @@ bool Aggiorna_Descrizioni_Server(const std::string& Pannello) {
     if (Inviata) Invia_Richiesta(Richiesta_Descrizioni(Ultima_Data, false));
     Inizia();
     if (!Memorizza(Numero, Righe, Da_Compattare)) e = Esito::kErrore_Database;
-    if (Righe - Confermate >= kRighe_Per_Transazione) {
-      if (!Conferma()) {
+    if (Righe - Confermate >= kRighe_Per_Transazione_Descrizioni) {
+      if (!Conferma_Descrizioni()) {
         if (Inviata) Scarta_Risposta();
         return false;
       }
@@ -674,7 +669,7 @@ bool Aggiorna_Descrizioni_Server(const std::string& Pannello) {
   Inizia();
   const bool Annullati_Tolti = Annullati.Togli(Forse_Eventi);
   // "Data" moves on only once every row is on disk, in the file put in place.
-  if (!Conferma()) return false;
+  if (!Conferma_Descrizioni()) return false;
   Aggiunti.Spegni();
   Diretto.Rilascia();
   Copia.Confermata = true;

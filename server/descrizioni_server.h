@@ -47,6 +47,16 @@ bool Termina_Serie_Descrizioni(bool* Annullati_Tolti);
 // given up.
 void Chiudi_Serie_Descrizioni();
 
+// Commits the rows stored in the descriptions database's open transaction. A commit writes out
+// the pages of a hundred thousand rows: the window's events run meanwhile. False when the commit
+// failed (the rows are then lost); true with no transaction open.
+bool Conferma_Descrizioni();
+// Rows an update stores between two commits. A commit waits for the disk: once per row, a full
+// update of a million rows would spend its time waiting; in one transaction, its pages would
+// pile up for one long commit at the end. The rows stored before a failure are committed all the
+// same, as they were row by row.
+inline constexpr int64_t kRighe_Per_Transazione_Descrizioni = 100000;
+
 // A row whose code (trailing blanks aside) is longer than the 30 characters of S_DS_CODI is not
 // stored, and counted. Each update starts the count at zero and ends by telling it in one
 // message when it is not zero.

@@ -81,6 +81,7 @@ bool Aggiorna_Descrizioni_SQL(const std::string& Pannello) {
   // The rows come from the database in blocks while they are read: a read cut off half-way (a
   // lost link) leaves the update incomplete, never taken for the end of the rows.
   data::Status Lettura;
+  int64_t Confermate = 0;
   for (; !Rs.AfterLast(); Lettura = Rs.MoveNext()) {
     ++Righe;
     // Status, key, code, progressive, description, as the query names them.
@@ -88,6 +89,14 @@ bool Aggiorna_Descrizioni_SQL(const std::string& Pannello) {
                                       Testo(Rs.Field(2), Codice), Testo(Rs.Field(4), Descrizione))) {
       Completo = false;
       break;
+    }
+    // Committed as the server's update commits, the window's events running meanwhile.
+    if (Righe - Confermate >= kRighe_Per_Transazione_Descrizioni) {
+      if (!Conferma_Descrizioni() || !Cn_MDB1->BeginTransaction().ok()) {
+        Completo = false;
+        break;
+      }
+      Confermate = Righe;
     }
     // The count and the window's events, at most every Intervallo_Eventi_Descrizioni: a million
     // rows come in seconds.
@@ -106,7 +115,7 @@ bool Aggiorna_Descrizioni_SQL(const std::string& Pannello) {
   // row is on disk.
   bool Annullati_Tolti = false;
   if (Completo && !Termina_Serie_Descrizioni(&Annullati_Tolti)) Completo = false;
-  if (Cn_MDB1 && Cn_MDB1->InTransaction() && !Cn_MDB1->Commit().ok()) Completo = false;
+  if (!Conferma_Descrizioni()) Completo = false;
   Chiudi_Serie_Descrizioni();
   Chiudi_DB_SQL();
   Mostra_Conteggio(Pannello, Righe);
