@@ -36,6 +36,11 @@ constexpr std::size_t kLarghezza_Descrizione = 40;
 // code and the description.
 constexpr int32_t kTesta_Riga = 9;
 
+// Rows stored between two commits. A commit waits for the disk: once per row, a full update of
+// a million rows would spend its time waiting; in one transaction, its pages would pile up for one
+// long commit at the end. The rows stored before a failure are committed all the same (see
+// Conferma_Descrizioni), as they were row by row.
+constexpr int64_t kRighe_Per_Transazione = 100000;
 // Blocks one update reads at most (2^24 blocks of 8192 bytes: 128 GiB of descriptions).
 constexpr int64_t kMassimo_Blocchi = int64_t{1} << 24;
 
@@ -53,7 +58,6 @@ const std::string& Colonna_Descrizione(int64_t n) {
 void Inizia() {
   if (Cn_MDB1 && !Cn_MDB1->InTransaction()) Cn_MDB1->BeginTransaction();
 }
-
 
 void Mostra_Conteggio(const std::string& Pannello, int64_t Righe) {
   host::host().SetPanel(Pannello, vb::Format(Righe, "\\ ###,###\\ "));
@@ -561,6 +565,14 @@ bool Conferma_Descrizioni() {
   return host::LongWork::Aside([&Cn] { return Cn.Commit(); }).ok();
 }
 
+bool Conferma_Ogni_Blocco(int64_t Righe, int64_t& Confermate) {
+  if (Righe - Confermate < kRighe_Per_Transazione) return true;
+  if (!Conferma_Descrizioni()) return false;
+  Confermate = Righe;
+  Inizia();
+  return true;
+}
+
 bool Aggiorna_Descrizioni_Server(const std::string& Pannello) {
   host::host().SetPanel(Pannello, "");
   // Whatever ends the update, the rows left out for their code are told once.
@@ -645,12 +657,9 @@ bool Aggiorna_Descrizioni_Server(const std::string& Pannello) {
     if (Inviata) Invia_Richiesta(Richiesta_Descrizioni(Ultima_Data, false));
     Inizia();
     if (!Memorizza(Numero, Righe, Da_Compattare)) e = Esito::kErrore_Database;
-    if (Righe - Confermate >= kRighe_Per_Transazione_Descrizioni) {
-      if (!Conferma_Descrizioni()) {
-        if (Inviata) Scarta_Risposta();
-        return false;
-      }
-      Confermate = Righe;
+    if (!Conferma_Ogni_Blocco(Righe, Confermate)) {
+      if (Inviata) Scarta_Risposta();
+      return false;
     }
     Mostra_Conteggio(Pannello, Righe);
     Forse_Eventi();

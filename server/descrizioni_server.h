@@ -51,11 +51,10 @@ void Chiudi_Serie_Descrizioni();
 // the pages of a hundred thousand rows: the window's events run meanwhile. False when the commit
 // failed (the rows are then lost); true with no transaction open.
 bool Conferma_Descrizioni();
-// Rows an update stores between two commits. A commit waits for the disk: once per row, a full
-// update of a million rows would spend its time waiting; in one transaction, its pages would
-// pile up for one long commit at the end. The rows stored before a failure are committed all the
-// same, as they were row by row.
-inline constexpr int64_t kRighe_Per_Transazione_Descrizioni = 100000;
+// Once 100,000 rows more than at the last commit are stored (`Righe`, counted by the update;
+// `Confermate`, the count at the last commit), commits them as Conferma_Descrizioni does and
+// opens the next transaction. False when the commit failed.
+bool Conferma_Ogni_Blocco(int64_t Righe, int64_t& Confermate);
 
 // A row whose code (trailing blanks aside) is longer than the 30 characters of S_DS_CODI is not
 // stored, and counted. Each update starts the count at zero and ends by telling it in one

@@ -91,12 +91,9 @@ bool Aggiorna_Descrizioni_SQL(const std::string& Pannello) {
       break;
     }
     // Committed as the server's update commits, the window's events running meanwhile.
-    if (Righe - Confermate >= kRighe_Per_Transazione_Descrizioni) {
-      if (!Conferma_Descrizioni() || !Cn_MDB1->BeginTransaction().ok()) {
-        Completo = false;
-        break;
-      }
-      Confermate = Righe;
+    if (!Conferma_Ogni_Blocco(Righe, Confermate)) {
+      Completo = false;
+      break;
     }
     // The count and the window's events, at most every Intervallo_Eventi_Descrizioni: a million
     // rows come in seconds.
