@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/data/collation.h"
+#include "platform/data/page_cache.h"
 #include "platform/data/sqlite_connection.h"
 #include "tests/platform/data/raw_sqlite.h"
 #include "tests/support/temp_dir.h"
@@ -120,6 +122,51 @@ TEST_F(CatalogTest, NumericColumnsKeepThousandthsAndDoubleColumnsDoubles) {
   cn.Close();
   EXPECT_EQ(RawQuery(path, "SELECT typeof(A), A, typeof(B), B / C FROM T"),
             (Rows{{"integer", "99999999999999999", "real", "3.5"}}));
+}
+
+// An index over more rows than the sort's memory holds is sorted in batches on worker threads and
+// merged: the collation runs on those threads, and the index must come out whole, in its order,
+// with the connection's own sorts left on one thread afterwards.
+TEST_F(CatalogTest, AnIndexSortedInBatchesOnWorkerThreadsIsWholeAndInTheCollationsOrder) {
+  ASSERT_TRUE(cat.CreateTable("T", {TextField("K", 20), Int32Field("N")}).ok());
+  std::unique_ptr<Statement> st;
+  ASSERT_TRUE(cn.BeginTransaction().ok());
+  ASSERT_TRUE(cn.Prepare("INSERT INTO T VALUES (?, ?)", &st).ok());
+  // Keys that only the collation orders: upper and lower case, accents, trailing blanks.
+  const char* const forme[] = {"abc", "ABD", "\xE9t\xE9", "Ete", "zz ", "Zz", "m-n", "mn"};
+  constexpr int kRighe = 40000;
+  uint32_t x = 12345;
+  for (int n = 0; n < kRighe; ++n) {
+    x = x * 1103515245u + 12345u;
+    const std::string k = forme[(x >> 16) % 8] + std::to_string((x >> 8) % 5000);
+    ASSERT_TRUE(st->Bind(1, Value(k)).ok());
+    ASSERT_TRUE(st->Bind(2, Value(int64_t{n})).ok());
+    ASSERT_TRUE(st->Run().ok());
+    st->Reset();
+  }
+  st.reset();
+  ASSERT_TRUE(cn.Commit().ok());
+  {
+    // A small cache makes a small sort memory: the keys go in dozens of batches.
+    PageCacheLimit poche_pagine(&cn, 16);
+    ASSERT_TRUE(cat.CreateIndex("T", "T_K", {"K"}).ok());
+  }
+  const auto una_colonna = [&](const std::string& sql) {
+    std::vector<std::string> valori;
+    std::unique_ptr<Statement> q;
+    bool riga = false;
+    EXPECT_TRUE(cn.Prepare(sql, &q).ok()) << sql;
+    while (q && q->Step(&riga).ok() && riga) valori.push_back(q->Read(0).AsText());
+    return valori;
+  };
+  EXPECT_EQ(una_colonna("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+  EXPECT_EQ(una_colonna("PRAGMA threads"), std::vector<std::string>{"0"});
+  // Read through the index itself, in its order.
+  const std::vector<std::string> chiavi =
+      una_colonna("SELECT K FROM T INDEXED BY " + cn.QuoteName(cn.StoredIndexName("T", "T_K")) + " ORDER BY K");
+  ASSERT_EQ(chiavi.size(), size_t{kRighe});
+  for (size_t i = 1; i < chiavi.size(); ++i)
+    ASSERT_LE(JetCompare(chiavi[i - 1], chiavi[i]), 0) << chiavi[i - 1] << " before " << chiavi[i];
 }
 
 TEST(CatalogClosed, EveryCallOnAClosedConnectionSaysSo) {
