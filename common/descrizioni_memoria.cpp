@@ -111,6 +111,8 @@ class Codici {
     return n;
   }
   size_t numero() const { return inizio_.empty() ? 0 : inizio_.size() - 1; }
+  // Whether code n is `forma`.
+  bool E(size_t n, std::string_view forma) const { return n < numero() && Codice(n) == forma; }
 
  private:
   std::string_view Codice(size_t n) const {
@@ -375,9 +377,17 @@ bool Leggi_Chiave(int64_t chiave, int n, Chiave& k) {
   return true;
 }
 
-// The answer of a key read whole.
-void Da_Chiave(const Chiave& k, const Testi& t, const std::string& forma, Voce* voce) {
-  const size_t numero = k.codici->Trova(forma, Hash(forma));
+// The answer of a key read whole. A pass asks for the codes in the order of its rows, which mostly
+// is the codes' own order, the order they were read and numbered in: the code found last and the
+// one after it are tried before the table, whose probes land anywhere in its memory (on half a
+// million codes, a few cache misses a lookup).
+void Da_Chiave(Chiave& k, const Testi& t, const std::string& forma, Voce* voce) {
+  size_t numero = k.ultimo;
+  if (numero == Codici::kNessuno || !k.codici->E(numero, forma)) {
+    numero = numero == Codici::kNessuno ? numero : numero + 1;
+    if (numero == Codici::kNessuno || !k.codici->E(numero, forma)) numero = k.codici->Trova(forma, Hash(forma));
+  }
+  if (numero != Codici::kNessuno) k.ultimo = numero;
   if (numero == Codici::kNessuno || !t.Leggi(numero, voce)) *voce = Voce();
 }
 

@@ -109,6 +109,14 @@ TEST_F(Memoria, EveryDescriptionOfAKeyReadWholeAnswersAsASeek) {
   for (int n : numeri)
     for (const std::string& c : codici) memoria.push_back(Risposta(10, c, n));
   EXPECT_EQ(memoria, seek);
+  // Asked in any order (backwards, each code twice over, codes skipped), the answers are the same.
+  for (size_t k = 0; k < numeri.size(); ++k)
+    for (size_t i = codici.size(); i-- > 0;) {
+      const std::string& atteso = seek[k * codici.size() + i];
+      EXPECT_EQ(Risposta(10, codici[i], numeri[k]), atteso) << codici[i];
+      EXPECT_EQ(Risposta(10, codici[i], numeri[k]), atteso) << codici[i] << " again";
+      if (i >= 3) EXPECT_EQ(Risposta(10, codici[i - 3], numeri[k]), seek[k * codici.size() + i - 3]);
+    }
   EXPECT_EQ(Cn_MDB1->StatementRuns(), letture) << "every answer from memory";
 }
 
