@@ -177,6 +177,7 @@ struct Chiave {
   std::set<int> previste;
   std::unique_ptr<Codici> codici;
   std::map<int, Testi> testi;
+  size_t ultimo = Codici::kNessuno;  // the number of the code found last
 };
 
 // Description n of one key.
