@@ -2,6 +2,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/impostazioni.h"
 #include "common/stato.h"
@@ -9,6 +10,8 @@
 #include "db/mdb1.h"
 #include "platform/data/forward_recordset.h"
 #include "platform/host/host.h"
+#include "platform/host/long_work.h"
+#include "platform/host/read_ahead.h"
 #include "platform/vb/vb.h"
 #include "server/descrizioni_server.h"
 #include "server/master_sql.h"
@@ -25,11 +28,21 @@ void Mostra_Conteggio(const std::string& Pannello, int64_t Righe) {
 }
 
 // A text field as the row's text: a text as it stands, any other value as its text.
-std::string_view Testo(const data::Value& v, std::string& Appoggio) {
-  if (v.kind() == data::Value::Kind::Text) return v.text();
-  Appoggio = v.AsText();
-  return Appoggio;
+void Testo(const data::Value& v, std::string& Testo_Riga) {
+  if (v.kind() == data::Value::Kind::Text) Testo_Riga.assign(v.text());
+  else Testo_Riga = v.AsText();
 }
+
+// Rows read from the database and not yet stored, as the update applies them.
+struct Riga_Letta {
+  std::string Stato, Codice, Descrizione;
+  int64_t Chiave = 0, Progressivo = 0;
+};
+struct Blocco_Letto {
+  std::vector<Riga_Letta> Righe;  // the first Numero are this block's; the others keep their room
+  size_t Numero = 0;
+};
+constexpr size_t kRighe_Blocco = 2000;
 
 bool Errore_Descrizioni(const std::string& Motivo) {
   Messaggio_Critico("Errore nell'aggiornamento\rdelle Descrizioni\r" + Motivo);
@@ -77,35 +90,55 @@ bool Aggiorna_Descrizioni_SQL(const std::string& Pannello) {
   // inserted without looking it up, and the rows of one code in a row make one insert.
   Inizia_Serie_Descrizioni();
   auto Ultimi_Eventi = std::chrono::steady_clock::now();
-  std::string Stato, Codice, Descrizione;
   // The rows come from the database in blocks while they are read: a read cut off half-way (a
-  // lost link) leaves the update incomplete, never taken for the end of the rows.
+  // lost link) leaves the update incomplete, never taken for the end of the rows. They are read
+  // on a thread of their own, a few blocks ahead of their storing here: the driver's reading and
+  // the descriptions database's writing go on side by side. Nothing else uses the master
+  // database's connection meanwhile: the long work's scope keeps the user away.
+  host::LongWork Lavoro;
   data::Status Lettura;
+  host::ReadAhead<Blocco_Letto> Lettore([&Rs, &Lettura](Blocco_Letto& b) {
+    b.Numero = 0;
+    if (!Lettura.ok()) return false;
+    if (b.Righe.size() < kRighe_Blocco) b.Righe.resize(kRighe_Blocco);
+    while (b.Numero < kRighe_Blocco && !Rs.AfterLast()) {
+      // Status, key, code, progressive, description, as the query names them.
+      Riga_Letta& r = b.Righe[b.Numero++];
+      Testo(Rs.Field(0), r.Stato);
+      r.Chiave = Rs.Field(1).AsInteger();
+      Testo(Rs.Field(2), r.Codice);
+      r.Progressivo = Rs.Field(3).AsInteger();
+      Testo(Rs.Field(4), r.Descrizione);
+      Lettura = Rs.MoveNext();
+      if (!Lettura.ok()) break;
+    }
+    return b.Numero > 0;
+  });
   int64_t Confermate = 0;
-  for (; !Rs.AfterLast(); Lettura = Rs.MoveNext()) {
-    ++Righe;
-    // Status, key, code, progressive, description, as the query names them.
-    if (!Applica_Descrizione_In_Serie(Testo(Rs.Field(0), Stato), Rs.Field(1).AsInteger(), Rs.Field(3).AsInteger(),
-                                      Testo(Rs.Field(2), Codice), Testo(Rs.Field(4), Descrizione))) {
-      Completo = false;
-      break;
-    }
-    // Committed as the server's update commits, the window's events running meanwhile.
-    if (!Conferma_Ogni_Blocco(Righe, Confermate)) {
-      Completo = false;
-      break;
-    }
-    // The count and the window's events, at most every Intervallo_Eventi_Descrizioni: a million
-    // rows come in seconds.
-    if (Righe % 100 == 0) {
-      const auto Ora = std::chrono::steady_clock::now();
-      if (Ora - Ultimi_Eventi >= Intervallo_Eventi_Descrizioni) {
-        Mostra_Conteggio(Pannello, Righe);
-        host::DoEvents();
-        Ultimi_Eventi = std::chrono::steady_clock::now();
+  Blocco_Letto Blocco;
+  while (Completo && Lettore.Next(Blocco)) {
+    for (size_t i = 0; i < Blocco.Numero; ++i) {
+      ++Righe;
+      const Riga_Letta& r = Blocco.Righe[i];
+      // Committed as the server's update commits, the window's events running meanwhile.
+      if (!Applica_Descrizione_In_Serie(r.Stato, r.Chiave, r.Progressivo, r.Codice, r.Descrizione) ||
+          !Conferma_Ogni_Blocco(Righe, Confermate)) {
+        Completo = false;
+        break;
+      }
+      // The count and the window's events, at most every Intervallo_Eventi_Descrizioni: a million
+      // rows come in seconds.
+      if (Righe % 100 == 0) {
+        const auto Ora = std::chrono::steady_clock::now();
+        if (Ora - Ultimi_Eventi >= Intervallo_Eventi_Descrizioni) {
+          Mostra_Conteggio(Pannello, Righe);
+          host::DoEvents();
+          Ultimi_Eventi = std::chrono::steady_clock::now();
+        }
       }
     }
   }
+  Lettore.Stop();
   if (!Lettura.ok()) Completo = false;
   Rs.Close();
   // The code still held goes in, the codes marked "A" go out; "Data" moves on only when every

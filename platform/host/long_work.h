@@ -7,6 +7,7 @@
 //   ... the work, letting the window's events run through host::DoEvents() ...
 //   if (LongWork::Closing()) -> stop at the next point where nothing is half stored
 //   auto esito = LongWork::Aside([&] { return cn.Commit(); });   // a blocking step off the thread
+//   host::ReadAhead<Blocco> lettore(...);        // a slow read a few blocks ahead (read_ahead.h)
 //
 // Scopes nest: an operation that calls another joins it, and only the outermost one's end opens
 // the windows again.

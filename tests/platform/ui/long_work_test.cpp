@@ -10,10 +10,13 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <thread>
+#include <vector>
 
 #include "platform/host/host.h"
 #include "platform/host/long_work.h"
+#include "platform/host/read_ahead.h"
 #include "platform/host/threads.h"
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/ky_form.h"
@@ -140,6 +143,53 @@ TEST_F(LongWorkTest, AStepRunsAsideWhileTheWaitsRunOrHereWhenNoThreadCanBeHad) {
     EXPECT_EQ(waits > 0, refused == 0);
     EXPECT_FALSE(host::LongWork::Active());
   }
+}
+
+// Blocks read ahead on a thread of their own reach the caller whole and in their order, the
+// caller's blocks going back to be filled again; while the caller waits for a slow block the
+// window's events run; a caller that stops early is not kept waiting by a reader that would go
+// on. Without a thread the blocks are read in Next, on the caller's thread.
+TEST_F(LongWorkTest, BlocksReadAheadComeInOrderWhileTheWindowsEventsRunAndStopWhenAsked) {
+  const std::thread::id main_thread = std::this_thread::get_id();
+  for (const int refused : {0, 1}) {
+    SCOPED_TRACE(refused ? "no thread" : "thread");
+    host::FailNextThreadStarts(refused);
+    int next = 0;
+    bool elsewhere = false, reused = false;
+    host::ReadAhead<std::vector<int>> reader([&](std::vector<int>& b) {
+      elsewhere = elsewhere || std::this_thread::get_id() != main_thread;
+      reused = reused || b.capacity() > 0;
+      b.clear();
+      if (next == 500) std::this_thread::sleep_for(std::chrono::milliseconds(150));  // one slow block
+      for (int i = 0; i < 100 && next < 1000; ++i) b.push_back(next++);
+      return !b.empty();
+    });
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(5);
+    std::vector<int> block, all;
+    while (reader.Next(block)) all.insert(all.end(), block.begin(), block.end());
+    reader.Stop();
+    ASSERT_EQ(all.size(), 1000u);
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(all[static_cast<size_t>(i)], i);
+    EXPECT_EQ(elsewhere, refused == 0);
+    EXPECT_TRUE(reused) << "the blocks handed back are filled again";
+    EXPECT_EQ(ticks > 0, refused == 0) << "the window's events run while the caller waits";
+  }
+  // A reader that never ends: the caller takes three blocks and stops it.
+  std::atomic<int> reads{0};
+  {
+    host::ReadAhead<int> endless([&](int& b) {
+      b = ++reads;
+      return true;
+    });
+    int b = 0;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(endless.Next(b));
+    endless.Stop();
+    EXPECT_FALSE(endless.Next(b));
+  }
+  EXPECT_LE(reads.load(), 6) << "the reader runs a few blocks ahead, no more";
 }
 
 }  // namespace
