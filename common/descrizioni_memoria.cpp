@@ -383,11 +383,12 @@ bool Leggi_Chiave(int64_t chiave, int n, Chiave& k) {
 // one after it are tried before the table, whose probes land anywhere in its memory (on half a
 // million codes, a few cache misses a lookup).
 void Da_Chiave(Chiave& k, const Testi& t, const std::string& forma, Voce* voce) {
-  size_t numero = k.ultimo;
-  if (numero == Codici::kNessuno || !k.codici->E(numero, forma)) {
-    numero = numero == Codici::kNessuno ? numero : numero + 1;
-    if (numero == Codici::kNessuno || !k.codici->E(numero, forma)) numero = k.codici->Trova(forma, Hash(forma));
+  size_t numero = Codici::kNessuno;
+  if (k.ultimo != Codici::kNessuno) {
+    if (k.codici->E(k.ultimo, forma)) numero = k.ultimo;
+    else if (k.codici->E(k.ultimo + 1, forma)) numero = k.ultimo + 1;
   }
+  if (numero == Codici::kNessuno) numero = k.codici->Trova(forma, Hash(forma));
   if (numero != Codici::kNessuno) k.ultimo = numero;
   if (numero == Codici::kNessuno || !t.Leggi(numero, voce)) *voce = Voce();
 }
