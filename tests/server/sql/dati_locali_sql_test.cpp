@@ -103,6 +103,17 @@ TEST_F(DatiLocaliSql, EachSystemIsCopiedFromItsOwnDatabaseAsTheServerHoldsIt) {
   EXPECT_EQ(Locali(ds::sample::kOrders, 1), ordini);
   EXPECT_EQ(Registro(1, ds::sample::kOrders), std::to_string(ordini.size()) + "| ");
   EXPECT_EQ(Locali(ds::sample::kSales, 1), vendite);
+
+  // The orders pointed at the master's database, whose table holds the sales' rows by the sales'
+  // columns: the copy goes by position, so rows that do not fit the orders' columns are refused
+  // with the reason, and the orders' stored set stays as it was.
+  ASSERT_TRUE(Cn_MDB0->Execute("UPDATE SINF SET DBSQL='KYXMASTER' WHERE SINF='ORDINI'").ok());
+  host.expect("dati del sistema informativo " + std::string(ds::sample::kOrders) + " non registrati");
+  Carica_Dati_Locali(r);
+  EXPECT_EQ(host.pending(), 0u);
+  EXPECT_EQ(Locali(ds::sample::kOrders, 1), ordini);
+  EXPECT_EQ(Registro(1, ds::sample::kOrders), std::to_string(ordini.size()) + "| ");
+  EXPECT_EQ(Locali(ds::sample::kSales, 1), vendite);
 }
 
 }  // namespace
