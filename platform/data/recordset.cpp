@@ -107,7 +107,7 @@ Status Recordset::Set(int ordinal, const Value& value) {
     // The common case of a text into a text field: checked, then copied into the row's own
     // buffer, which keeps its allocation from row to row.
     if (f.type == FieldType::Text && static_cast<int>(value.text().size()) > f.size) return FieldTooSmall(f);
-    BeginEdit();
+    BeginEdit(ordinal);
     row_[ordinal].AssignText(value.text());
     return Status::Ok();
   }
@@ -117,14 +117,14 @@ Status Recordset::Set(int ordinal, const Value& value) {
     const int64_t lo = f.type == FieldType::Int16 ? -32768 : -2147483648LL;
     const int64_t hi = f.type == FieldType::Int16 ? 32767 : 2147483647LL;
     if (i < lo || i > hi) return Status::Error(kNumericOverflow, "Numeric field overflow (" + f.name + ")");
-    BeginEdit();
+    BeginEdit(ordinal);
     row_[ordinal].AssignInteger(i);
     return Status::Ok();
   }
   Value v;
   Status s = Coerce(fields_[ordinal], value, true, &v);
   if (!s.ok()) return s;
-  BeginEdit();
+  BeginEdit(ordinal);
   row_[ordinal] = std::move(v);
   return Status::Ok();
 }
@@ -143,7 +143,7 @@ Status Recordset::SetText(int ordinal, std::string_view text) {
     return Set(ordinal, Value(text));  // converted to the field's type as any other value
   if (!CanSet()) return Status::Error(kNoCurrentRecord, "Either BOF or EOF is True, or the current record has been deleted");
   if (f.type == FieldType::Text && text.size() > static_cast<size_t>(f.size)) return FieldTooSmall(f);
-  BeginEdit();
+  BeginEdit(ordinal);
   row_[ordinal].AssignText(text);
   return Status::Ok();
 }

@@ -104,9 +104,10 @@ class Recordset : public Row {
   // Sets the fields and rebuilds the name lookup.
   void SetFields(std::vector<FieldInfo> fields);
 
-  // Hooks for Set: whether there is a row that can take values now.
+  // Hooks for Set: whether there is a row that can take values now; field `ordinal` of it is about
+  // to take one (into row_[ordinal]).
   virtual bool CanSet() const { return false; }
-  virtual void BeginEdit() {}
+  virtual void BeginEdit(int /*ordinal*/) {}
 
   std::vector<FieldInfo> fields_;
   std::vector<Value> row_;  // the current row's values (or the row being added)

@@ -149,6 +149,7 @@ Status StaticRecordset::Close() {
   pos_ = 0;
   deleted_current_ = false;
   edit_ = Edit::kNone;
+  EndLeanEdit();
   sort_text_.clear();
   filter_text_.clear();
   sort_keys_.clear();
@@ -213,7 +214,8 @@ void StaticRecordset::Land(int64_t p) {
 }
 
 const Value& StaticRecordset::Field(int ordinal) const {
-  if (edit_ != Edit::kNone) return Recordset::Field(ordinal);
+  if (edit_ != Edit::kNone && !(lean_ && ordinal >= 0 && ordinal < FieldCount() && !field_changed_[static_cast<size_t>(ordinal)]))
+    return Recordset::Field(ordinal);
   static const Value kNull;
   if (!has_row_ || !OnRow() || ordinal < 0 || ordinal >= FieldCount()) return kNull;
   if (cur_.size() != fields_.size()) cur_.resize(fields_.size());
@@ -381,13 +383,29 @@ Status StaticRecordset::SetFieldOf(int64_t bookmark, int ordinal, const Value& v
 
 bool StaticRecordset::CanSet() const { return open_ && (edit_ == Edit::kAdding || OnRow()); }
 
-void StaticRecordset::BeginEdit() {
+void StaticRecordset::BeginEdit(int ordinal) {
   if (edit_ == Edit::kNone) {
-    // The row is copied only now, when one of its fields changes.
-    store_.ReadRow(static_cast<size_t>(view_[static_cast<size_t>(pos_)]), &row_);
-    backup_ = row_;
     edit_ = Edit::kEditing;
+    lean_ = cn_ == nullptr;
+    if (lean_) {
+      row_.resize(fields_.size());
+      field_changed_.resize(fields_.size(), 0);
+    } else {
+      // The row is copied only now, when one of its fields changes.
+      store_.ReadRow(static_cast<size_t>(view_[static_cast<size_t>(pos_)]), &row_);
+      backup_ = row_;
+    }
   }
+  if (lean_ && !field_changed_[static_cast<size_t>(ordinal)]) {
+    field_changed_[static_cast<size_t>(ordinal)] = 1;
+    changed_.push_back(ordinal);
+  }
+}
+
+void StaticRecordset::EndLeanEdit() {
+  for (const int c : changed_) field_changed_[static_cast<size_t>(c)] = 0;
+  changed_.clear();
+  lean_ = false;
 }
 
 Status StaticRecordset::AddNew() {
@@ -409,7 +427,8 @@ Status StaticRecordset::Update() {
 
 void StaticRecordset::CancelUpdate() {
   if (edit_ == Edit::kNone) return;
-  row_ = backup_;
+  if (lean_) EndLeanEdit();  // the store was never touched
+  else row_ = backup_;
   edit_ = Edit::kNone;
   has_row_ = OnRow();
 }
@@ -428,8 +447,14 @@ Status StaticRecordset::SaveEdit() {
     return Status::Ok();
   }
   if (edit_ == Edit::kEditing) {
-    if (!(s = WriteBack(Change::kUpdate, backup_, row_)).ok()) return s;
-    store_.Replace(static_cast<size_t>(view_[static_cast<size_t>(pos_)]), row_);
+    const auto r = static_cast<size_t>(view_[static_cast<size_t>(pos_)]);
+    if (lean_) {
+      for (const int c : changed_) store_.Replace(r, static_cast<size_t>(c), row_[static_cast<size_t>(c)]);
+      EndLeanEdit();
+    } else {
+      if (!(s = WriteBack(Change::kUpdate, backup_, row_)).ok()) return s;
+      store_.Replace(r, row_);
+    }
     edit_ = Edit::kNone;
   }
   return Status::Ok();

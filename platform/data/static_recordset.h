@@ -18,7 +18,7 @@
 //   (recordset_file_format.md).
 // - Storage: the rows are kept by column (cell_store.h), a few bytes per cell. Moves copy no row:
 //   a field is read from its column when asked for, and a row is copied only when an edit of it
-//   begins. Sort and Filter build an order vector of row indexes over the kept rows; Sort is a
+//   begins while connected (after Disconnect an edit keeps only the fields it sets). Sort and Filter build an order vector of row indexes over the kept rows; Sort is a
 //   radix sort of per-column order keys. Delete marks the row and its slot in the visible order
 //   (live_slots.h) instead of erasing anything, so deleting is as cheap at a million rows as at
 //   ten.
@@ -112,7 +112,7 @@ class StaticRecordset final : public Recordset {
 
  protected:
   bool CanSet() const override;
-  void BeginEdit() override;
+  void BeginEdit(int ordinal) override;
 
  private:
   enum class Edit { kNone, kAdding, kEditing };
@@ -125,6 +125,7 @@ class StaticRecordset final : public Recordset {
   void Land(int64_t p);
   int64_t Slots() const { return static_cast<int64_t>(view_.size()); }
   Status SaveEdit();
+  void EndLeanEdit();
   Status WriteBack(Change change, const std::vector<Value>& before, const std::vector<Value>& after);
   bool OnRow() const { return pos_ >= 0 && pos_ < Slots() && !deleted_current_; }
   FieldLookup Lookup() const;
@@ -143,6 +144,12 @@ class StaticRecordset final : public Recordset {
   bool deleted_current_ = false;
   Edit edit_ = Edit::kNone;
   std::vector<Value> backup_;
+  // An edit of a row of a recordset without connection (nothing goes back to a table) copies
+  // neither the row nor a backup: the fields set are kept in row_ and listed here, Update writes
+  // only them to the store, and the others are read where they are kept.
+  bool lean_ = false;
+  std::vector<int> changed_;         // fields set in a lean edit, in the order first set
+  std::vector<char> field_changed_;  // per field: listed in changed_
   std::string sort_text_, filter_text_;
   std::vector<SortKey> sort_keys_;
   Criteria filter_;

@@ -345,7 +345,7 @@ bool TableRecordset::CanSet() const {
   return IsOpen() && (edit_ == Edit::kAdding || (where_ == Where::kOnRow && !deleted_));
 }
 
-void TableRecordset::BeginEdit() {
+void TableRecordset::BeginEdit(int /*ordinal*/) {
   if (edit_ == Edit::kNone) {
     backup_ = row_;
     backup_valid_ = true;

@@ -62,7 +62,7 @@ class TableRecordset final : public Recordset {
 
  protected:
   bool CanSet() const override;
-  void BeginEdit() override;
+  void BeginEdit(int ordinal) override;
 
  private:
   enum class Where { kBeforeFirst, kOnRow, kAfterLast };

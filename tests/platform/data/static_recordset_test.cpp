@@ -133,6 +133,25 @@ TEST_F(StaticTest, FindAndAbsolutePosition) {
 
 TEST_F(StaticTest, AfterDisconnectUpdatesChangeOnlyTheCopy) {
   rs.Disconnect();
+  // An edit reads back the fields it set and the others as they are kept; CancelUpdate keeps
+  // nothing of it, and a move keeps the edit.
+  ASSERT_TRUE(rs.SetAbsolutePosition(2).ok());
+  ASSERT_TRUE(rs.Set("c001", "Gialli").ok());
+  ASSERT_TRUE(rs.Set("c001", "Bruni").ok());
+  EXPECT_EQ(rs.Field("c001").text(), "Bruni");
+  EXPECT_EQ(rs.Field("c002").AsDouble(), 20);
+  EXPECT_EQ(rs.Field("c000").text(), "0000022");
+  rs.CancelUpdate();
+  EXPECT_EQ(rs.Field("c001").text(), "bianchi");
+  ASSERT_TRUE(rs.Set("c002", 21.0).ok());
+  EXPECT_EQ(rs.Set("c003", "TOOLONG").number(), kFieldTooSmall);
+  ASSERT_TRUE(rs.MoveNext().ok());
+  ASSERT_TRUE(rs.MovePrevious().ok());
+  EXPECT_EQ(rs.Field("c002").AsDouble(), 21);
+  EXPECT_EQ(rs.Field("c001").text(), "bianchi");
+  EXPECT_EQ(rs.Field("c003").text(), "A");
+  ASSERT_TRUE(rs.Set("c002", 20.0).ok());
+  ASSERT_TRUE(rs.Update().ok());
   ASSERT_TRUE(rs.SetAbsolutePosition(1).ok());
   ASSERT_TRUE(rs.Set("c002", 99.0).ok());
   ASSERT_TRUE(rs.Update().ok());
