@@ -379,14 +379,16 @@ bool Leggi_Chiave(int64_t chiave, int n, Chiave& k) {
 }
 
 // The answer of a key read whole. A pass asks for the codes in the order of its rows, which mostly
-// is the codes' own order, the order they were read and numbered in: the code found last and the
-// one after it are tried before the table, whose probes land anywhere in its memory (on half a
-// million codes, a few cache misses a lookup).
+// is the codes' own order, the order they were read and numbered in, forwards or (a pass walking
+// its rows from the last) backwards: the code found last and its two neighbours are tried before
+// the table, whose probes land anywhere in its memory (on half a million codes, a few cache misses
+// a lookup).
 void Da_Chiave(Chiave& k, const Testi& t, const std::string& forma, Voce* voce) {
   size_t numero = Codici::kNessuno;
   if (k.ultimo != Codici::kNessuno) {
     if (k.codici->E(k.ultimo, forma)) numero = k.ultimo;
     else if (k.codici->E(k.ultimo + 1, forma)) numero = k.ultimo + 1;
+    else if (k.codici->E(k.ultimo - 1, forma)) numero = k.ultimo - 1;  // none before code 0: out of range
   }
   if (numero == Codici::kNessuno) numero = k.codici->Trova(forma, Hash(forma));
   if (numero != Codici::kNessuno) k.ultimo = numero;

@@ -115,7 +115,9 @@ TEST_F(Memoria, EveryDescriptionOfAKeyReadWholeAnswersAsASeek) {
       const std::string& atteso = seek[k * codici.size() + i];
       EXPECT_EQ(Risposta(10, codici[i], numeri[k]), atteso) << codici[i];
       EXPECT_EQ(Risposta(10, codici[i], numeri[k]), atteso) << codici[i] << " again";
-      if (i >= 3) EXPECT_EQ(Risposta(10, codici[i - 3], numeri[k]), seek[k * codici.size() + i - 3]);
+      if (i >= 3) {
+        EXPECT_EQ(Risposta(10, codici[i - 3], numeri[k]), seek[k * codici.size() + i - 3]);
+      }
     }
   EXPECT_EQ(Cn_MDB1->StatementRuns(), letture) << "every answer from memory";
 }
