@@ -49,8 +49,9 @@ void Formula(int colonna, const std::string& formula, const std::string& c000, d
   if (tipo != "2" && Col_Totale[C(colonna)] != 2) return;  // subtotal and total rows keep their sums
   Valori_Riga.fill(0);
   for (int i = 1; i <= Numero_Colonne && i < Rs.FieldCount(); ++i) {
+    if (Col_Tipo[C(i)] != 0) continue;  // a text column: its cell is not read
     const data::Value& v = Rs.Field(i);
-    if (Col_Tipo[C(i)] == 0 && !v.is_null()) Valori_Riga[C(i)] = v.AsDouble();
+    if (!v.is_null()) Valori_Riga[C(i)] = v.AsDouble();
   }
   // The level whose subtotals the s references read; rows without a level digit read level 0.
   Livello_Subtotale = 0;
