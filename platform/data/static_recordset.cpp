@@ -214,8 +214,10 @@ void StaticRecordset::Land(int64_t p) {
 }
 
 const Value& StaticRecordset::Field(int ordinal) const {
-  if (edit_ != Edit::kNone && !(lean_ && ordinal >= 0 && ordinal < FieldCount() && !field_changed_[static_cast<size_t>(ordinal)]))
-    return Recordset::Field(ordinal);
+  // During an edit a field reads from the row being edited, unless the edit is lean and has not set
+  // it: then it reads where it is kept, as outside an edit.
+  const bool kept = lean_ && ordinal >= 0 && ordinal < FieldCount() && !field_changed_[static_cast<size_t>(ordinal)];
+  if (edit_ != Edit::kNone && !kept) return Recordset::Field(ordinal);
   static const Value kNull;
   if (!has_row_ || !OnRow() || ordinal < 0 || ordinal >= FieldCount()) return kNull;
   if (cur_.size() != fields_.size()) cur_.resize(fields_.size());
