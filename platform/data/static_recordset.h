@@ -18,10 +18,10 @@
 //   (recordset_file_format.md).
 // - Storage: the rows are kept by column (cell_store.h), a few bytes per cell. Moves copy no row:
 //   a field is read from its column when asked for, and a row is copied only when an edit of it
-//   begins while connected (after Disconnect an edit keeps only the fields it sets). Sort and Filter build an order vector of row indexes over the kept rows; Sort is a
-//   radix sort of per-column order keys. Delete marks the row and its slot in the visible order
-//   (live_slots.h) instead of erasing anything, so deleting is as cheap at a million rows as at
-//   ten.
+//   begins while connected (after Disconnect an edit keeps only the fields it sets). Sort and
+//   Filter build an order vector of row indexes over the kept rows; Sort is a radix sort of
+//   per-column order keys. Delete marks the row and its slot in the visible order (live_slots.h)
+//   instead of erasing anything, so deleting is as cheap at a million rows as at ten.
 // - Field(i) returns a reference to this recordset's copy of the current row's cell i: it holds
 //   the value until field i is read again or the recordset changes.
 #include <functional>
