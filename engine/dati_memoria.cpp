@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "common/stato_db.h"
 #include "engine/avanzamento.h"
 #include "platform/data/catalog.h"
 #include "platform/data/collation.h"
 #include "platform/data/connection.h"
+#include "platform/data/page_cache.h"
 #include "platform/data/recordset.h"
 #include "platform/data/release_memory.h"
 #include "platform/data/table_recordset.h"
@@ -243,6 +245,7 @@ void Imposta_Cella_Memoria(Dati_Memoria& m, size_t r, size_t c, const data::Valu
 bool Apri_Dati_Memoria() {
   if (copia.aperta) return true;
   if (!Rs_Dati_L2 || !Rs_Dati_L2->IsOpen()) return false;
+  Completa_Dati();  // read in the order of DATI_L2
   // The pages the databases' caches hold from earlier work (a login's descriptions, a download)
   // go back before the run's rows take their place.
   data::ReleaseCaches({Cn_MDB1.get(), Cn_MDB2.get(), Cn_MDB3.get()});
@@ -285,20 +288,72 @@ bool Togli_Indici(std::vector<data::IndexInfo>* indici) {
   return true;
 }
 
-data::Status Rimetti_Indici(const std::vector<data::IndexInfo>& indici) {
+data::Status Rimetti_Indici(const std::vector<data::IndexInfo>& indici, bool thread_di_ordinamento = true) {
   data::Catalog catalogo(*Cn_MDB3);
   data::Status esito;
   for (const data::IndexInfo& indice : indici) {
-    const data::Status s = catalogo.CreateIndex("DATI", indice.name, indice.columns);
+    const data::Status s = catalogo.CreateIndex("DATI", indice.name, indice.columns, thread_di_ordinamento);
     if (esito.ok()) esito = s;
   }
   return esito;
 }
 
+// What the last write of the copy left to do: DATI's indexes to build again (none when they were
+// not dropped) and its transaction to commit. `accanto` runs it while the window's thread goes on.
+struct Completamento {
+  bool da_fare = false;
+  std::weak_ptr<char> vita;  // of the connection written on: a file made anew has nothing left to do
+  std::vector<data::IndexInfo> indici;
+  bool transazione = false;
+  std::optional<host::LongWork::Beside> accanto;
+};
+Completamento completamento;
+
+// Pages of DATI's cache while its completion runs beside the finishing (8 MB of 4 KB pages).
+constexpr int64_t kPagine_Accanto = 2048;
+
+// Each index one statement of a few tenths of a second on a big result, then the commit, then the
+// pages written going back. Beside the finishing, which holds the display copy and the
+// descriptions meanwhile, the completion adds little to that: the cache is kept small (the pages
+// the write left in it go to the file at once, as the commit would write them, and their memory
+// back), and each index is sorted on this thread alone, in batches of the cache's size (worker threads
+// each take memory of their own, which stays with the process after them).
+void Completa(bool accanto) {
+  if (!Cn_MDB3 || !Cn_MDB3->IsOpen()) return;
+  {
+    std::optional<data::PageCacheLimit> poche_pagine;
+    if (accanto) {
+      poche_pagine.emplace(Cn_MDB3.get(), kPagine_Accanto);
+      data::FlushPageCache(Cn_MDB3.get());
+    }
+    (void)Rimetti_Indici(completamento.indici, !accanto);
+    if (completamento.transazione && Cn_MDB3->InTransaction()) (void)Cn_MDB3->Commit();
+  }
+  data::ReleaseCaches({Cn_MDB3.get()});
+}
+
 }  // namespace
+
+void Completa_Dati() {
+  if (completamento.accanto) {
+    completamento.accanto->Finish();
+    completamento.accanto.reset();
+  }
+  if (!completamento.da_fare) return;
+  completamento.da_fare = false;
+  if (!completamento.vita.expired()) host::LongWork::Aside([] { Completa(false); });
+}
+
+void Completa_Dati_Accanto() {
+  if (!completamento.da_fare || completamento.accanto) return;
+  completamento.da_fare = false;
+  if (!completamento.vita.expired()) completamento.accanto.emplace([] { Completa(true); });
+}
 
 void Scrivi_Dati_Memoria() {
   if (!copia.aperta) return;
+  // A write before left DATI to complete: its indexes are dropped again below, from whole ones.
+  Completa_Dati();
   Dati_Memoria m = std::move(copia);
   copia = Dati_Memoria{};
   if (!m.modificata || !Cn_MDB3 || !Cn_MDB3->IsOpen()) return;
@@ -336,18 +391,16 @@ void Scrivi_Dati_Memoria() {
   }
   st.reset();
   // The copy is in the table now: its memory goes back before the indexes' sorts take theirs, so
-  // that the two never stand side by side. The copy's memory going back, each index (one
-  // statement of a few tenths of a second on a big result), the commit and then the written pages
-  // going back run on a thread of their own while the window, gated for the run, keeps its
-  // events. The heaps are not trimmed here: a trim walks a heap with it locked, and the window's
-  // thread would wait on it; the memory freed here serves the outline and the finishing that
-  // follow.
-  (void)host::LongWork::Aside([&m, &indici, senza_indici] {
-    m = Dati_Memoria{};
-    return senza_indici ? Rimetti_Indici(indici) : data::Status::Ok();
-  });
-  if (transazione) (void)host::LongWork::Aside([] { return Cn_MDB3->Commit(); });
-  host::LongWork::Aside([] { data::ReleaseCaches({Cn_MDB3.get()}); });
+  // that the two never stand side by side (on a thread of its own: giving back a large copy takes
+  // a while). The heaps are not trimmed here: a trim walks a heap with it locked, and the
+  // window's thread would wait on it; the memory freed here serves what follows.
+  host::LongWork::Aside([&m] { m = Dati_Memoria{}; });
+  // The indexes and the commit are left to the first reader that needs them (Completa_Dati), or
+  // to the finishing, which runs them beside its own passes on the display copy.
+  completamento.vita = Cn_MDB3->LifeToken();
+  completamento.indici = senza_indici ? std::move(indici) : std::vector<data::IndexInfo>{};
+  completamento.transazione = transazione;
+  completamento.da_fare = true;
 }
 
 }  // namespace kyx

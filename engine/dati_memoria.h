@@ -95,8 +95,18 @@ Dati_Memoria* Dati_In_Memoria();
 
 // Opens the copy from the rows of DATI (Rs_Dati_L2); false when DATI is not open.
 bool Apri_Dati_Memoria();
-// Writes the copy into DATI, when it changed, in one transaction, and closes it.
+// Writes the copy into DATI, when it changed, in one transaction, and closes it. DATI's indexes,
+// dropped for the write, and the transaction's commit are left to Completa_Dati: every reader of
+// DATI by its keys, and every writer but a plain insertion, calls it first.
 void Scrivi_Dati_Memoria();
+// DATI made whole after a write of the copy: its indexes built again and its rows committed, on a
+// thread of its own while the window's events run; nothing to do when nothing is left. Waits for
+// a completion started beside.
+void Completa_Dati();
+// The same started beside the window's thread, which goes on with work that does not touch DATI's
+// connection (the finishing's passes on the display copy) and calls Completa_Dati before it
+// touches that connection again.
+void Completa_Dati_Accanto();
 
 // The key of a row as the index DATI_L2 compares its codes: no case, no trailing blanks.
 std::string Chiave_Dati_Memoria(const std::vector<data::Value>& chiave);

@@ -8,6 +8,7 @@
 #include "common/stato_db.h"
 #include "engine/agganci_motore.h"
 #include "engine/campi.h"
+#include "engine/dati_memoria.h"
 #include "engine/esecuzione_query.h"
 #include "engine/fine_elaborazione.h"
 #include "engine/modello_colonne.h"
@@ -48,9 +49,11 @@ bool Esegui_Elaborazione() {
   // window not gated) would work on the same tables and state: it is refused.
   static bool in_corso = false;
   if (in_corso) return false;
-  // The descriptions read ahead for the run go with it, used or not.
+  // The descriptions read ahead for the run go with it, used or not; DATI is left whole however
+  // the run ends.
   struct Fine {
     ~Fine() {
+      Completa_Dati();
       descrizioni_memoria::Chiudi_Anticipi();
       in_corso = false;
     }

@@ -11,6 +11,7 @@
 #include "common/stato_db.h"
 #include "common/utilita.h"
 #include "engine/agganci_motore.h"
+#include "engine/dati_memoria.h"
 #include "engine/modi_esecuzione.h"
 #include "engine/pompa_righe.h"
 #include "engine/precedenze.h"
@@ -44,8 +45,11 @@ bool Apri_Griglia(Pompa_Righe& pompa) {
   celle_griglia_chiusa = 0;
   if (!Cn_MDB3 || !Cn_MDB3->IsOpen()) return false;
   // The pages the merge and the subtotals cached are read no more: the copy is built in their
-  // memory, and DATI, read once from end to end, goes through a few pages only.
-  data::ReleasePageCache(Cn_MDB3.get());
+  // memory, and DATI, read once from end to end, goes through a few pages only. DATI as its last
+  // write left it (its indexes and commit still to come) has its changed pages in the cache: they
+  // go to the file first (the commit would write them), so that their memory is given back too.
+  if (Cn_MDB3->InTransaction()) data::FlushPageCache(Cn_MDB3.get());
+  else data::ReleasePageCache(Cn_MDB3.get());
   auto rs = std::make_unique<data::StaticRecordset>();
   {
     data::PageCacheLimit poche_pagine(Cn_MDB3.get(), kPagine_Lettura);
@@ -99,6 +103,9 @@ bool Termina_Elaborazione() {
   std::optional<descrizioni_memoria::Ambito> memoria(std::in_place, [&](int64_t n) { pompa.Righe(n); });
   Ricalcola_Subtotali();
   const bool aperta = Apri_Griglia(pompa);
+  // DATI is not touched again before the end: its indexes and commit run beside the passes on the
+  // display copy, the width fit and the history save.
+  Completa_Dati_Accanto();
   Espandi_Intestazioni();
   Calcola_Precedenze();
   Colonne_Ricordate();
@@ -129,13 +136,15 @@ bool Termina_Elaborazione() {
   if (Adatta_Dopo_Elaborazione > 0 && agganci_motore::Visualizza_Larghezza_Colonne)
     agganci_motore::Visualizza_Larghezza_Colonne(65535, Adatta_Dopo_Elaborazione == 2 ? -1 : 0, 0);
   memoria.reset();
-  // The descriptions and DATI are not read again for this result: their cached pages go back to
-  // the allocator, where the next step takes them.
+  // The descriptions are not read again for this result: their cached pages go back to the
+  // allocator, where the next step takes them.
   data::ReleasePageCache(Cn_MDB1.get());
-  data::ReleasePageCache(Cn_MDB3.get());
   // The fitting and the save each take a while on a long result: the window's events run between.
   pompa.Righe(Numero_Record);
   if (agganci_motore::Salva_Layout) agganci_motore::Salva_Layout("ADD", 0);
+  // DATI whole again (its completion beside has ended), and not read again for this result.
+  Completa_Dati();
+  data::ReleasePageCache(Cn_MDB3.get());
   // The run's working memory (its rows merged, the descriptions read, the pages cached) is free
   // by now: what the allocator still holds of it goes back to the system, so that the program
   // holds the result on show, and no more when the next result is loaded beside it.

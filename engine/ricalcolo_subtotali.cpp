@@ -10,6 +10,7 @@
 #include "common/stato_db.h"
 #include "engine/avanzamento.h"
 #include "engine/campi.h"
+#include "engine/dati_memoria.h"
 #include "engine/stato_motore.h"
 #include "platform/data/connection.h"
 #include "platform/data/static_recordset.h"
@@ -56,6 +57,7 @@ void Ricalcola_Subtotali() {
       }
   }
   if (colonne.empty() || !Cn_MDB3) return;
+  Completa_Dati();  // read in the order of DATI_L
 
   // Read in key order in one go, then written back row by row.
   std::string sql = "SELECT rowid, c000";

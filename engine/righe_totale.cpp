@@ -259,6 +259,7 @@ int32_t Ultimo_Valore_Elaborazione() {
 }
 
 void Righe_Subtotale() {
+  if (!Dati_In_Memoria()) Completa_Dati();  // DATI itself is walked by its keys
   if (const Dati_Memoria* m = Dati_In_Memoria()) {
     if (m->Righe() == 0) return;
   } else if (!Aperta(Rs_Dati_L2) || Vuota(*Rs_Dati_L2)) {
@@ -276,9 +277,14 @@ void Righe_Subtotale() {
 }
 
 void Riga_Totale() {
-  if (!Aperta(Rs_Dati)) return;
-  (void)Rs_Dati->MoveFirst();
-  if (Vuota(*Rs_Dati) || !Rs_Dati->AddNew().ok()) return;
+  if (!Aperta(Rs_Dati) || !Cn_MDB3) return;
+  // Whether DATI has a row, asked without its keys' order: its indexes may still be to build (a
+  // first pass's write), and the total row is only added.
+  bool righe = false;
+  std::unique_ptr<data::Statement> st;
+  if (!Cn_MDB3->Prepare("SELECT 1 FROM DATI LIMIT 1", &st).ok() || !st->Step(&righe).ok()) return;
+  st.reset();
+  if (!righe || !Rs_Dati->AddNew().ok()) return;
   for (int i = 0; i <= Numero_Colonne; ++i) (void)Rs_Dati->Set(i, Col_Valore[C(i)]);
   (void)Rs_Dati->Set(0, data::Value("9999994"));
   for (int c = 1; c <= Numero_Colonne; ++c)

@@ -7,6 +7,7 @@
 #include "common/stato_db.h"
 #include "db/mdb3.h"
 #include "engine/campi.h"
+#include "engine/dati_memoria.h"
 #include "engine/fine_elaborazione.h"
 #include "engine/stato_motore.h"
 #include "platform/vb/vb.h"
@@ -81,6 +82,7 @@ void Crea_Risultato() {
   // The table of the result before is made anew: its display copy goes with it, and the rows of
   // the new result are read into the memory it held rather than beside it.
   Chiudi_Griglia();
+  Completa_Dati();  // nothing of the result before is left to run on the file
   (void)Apri_MDB3();
 }
 

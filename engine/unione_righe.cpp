@@ -75,9 +75,13 @@ int64_t riga = -1;      // the current result row in the copy of DATI (-1: none)
 
 bool Apri_Immagine() { return Apri_Dati_Memoria(); }
 
-void Scrivi_Immagine() {
+// The copy written back. DATI is then read or changed by its keys at once, unless the write is
+// the first pass's last (`completa` false): its indexes and commit are left to whatever reads it
+// next, or to the finishing.
+void Scrivi_Immagine(bool completa = true) {
   riga = -1;
   Scrivi_Dati_Memoria();
+  if (completa) Completa_Dati();
 }
 
 // The cell c of the current result row.
@@ -368,7 +372,7 @@ void Inizia_Unione() { ++unione_aperta; }
 
 void Concludi_Unione() {
   if (unione_aperta > 0) --unione_aperta;
-  if (unione_aperta == 0) Scrivi_Immagine();
+  if (unione_aperta == 0) Scrivi_Immagine(false);
 }
 
 void Unisci_Righe(int16_t Query_, int32_t Passata, int32_t Livelli_Mancanti) {

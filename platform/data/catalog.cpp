@@ -66,7 +66,8 @@ Status Catalog::AppendColumn(std::string_view table, const FieldInfo& column) {
   return cn_.Execute("ALTER TABLE " + cn_.QuoteName(table) + " ADD " + ColumnDefinition(column));
 }
 
-Status Catalog::CreateIndex(std::string_view table, std::string_view index, const std::vector<std::string>& columns) {
+Status Catalog::CreateIndex(std::string_view table, std::string_view index, const std::vector<std::string>& columns,
+                            bool sort_threads) {
   if (!cn_.IsOpen()) return NotOpen();
   if (columns.empty()) return Status::Error(kNotSupported, "An index needs at least one column: " + std::string(index));
   std::string sql = "CREATE INDEX " + cn_.QuoteName(cn_.StoredIndexName(table, index)) + " ON " +
@@ -76,7 +77,7 @@ Status Catalog::CreateIndex(std::string_view table, std::string_view index, cons
     sql += cn_.QuoteName(columns[i]);
   }
   sql += ")";
-  if (cn_.backend() != Backend::SQLite) return cn_.Execute(sql);
+  if (cn_.backend() != Backend::SQLite || !sort_threads) return cn_.Execute(sql);
   // An index over a big table is one sort of all its keys: SQLite sorts the batches that do not
   // fit its memory on worker threads and merges them, where it sorts them one after the other by
   // default (an index over 432,375 rows of a result: 0.40 s instead of 0.65). The setting is the

@@ -29,7 +29,11 @@ class Catalog {
   // hold Null in it.
   Status AppendColumn(std::string_view table, const FieldInfo& column);
   // Table.Indexes.Append: not unique, not primary, all columns ascending, duplicates allowed.
-  Status CreateIndex(std::string_view table, std::string_view index, const std::vector<std::string>& columns);
+  // `sort_threads` false: the keys are sorted on the calling thread alone (an index built beside
+  // other work, which needs no haste and whose worker threads' memory would stand beside that
+  // work's).
+  Status CreateIndex(std::string_view table, std::string_view index, const std::vector<std::string>& columns,
+                     bool sort_threads = true);
   // Table.Indexes.Delete.
   Status DropIndex(std::string_view table, std::string_view index);
 

@@ -36,6 +36,13 @@ void ReleasePageCache(Connection* cn) {
   if (sqlite3* db = Handle(cn)) sqlite3_db_release_memory(db);
 }
 
+void FlushPageCache(Connection* cn) {
+  if (sqlite3* db = Handle(cn)) {
+    (void)sqlite3_db_cacheflush(db);
+    sqlite3_db_release_memory(db);
+  }
+}
+
 PageCacheLimit::PageCacheLimit(Connection* cn, int64_t pages) {
   sqlite3* db = Handle(cn);
   if (!db || pages <= 0) return;

@@ -15,6 +15,11 @@ namespace kyx::data {
 // it without the system handing out fresh pages. Null: nothing.
 void ReleasePageCache(Connection* cn);
 
+// Writes the pages the open transaction of `cn` changed to the file (uncommitted still) and then
+// empties the cache as ReleasePageCache does: a cache full of changed pages gives its memory back
+// before a piece of work that needs little of it. Null: nothing.
+void FlushPageCache(Connection* cn);
+
 // While it lives, the page cache of `cn` holds at most `pages` pages (those it held above are
 // given back at once); the connection's own setting comes back when it ends. For a read that
 // visits each page once.

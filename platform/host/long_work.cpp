@@ -51,6 +51,15 @@ void LongWork::HoldClose(std::function<void()> carry_out, bool ends_program) {
 
 void LongWork::RunEvents() { host().DoEvents(); }
 
+LongWork::Beside::Beside(std::function<void()> step) : step_(std::move(step)) {
+  // The step is kept in this object, which waits for the thread before it goes.
+  if (!StartThread(thread_, [this] { step_(); })) step_();
+}
+
+void LongWork::Beside::Finish() {
+  if (thread_.joinable()) Aside([this] { thread_.join(); });
+}
+
 bool LongWork::Pace::Due() {
   const auto now = std::chrono::steady_clock::now();
   if (now - last_ < std::chrono::milliseconds(40)) return false;

@@ -73,6 +73,23 @@ class LongWork {
     return Aside(std::forward<Step>(step), [] { RunEvents(); }, std::chrono::milliseconds(40));
   }
 
+  // A blocking step started on a thread of its own now and waited for later: the window's thread
+  // goes on meanwhile with work that touches nothing the step works on, and calls Finish before
+  // it touches that again. Finish waits as Aside does, letting the window's events run every
+  // 40 ms; the destructor waits too. Without a thread to be had the step runs at once, here.
+  class Beside {
+   public:
+    explicit Beside(std::function<void()> step);
+    ~Beside() { Finish(); }
+    Beside(const Beside&) = delete;
+    Beside& operator=(const Beside&) = delete;
+    void Finish();
+
+   private:
+    std::function<void()> step_;
+    std::thread thread_;
+  };
+
   // A modal window shown during long work waits for the user: while it is up the work is paused
   // and the program's windows take input as usual (the modal window keeps the others out).
   class Pause {

@@ -9,6 +9,7 @@
 #include <QTranslator>
 #include <cstdio>
 
+#include "platform/host/heaps.h"
 #include "platform/ui/colours.h"
 
 namespace kyx::ui {
@@ -54,6 +55,7 @@ QIcon program_icon() {
 }
 
 void prepare_application(QApplication& app) {
+  host::ShareHeaps();
   install_palette_colours();
   install_italian_translations(app);
   app.setWindowIcon(program_icon());

@@ -1,7 +1,8 @@
 #pragma once
 // What every program of the suite sets up on its Qt application before its first window: the
-// system colours of the palette, Qt's own texts (standard buttons, file and colour dialogs) in
-// Italian as the program's own, and the program's icon on every window.
+// allocator's heaps shared among its threads (platform/host/heaps.h), the system colours of the
+// palette, Qt's own texts (standard buttons, file and colour dialogs) in Italian as the program's
+// own, and the program's icon on every window.
 #include <QApplication>
 #include <QIcon>
 #include <QTranslator>

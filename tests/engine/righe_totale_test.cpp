@@ -11,6 +11,7 @@
 #include "engine/dati_memoria.h"
 #include "engine/risultato.h"
 #include "engine/stato_motore.h"
+#include "platform/data/catalog.h"
 #include "platform/data/connection.h"
 #include "tests/engine/ambiente_motore.h"
 
@@ -122,6 +123,54 @@ TEST_F(Motore, TheCopyOfDATIComesInTheOrderTheTableGivesItsRows) {
   bool riga = false;
   while (st->Step(&riga).ok() && riga) tabella.push_back({st->Read(0).AsText()});
   EXPECT_EQ(ordine, tabella);
+}
+
+// The copy written back leaves DATI's two indexes and its commit to whatever reads it next by its
+// keys: the total row goes in without them, and a reader by the keys (the copy opened again)
+// makes DATI whole first: its indexes, its rows committed for every connection to see.
+TEST_F(Motore, AWrittenCopyLeavesItsIndexesAndCommitToTheFirstReaderByItsKeys) {
+  Numero_Colonne = 1;
+  Numero_Livelli = 0;
+  Col_Tipo = {};
+  Col_Tipo[0] = 12;
+  Col_Tipo[1] = 10;
+  Col_Chiave = {};
+  Col_Chiave[1] = 1;
+  Crea_Risultato();
+  Dati_Memoria& m = Copia_Dati();
+  m = Dati_Memoria{};
+  m.campi = Rs_Dati->Fields();
+  for (const auto& f : m.campi) m.nomi.push_back(f.name);
+  m.prima_k = Rs_Dati->FieldIndex("k001");
+  m.celle.Reset(m.nomi.size());
+  for (const char* codice : {"SUD", "NORD", "EST"})
+    m.Aggiungi({data::Value("0000012"), data::Value(codice), data::Value(codice)}, static_cast<int64_t>(m.Righe()) + 1);
+  Indicizza_Dati_Memoria(m);
+  m.aperta = m.modificata = true;
+  Scrivi_Dati_Memoria();
+
+  const auto indici = [] {
+    std::vector<data::IndexInfo> i;
+    EXPECT_TRUE(data::Catalog(*Cn_MDB3).Indexes("DATI", &i).ok());
+    return i.size();
+  };
+  EXPECT_EQ(indici(), 0u);
+  EXPECT_TRUE(Cn_MDB3->InTransaction());
+  Riga_Totale();
+  EXPECT_EQ(indici(), 0u) << "the total row is only added";
+
+  ASSERT_TRUE(Apri_Dati_Memoria());
+  EXPECT_EQ(indici(), 2u);
+  EXPECT_FALSE(Cn_MDB3->InTransaction());
+  EXPECT_EQ(Sql(Mdb(3), "SELECT c000, k001 FROM DATI ORDER BY rowid"),
+            (Righe{{"0000012", "SUD"}, {"0000012", "NORD"}, {"0000012", "EST"}, {"9999994", "-"}}));
+  std::vector<std::string> letti;
+  for (size_t r = 0; r < Copia_Dati().Righe(); ++r) letti.push_back(Copia_Dati().Cella(r, 2).AsText());
+  EXPECT_EQ(letti, (std::vector<std::string>{"-", "EST", "NORD", "SUD"})) << "read in the order of DATI_L2";
+  Scrivi_Dati_Memoria();  // unchanged: nothing written, nothing left to do
+  EXPECT_EQ(indici(), 2u);
+  Completa_Dati();
+  EXPECT_FALSE(Cn_MDB3->InTransaction());
 }
 
 }  // namespace

@@ -82,6 +82,32 @@ TEST_F(PageCacheTest, ReleasingEmptiesTheCacheAndAnyConnectionIsAccepted) {
   { PageCacheLimit limit(nullptr, 16); }
 }
 
+// A transaction's changed pages cannot simply be dropped: flushed, they go to the file and the
+// cache empties, while the transaction stays open (its rows seen by it) and a rollback still
+// undoes it all.
+TEST_F(PageCacheTest, FlushingATransactionsPagesEmptiesTheCacheAndKeepsTheTransaction) {
+  ASSERT_TRUE(cn_.BeginTransaction().ok());
+  ASSERT_TRUE(cn_.Execute("UPDATE T SET b = printf('%0400d', a + 1)").ok());
+  ASSERT_GT(Cached(), 1000 * 4096);
+  ReleasePageCache(&cn_);
+  ASSERT_GT(Cached(), 1000 * 4096) << "changed pages are not given back by a release";
+  FlushPageCache(&cn_);
+  EXPECT_LT(Cached(), 16 * 5000);
+  EXPECT_TRUE(cn_.InTransaction());
+  const auto count = [](Connection& c, const std::string& where) {
+    std::unique_ptr<Statement> st;
+    bool row = false;
+    if (!c.Prepare("SELECT count(*) FROM T WHERE " + where, &st).ok() || !st->Step(&row).ok() || !row) return int64_t{-1};
+    return st->Read(0).AsInteger();
+  };
+  EXPECT_EQ(count(cn_, "b = printf('%0400d', a + 1)"), 20000);
+  ASSERT_TRUE(cn_.Rollback().ok());
+  EXPECT_EQ(count(cn_, "b = printf('%0400d', a)"), 20000);
+  // Nothing to do, and nothing goes wrong, outside a transaction or without a connection.
+  FlushPageCache(&cn_);
+  FlushPageCache(nullptr);
+}
+
 TEST_F(PageCacheTest, AConnectionClosedWhileLimitedIsLeftAlone) {
   auto cn = std::make_unique<SqliteConnection>();
   ASSERT_TRUE(cn->Open(dir_.file("cache.MDB")).ok());

@@ -145,6 +145,46 @@ TEST_F(LongWorkTest, AStepRunsAsideWhileTheWaitsRunOrHereWhenNoThreadCanBeHad) {
   }
 }
 
+// A step started beside runs while the caller goes on; Finish waits for it with the window's
+// events running, and the destructor waits as well. Without a thread it has run before the caller
+// goes on.
+TEST_F(LongWorkTest, AStepStartedBesideRunsWhileTheCallerGoesOnAndFinishWaitsForIt) {
+  for (const int refused : {0, 1}) {
+    SCOPED_TRACE(refused ? "no thread" : "thread");
+    host::FailNextThreadStarts(refused);
+    std::atomic<bool> go{false}, done{false};
+    std::thread::id where;
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    {
+      host::LongWork work;
+      host::LongWork::Beside beside([&] {
+        where = std::this_thread::get_id();
+        // With a thread the step waits until the caller has gone on; here it cannot wait.
+        for (int i = 0; i < 200 && !go && refused == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        done = true;
+      });
+      EXPECT_EQ(done.load(), refused == 1) << "the caller goes on before the step ends";
+      go = true;
+      timer.start(5);
+      beside.Finish();
+      EXPECT_TRUE(done.load());
+      EXPECT_EQ(where == std::this_thread::get_id(), refused == 1);
+      EXPECT_EQ(ticks > 0, refused == 0) << "the window's events run while Finish waits";
+      beside.Finish();  // once is enough
+    }
+    // The destructor waits for a step never finished.
+    done = false;
+    { host::LongWork::Beside beside([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        done = true;
+      }); }
+    EXPECT_TRUE(done.load());
+  }
+}
+
 // Blocks read ahead on a thread of their own reach the caller whole and in their order, the
 // caller's blocks going back to be filled again; while the caller waits for a slow block the
 // window's events run; a caller that stops early is not kept waiting by a reader that would go
