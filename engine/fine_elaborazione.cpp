@@ -22,6 +22,7 @@
 #include "platform/data/release_memory.h"
 #include "platform/data/static_recordset.h"
 #include "platform/host/host.h"
+#include "platform/host/long_work.h"
 
 namespace kyx {
 namespace {
@@ -47,8 +48,10 @@ bool Apri_Griglia(Pompa_Righe& pompa) {
   // The pages the merge and the subtotals cached are read no more: the copy is built in their
   // memory, and DATI, read once from end to end, goes through a few pages only. DATI as its last
   // write left it (its indexes and commit still to come) has its changed pages in the cache: they
-  // go to the file first (the commit would write them), so that their memory is given back too.
-  if (Cn_MDB3->InTransaction()) data::FlushPageCache(Cn_MDB3.get());
+  // go to the file first (the commit would write them), so that their memory is given back too;
+  // on a long result that write takes a tenth of a second or more, and the window's events run
+  // meanwhile.
+  if (Cn_MDB3->InTransaction()) host::LongWork::Aside([] { data::FlushPageCache(Cn_MDB3.get()); });
   else data::ReleasePageCache(Cn_MDB3.get());
   auto rs = std::make_unique<data::StaticRecordset>();
   {
