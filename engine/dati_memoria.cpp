@@ -314,18 +314,15 @@ constexpr int64_t kPagine_Accanto = 2048;
 
 // Each index one statement of a few tenths of a second on a big result, then the commit, then the
 // pages written going back. Beside the finishing, which holds the display copy and the
-// descriptions meanwhile, the completion adds little to that: the cache is kept small (the pages
-// the write left in it go to the file at once, as the commit would write them, and their memory
-// back), and each index is sorted on this thread alone, in batches of the cache's size (worker threads
-// each take memory of their own, which stays with the process after them).
+// descriptions meanwhile, the completion adds little to that: the cache is kept small (the
+// finishing sent the write's changed pages to the file before it read the display copy), and
+// each index is sorted on this thread alone, in batches of the cache's size (worker threads each
+// take memory of their own, which stays with the process after them).
 void Completa(bool accanto) {
   if (!Cn_MDB3 || !Cn_MDB3->IsOpen()) return;
   {
     std::optional<data::PageCacheLimit> poche_pagine;
-    if (accanto) {
-      poche_pagine.emplace(Cn_MDB3.get(), kPagine_Accanto);
-      data::FlushPageCache(Cn_MDB3.get());
-    }
+    if (accanto) poche_pagine.emplace(Cn_MDB3.get(), kPagine_Accanto);
     (void)Rimetti_Indici(completamento.indici, !accanto);
     if (completamento.transazione && Cn_MDB3->InTransaction()) (void)Cn_MDB3->Commit();
   }
