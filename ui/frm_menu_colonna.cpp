@@ -87,6 +87,9 @@ void Fine_Azione() {
 
 FrmMenuColonna::FrmMenuColonna() : MenuVoci("frmMenuColonna", 8, 165) {
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  // Esc leaves the menu as its close box does, giving the main window back; a sub-menu open
+  // beside it goes with it.
+  CancelAction = [this] { Chiudi(); };
   for (int i = 0; i < 8; ++i) ItemX[i]->SetCaption(kVoci[i]);
   Image1 = new ui::VbControl<QLabel>(this);
   Image2 = new ui::VbControl<QLabel>(this);
@@ -122,6 +125,10 @@ void FrmMenuColonna::Colloca_Figure() {
 }
 
 bool FrmMenuColonna::Bloccato() const { return In_Caricamento; }
+
+void FrmMenuColonna::Chiudi() {
+  if (!Bloccato()) close();
+}
 
 void FrmMenuColonna::Carica() {
   frmBase->SetEnabled(false);

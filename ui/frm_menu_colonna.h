@@ -2,7 +2,8 @@
 // frmMenuColonna: the menu of one grid column, opened by the right button on a column title. It
 // sorts by the column, freezes the columns up to it or unfreezes them, hides or shows it, and
 // opens its sub-menus beside their items; Left and Right move it to the neighbouring columns.
-// While it is open the main window is gated, and a press on the main window closes it.
+// While it is open the main window is gated; a press on the main window, its close box or Esc
+// closes it.
 #include <QLabel>
 #include <array>
 
@@ -42,6 +43,7 @@ class FrmMenuColonna : public MenuVoci {
 
  private:
   void Imposta_Voci();
+  // Closes the menu as its close box does (not while a sub-menu is being loaded).
   void Chiudi();
   // The item of each picture, by the picture's number less one.
   std::array<ui::VbControl<QLabel>*, 6> Figure() const { return {Image1, Image2, Image3, Image4, Image5, Image6}; }

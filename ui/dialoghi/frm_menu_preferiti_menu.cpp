@@ -62,6 +62,16 @@ FrmMenuPreferitiMenu::FrmMenuPreferitiMenu() : ui::KyForm("frmMenuPreferitiMenu"
   setFixedSize(Adatta_Voci(Item, ItemX, Testi, width()), height());
   Timer1.SetInterval(120);
   Timer1.Timer = [this] { Timer1_Timer(); };
+  // Esc leaves the menu as the pointer's staying away does, giving the favourites window back.
+  CancelAction = [this] { Chiudi(); };
+}
+
+void FrmMenuPreferitiMenu::Chiudi() {
+  host::host().SetPointer(host::vbDefault);
+  frmMenuPreferiti->SetEnabled(true);
+  Unload();
+  // The keys go back to the favourites window, where a second Esc closes it.
+  if (frmMenuPreferiti.Loaded()) frmMenuPreferiti->activateWindow();
 }
 
 bool FrmMenuPreferitiMenu::eventFilter(QObject* watched, QEvent* event) {
@@ -165,9 +175,7 @@ void FrmMenuPreferitiMenu::Timer1_Timer() {
     ++Fuori;
     Timer1.SetEnabled(true);
   } else {
-    host::host().SetPointer(host::vbDefault);
-    frmMenuPreferiti->SetEnabled(true);
-    Unload();
+    Chiudi();
   }
 }
 

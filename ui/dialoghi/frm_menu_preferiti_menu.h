@@ -2,8 +2,8 @@
 // frmMenuPreferitiMenu: the context menu of a node of the favourites tree. Seven items, each a
 // bar Item(i) with its caption ItemX(i) on it: edit, delete, new folder and add the current
 // elaboration (handed to the edit dialog), view, refresh, and refresh every favourite. The item
-// under the pointer is lit; Up, Down and Enter drive it from the keyboard; it closes by itself
-// after twelve consecutive 120 ms ticks with the pointer outside it.
+// under the pointer is lit; Up, Down and Enter drive it from the keyboard; Esc closes it, and it
+// closes by itself after twelve consecutive 120 ms ticks with the pointer outside it.
 #include <array>
 #include <string>
 #include <vector>
@@ -44,6 +44,8 @@ class FrmMenuPreferitiMenu : public ui::KyForm {
 
  private:
   void Colora(int Index, bool Acceso);
+  // Closes the menu without a command and gives the favourites window back.
+  void Chiudi();
   int Evidenziato = -1;
   int Tastiera = -1;
   int Fuori = 0;
