@@ -71,6 +71,9 @@ void Label::SetForeColor(uint32_t ole) {
 void Label::Applica_Colori() {
   QPalette pal = palette();
   pal.setColor(QPalette::WindowText, ui::ole_to_qcolor(testo_));
+  // A disabled label is drawn in the system's grey text whatever its ForeColor, as the system's
+  // labels are: a switched-off menu item must not look like one that works.
+  pal.setColor(QPalette::Disabled, QPalette::WindowText, ui::ole_to_qcolor(kOleGrayText));
   if (opaca_) pal.setColor(QPalette::Window, ui::ole_to_qcolor(sfondo_));
   setPalette(pal);
   setAutoFillBackground(opaca_);

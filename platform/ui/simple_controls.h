@@ -22,6 +22,8 @@ inline constexpr uint32_t kOleWindowBackground = 0x80000005;
 inline constexpr uint32_t kOleWindowText = 0x80000008;
 inline constexpr uint32_t kOleHighlight = 0x8000000D;
 inline constexpr uint32_t kOleHighlightText = 0x8000000E;
+// The system's grey text: the caption of a disabled label.
+inline constexpr uint32_t kOleGrayText = 0x80000011;
 
 // A text box (TextBox): Text, MaxLength, PasswordChar, Locked, BackColor and ForeColor.
 class TextBox : public ui::VbControl<QLineEdit> {

@@ -12,6 +12,7 @@
 #include "platform/ui/vb_events.h"
 #include "tests/ui/ambiente_ui.h"
 #include "tests/ui/didascalie.h"
+#include "tests/ui/voci_grigie.h"
 #include "ui/frm_menu_colonna.h"
 
 namespace kyx::test {
@@ -190,6 +191,15 @@ TEST_F(MenuColonna, PicturesAtTheRightOfTheirItemsAndAnEtchedRuleUnderTheTitle) 
       EXPECT_GE(tracciati(area(quadro, m, i)), 6) << "greyed, still there";
     } else {
       EXPECT_GE(inchiostro(area(quadro, m, i)), 6) << "item " << i;
+    }
+  }
+  // The captions are greyed with their items too.
+  for (int i = 0; i < 8; ++i) {
+    const int testo = Inchiostro_Didascalia(quadro, m, *m.ItemX[i]);
+    if (m.Item[i]->isEnabled()) {
+      EXPECT_LT(testo, 60) << "item " << i;
+    } else {
+      EXPECT_GT(testo, 100) << "item " << i << " is switched off but drawn as dark as one that works";
     }
   }
   // Two different sort pictures; one and the same sub-menu mark on the items that open one.

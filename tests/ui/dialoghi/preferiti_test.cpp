@@ -11,6 +11,7 @@
 #include "platform/ui/simple_controls.h"
 #include "tests/ui/dialoghi/ambiente_dialoghi.h"
 #include "tests/ui/didascalie.h"
+#include "tests/ui/voci_grigie.h"
 #include "ui/dialoghi/frm_menu_preferiti.h"
 #include "ui/dialoghi/frm_menu_preferiti_menu.h"
 #include "ui/dialoghi/frm_menu_preferiti_modifica.h"
@@ -215,6 +216,31 @@ TEST_F(Preferiti, TheMenuOffersWhatTheNodeAllows) {
     EXPECT_FALSE(frmMenuPreferitiMenu.Loaded());
     EXPECT_TRUE(f.Enabled());
     QApplication::processEvents();
+  }
+}
+
+// On the root only "Nuova cartella" and "Aggiorna tutti" work (no elaboration is current): the
+// other five captions are drawn greyed, not in the black of the two that work.
+TEST_F(Preferiti, TheMenusSwitchedOffItemsAreDrawnGreyed) {
+  FrmMenuPreferiti& f = Apri();
+  Elaborazione_Corrente = 0;
+  ui::SetCursorPos(20, 20);
+  Premi(f, radice, ui::vbRightButton);
+  ASSERT_TRUE(frmMenuPreferitiMenu.Loaded());
+  FrmMenuPreferitiMenu& m = *frmMenuPreferitiMenu;
+  QApplication::processEvents();
+  const QImage quadro = m.grab().toImage();
+  std::string abilitati;
+  for (int i = 0; i < 7; ++i) abilitati += m.Item[i]->isEnabled() ? "1" : "0";
+  ASSERT_EQ(abilitati, "0010001");
+  for (int i = 0; i < 7; ++i) {
+    const int inchiostro = Inchiostro_Didascalia(quadro, m, *m.ItemX[i]);
+    if (m.Item[i]->isEnabled()) {
+      EXPECT_LT(inchiostro, 60) << "item " << i << " works and is drawn in black";
+    } else {
+      EXPECT_GT(inchiostro, 100) << "item " << i << " does nothing but is drawn as dark as one that works";
+      EXPECT_LT(inchiostro, 245) << "item " << i << " has no caption drawn";
+    }
   }
 }
 
