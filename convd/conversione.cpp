@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "convd/testi_errore.h"
 #include "platform/data/catalog.h"
 #include "platform/data/compaction.h"
 #include "platform/data/sqlite_connection.h"
@@ -24,8 +25,6 @@ constexpr std::string_view kIndice_2 = "KYX_DS_11L";
 constexpr std::string_view kNuova = "KYX_DS_20F";
 constexpr std::string_view kIndice_Nuova = "KYX_DS_21L";
 constexpr int kDescrizioni = 16;
-// VB's "Invalid use of Null": a Null read into a text or number variable.
-constexpr int kUso_Null = 94;
 
 // KYX_DS_20F: status, key, code and sixteen descriptions; description n at position n + 2.
 std::vector<data::FieldInfo> Colonne_Nuova() {
@@ -42,16 +41,23 @@ void Mostra_Passo(const Didascalia& Mostra, std::string_view Caption) {
 }
 
 std::string Dove(std::string_view Tabella, int Colonna) {
-  return std::string(Tabella) + ", column " + std::to_string(Colonna);
+  return std::string(Tabella) + ", colonna " + std::to_string(Colonna);
+}
+
+// A failure of the conversion itself, with its number's text and where it happened.
+Status Errore(int Numero, std::string_view Dove) { return In_Italiano(Status::Error(Numero, ""), Dove); }
+
+// A table opened with its index, as a failure names it.
+std::string Tabella_Indice(std::string_view Tabella, std::string_view Indice) {
+  return "tabella " + std::string(Tabella) + ", indice " + std::string(Indice);
 }
 
 // Column `Colonna` of the current row as text, as a text variable takes a field: numbers in
 // their text form, Null refused.
 Status Leggi_Testo(const data::Recordset& Rs, std::string_view Tabella, int Colonna, std::string* Testo) {
-  if (Colonna >= Rs.FieldCount())
-    return Status::Error(data::kItemNotFound, "Missing column: " + Dove(Tabella, Colonna));
+  if (Colonna >= Rs.FieldCount()) return Errore(data::kItemNotFound, Dove(Tabella, Colonna));
   const data::Value& v = Rs.Field(Colonna);
-  if (v.is_null()) return Status::Error(kUso_Null, "Invalid use of Null: " + Dove(Tabella, Colonna));
+  if (v.is_null()) return Errore(kUso_Null, Dove(Tabella, Colonna));
   *Testo = v.kind() == data::Value::Kind::Text ? v.text() : v.AsText();
   return Status::Ok();
 }
@@ -59,20 +65,18 @@ Status Leggi_Testo(const data::Recordset& Rs, std::string_view Tabella, int Colo
 // Column `Colonna` of the current row as a 16-bit integer, as an Integer variable takes a field:
 // a fraction rounded half to even, a number out of range or a text that is no number refused.
 Status Leggi_Intero(const data::Recordset& Rs, std::string_view Tabella, int Colonna, int16_t* Numero) {
-  if (Colonna >= Rs.FieldCount())
-    return Status::Error(data::kItemNotFound, "Missing column: " + Dove(Tabella, Colonna));
+  if (Colonna >= Rs.FieldCount()) return Errore(data::kItemNotFound, Dove(Tabella, Colonna));
   data::Value v = Rs.Field(Colonna);
-  if (v.is_null()) return Status::Error(kUso_Null, "Invalid use of Null: " + Dove(Tabella, Colonna));
+  if (v.is_null()) return Errore(kUso_Null, Dove(Tabella, Colonna));
   if (v.kind() == data::Value::Kind::Text) {
     data::Value n;
     if (!data::ParseNumber(v.text(), &n))
-      return Status::Error(data::kTypeMismatch, "Not a number: \"" + v.text() + "\" in " + Dove(Tabella, Colonna));
+      return Errore(data::kTypeMismatch, "\"" + v.text() + "\" in " + Dove(Tabella, Colonna));
     v = n;
   }
   const double d = v.kind() == data::Value::Kind::Integer ? static_cast<double>(v.integer())
                                                            : vb::RoundHalfEven(v.real());
-  if (!(d >= -32768 && d <= 32767))
-    return Status::Error(data::kNumericOverflow, "Overflow: " + v.AsText() + " in " + Dove(Tabella, Colonna));
+  if (!(d >= -32768 && d <= 32767)) return Errore(data::kNumericOverflow, v.AsText() + " in " + Dove(Tabella, Colonna));
   *Numero = static_cast<int16_t>(d);
   return Status::Ok();
 }
@@ -116,7 +120,7 @@ Status Caricamento(int Passo, data::TableRecordset& Vecchia, data::TableRecordse
   int64_t i = 0, j = 0;
   Status s;
   if (Vecchia.BeforeFirst() && Vecchia.AfterLast()) return s;
-  if (!(s = Vecchia.MoveFirst()).ok()) return s;
+  if (!(s = Vecchia.MoveFirst()).ok()) return In_Italiano(s, "tabella " + std::string(Tabella));
   const int Col_Descrizione = Passo == 1 ? 3 : 4;
   Riga_Vecchia R;
   while (!Vecchia.AfterLast()) {
@@ -130,10 +134,10 @@ Status Caricamento(int Passo, data::TableRecordset& Vecchia, data::TableRecordse
     if (R.Numero < 1 || R.Numero > kDescrizioni) {
       ++*Fuori_Campo;
     } else if (!(s = Scrivi_Riga(Nuova, R)).ok()) {
-      return Status::Error(s.number(), s.description() + " (" + std::string(Tabella) + ", key " +
-                                            std::to_string(R.Chiave) + ", code \"" + R.Codice + "\")");
+      return In_Italiano(s, std::string(kNuova) + " da " + std::string(Tabella) + ", chiave " +
+                                std::to_string(R.Chiave) + ", codice \"" + R.Codice + "\"");
     }
-    if (!(s = Vecchia.MoveNext()).ok()) return s;
+    if (!(s = Vecchia.MoveNext()).ok()) return In_Italiano(s, "tabella " + std::string(Tabella));
     ++i;
     if (++j == 100) {
       j = 0;
@@ -148,28 +152,32 @@ Status Converti(data::Connection& Cn, const Didascalia& Mostra, int64_t* Fuori_C
   data::Catalog Cat(Cn);
   Status s;
   Mostra_Passo(Mostra, kCaption_Costruzione);
-  if (!(s = Cat.CreateTable(kNuova, Colonne_Nuova())).ok()) return s;
-  if (!(s = Cat.CreateIndex(kNuova, kIndice_Nuova, {"S_DS_KEY", "S_DS_CODI"})).ok()) return s;
+  if (!(s = Cat.CreateTable(kNuova, Colonne_Nuova())).ok()) return In_Italiano(s, "tabella " + std::string(kNuova));
+  if (!(s = Cat.CreateIndex(kNuova, kIndice_Nuova, {"S_DS_KEY", "S_DS_CODI"})).ok())
+    return In_Italiano(s, Tabella_Indice(kNuova, kIndice_Nuova));
   {
     data::TableRecordset Rs_1, Rs_2, Rs_Nuova;
-    if (!(s = Rs_1.Open(Cn, kVecchia_1, kIndice_1)).ok()) return s;
-    if (!(s = Rs_2.Open(Cn, kVecchia_2, kIndice_2)).ok()) return s;
-    if (!(s = Rs_Nuova.Open(Cn, kNuova, kIndice_Nuova)).ok()) return s;
+    if (!(s = Rs_1.Open(Cn, kVecchia_1, kIndice_1)).ok()) return In_Italiano(s, Tabella_Indice(kVecchia_1, kIndice_1));
+    if (!(s = Rs_2.Open(Cn, kVecchia_2, kIndice_2)).ok()) return In_Italiano(s, Tabella_Indice(kVecchia_2, kIndice_2));
+    if (!(s = Rs_Nuova.Open(Cn, kNuova, kIndice_Nuova)).ok())
+      return In_Italiano(s, Tabella_Indice(kNuova, kIndice_Nuova));
     if (!(s = Caricamento(1, Rs_1, Rs_Nuova, Mostra, Fuori_Campo)).ok()) return s;
     if (!(s = Caricamento(2, Rs_2, Rs_Nuova, Mostra, Fuori_Campo)).ok()) return s;
-    if (!(s = Rs_1.Close()).ok() || !(s = Rs_2.Close()).ok() || !(s = Rs_Nuova.Close()).ok()) return s;
+    if (!(s = Rs_1.Close()).ok() || !(s = Rs_2.Close()).ok() || !(s = Rs_Nuova.Close()).ok())
+      return In_Italiano(s, "chiusura delle tabelle");
   }
   Mostra_Passo(Mostra, kCaption_Elimina);
   std::vector<std::string> Tabelle;
-  if (!(s = Cat.Tables(&Tabelle)).ok()) return s;
+  if (!(s = Cat.Tables(&Tabelle)).ok()) return In_Italiano(s, "elenco delle tabelle");
   for (const std::string& Nome : Tabelle) {
     if (Nome == kVecchia_1 || Nome == kVecchia_2) {
-      if (!(s = Cat.DropTable(Nome)).ok()) return s;
+      if (!(s = Cat.DropTable(Nome)).ok()) return In_Italiano(s, "tabella " + Nome);
     }
   }
   return s;
 }
 
+// The numbered line of a failure: "3024 - File del database non trovato: ...".
 std::string Testo_Errore(const Status& s) { return std::to_string(s.number()) + " - " + s.description(); }
 
 }  // namespace
@@ -177,21 +185,22 @@ std::string Testo_Errore(const Status& s) { return std::to_string(s.number()) + 
 Risultato Converti_Descrizioni(const std::string& Cartella, const Didascalia& Mostra) {
   Risultato R;
   const std::string Database = Cartella + "/KYX_1.MDB";
+  // `s` carries the conversion's own text already.
   auto Fallito = [&](Status s) {
     R.esito = Esito::kFallito;
     R.errore = s;
-    host::MsgBox("Conversione non riuscita:\r\n" + Testo_Errore(s) + "\r\nIl database non \xE8 stato modificato.",
-                 host::vbCritical, kTitolo);
+    R.Messaggio = "Conversione non riuscita:\r\n" + Testo_Errore(s) + "\r\nIl database non \xE8 stato modificato.";
+    host::MsgBox(R.Messaggio, host::vbCritical, kTitolo);
     return R;
   };
 
   Status s;
   {
     data::SqliteConnection Cn;
-    if (!(s = Cn.Open(Database, data::OpenMode::kExisting)).ok()) return Fallito(s);
+    if (!(s = Cn.Open(Database, data::OpenMode::kExisting)).ok()) return Fallito(In_Italiano(s, Database));
     data::Catalog Cat(Cn);
     std::vector<std::string> Tabelle;
-    if (!(s = Cat.Tables(&Tabelle)).ok()) return Fallito(s);
+    if (!(s = Cat.Tables(&Tabelle)).ok()) return Fallito(In_Italiano(s, Database));
     for (const std::string& Nome : Tabelle) {
       if (Nome == kNuova) {
         Mostra_Passo(Mostra, kCaption_Gia_Effettuata);
@@ -199,9 +208,9 @@ Risultato Converti_Descrizioni(const std::string& Cartella, const Didascalia& Mo
         return R;
       }
     }
-    if (!(s = Cn.BeginTransaction()).ok()) return Fallito(s);
+    if (!(s = Cn.BeginTransaction()).ok()) return Fallito(In_Italiano(s, Database));
     s = Converti(Cn, Mostra, &R.Righe_Fuori_Campo);
-    if (s.ok()) s = Cn.Commit();
+    if (s.ok() && !(s = Cn.Commit()).ok()) s = In_Italiano(s, Database);
     if (!s.ok()) {
       if (Cn.InTransaction()) Cn.Rollback();
       return Fallito(s);
@@ -212,18 +221,19 @@ Risultato Converti_Descrizioni(const std::string& Cartella, const Didascalia& Mo
   }
 
   if (R.Righe_Fuori_Campo > 0) {
-    host::MsgBox("Righe di KYX_DS_10F non convertite (numero descrizione fuori da 1 a 16): " +
-                     vb::Format(R.Righe_Fuori_Campo, "#,##0"),
-                 host::vbExclamation, kTitolo);
+    R.Messaggio = "Righe di KYX_DS_10F non convertite (numero descrizione fuori da 1 a 16): " +
+                  vb::Format(R.Righe_Fuori_Campo, "#,##0");
+    host::MsgBox(R.Messaggio, host::vbExclamation, kTitolo);
   }
 
   Mostra_Passo(Mostra, kCaption_Compattamento);
   if (!(s = data::CompactDatabase(Database)).ok()) {
     R.esito = Esito::kNon_Compattato;
-    R.errore = s;
-    host::MsgBox("Compattazione del database non riuscita:\r\n" + Testo_Errore(s) +
-                     "\r\nLe descrizioni sono state convertite; il database non \xE8 stato compattato.",
-                 host::vbCritical, kTitolo);
+    R.errore = In_Italiano(s, Database);
+    const std::string Testo = "Compattazione del database non riuscita:\r\n" + Testo_Errore(R.errore) +
+                              "\r\nLe descrizioni sono state convertite; il database non \xE8 stato compattato.";
+    R.Messaggio += (R.Messaggio.empty() ? "" : "\r\n") + Testo;
+    host::MsgBox(Testo, host::vbCritical, kTitolo);
     return R;
   }
   Mostra_Passo(Mostra, kCaption_Completata);

@@ -38,8 +38,9 @@ enum class Esito {
 
 struct Risultato {
   Esito esito = Esito::kFallito;
-  data::Status errore;            // the failure, when there was one
+  data::Status errore;            // the failure, when there was one, with its Italian text
   int64_t Righe_Fuori_Campo = 0;  // KYX_DS_10F rows whose description number is not 1..16
+  std::string Messaggio;          // what the message boxes said ("" when none was shown)
 };
 
 // Shows a caption in the window's label.
@@ -47,7 +48,8 @@ using Didascalia = std::function<void(std::string_view caption)>;
 
 // Converts `Cartella` + "/KYX_1.MDB" (`Cartella` a Linux folder, as the current folder is
 // reported). Every caption goes to `Mostra` and is followed by one run of the message pump. A
-// failure or rows that could not be converted are reported in a message box.
+// failure or rows that could not be converted are reported in a message box, in Italian, with
+// the failure's number.
 Risultato Converti_Descrizioni(const std::string& Cartella, const Didascalia& Mostra);
 
 }  // namespace kyx::convd

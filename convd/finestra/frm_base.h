@@ -1,7 +1,8 @@
 #pragma once
 // The one window of the conversion program: a label that shows the step under way. Loading the
 // window runs the conversion of the KYX_1.MDB of the current folder; the window stays open when
-// the conversion ends, and the program ends when the user closes it.
+// the conversion ends, says how it ended (a failure with its reason) and offers "Chiudi"; the
+// program ends when the user closes it.
 #include <string>
 
 #include "convd/conversione.h"
@@ -17,12 +18,18 @@ class FrmBase : public ui::KyForm {
 
   // Clears the label, shows the window, lets it paint and converts the current folder.
   void Form_Load() override;
-  // Converts `Cartella` + "/KYX_1.MDB", each step's caption in Label1.
+  // Converts `Cartella` + "/KYX_1.MDB", each step's caption in Label1; then tells the outcome.
   void Converti_Descrizioni(const std::string& Cartella);
 
   ui::Label* Label1;
+  // Closes the window (and so the program); shown once the conversion has ended.
+  ui::CommandButton* cmdChiudi;
   // How the last conversion ended.
   Risultato Ultimo;
+
+ private:
+  // Puts what the message boxes said under the last caption and sizes the window to its text.
+  void Mostra_Esito();
 };
 
 inline ui::FormInstance<FrmBase> frmBase;

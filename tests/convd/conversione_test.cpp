@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "common/impostazioni.h"
 #include "db/mdb1.h"
 #include "platform/data/catalog.h"
@@ -196,6 +198,59 @@ TEST_F(Conversione, ReadOnlyDatabaseIsReportedAndLeftAsItWas) {
   EXPECT_EQ(dir.read("Dati/KYX_1.MDB"), prima);
 }
 
+// The program speaks Italian: a failure's box gives its number and the program's own text for it,
+// then what the conversion was working on (the file, the table and index, the old row), never
+// the data layer's English description.
+TEST_F(Conversione, FailuresAreToldInItalianWithTheirNumberAndWhereTheyHappened) {
+  struct Caso {
+    const char* nome;
+    std::function<void()> prepara;
+    std::string riga;  // the numbered line of the box
+  };
+  const std::string lunga = "'" + std::string(41, 'x') + "'";
+  const std::vector<Caso> casi = {
+      {"missing database", [] {}, "3024 - File del database non trovato: " + Mdb(1)},
+      {"damaged database",
+       [this] { ASSERT_TRUE(files::write_file_atomic(Mdb(1), std::string(4096, 'k'))); },
+       "3343 - Il file non \xE8 un database in un formato riconosciuto: " + Mdb(1)},
+      {"missing table",
+       [this] {
+         Crea_Vecchio(true, false);
+         Righe_00F({{"' '", "1", "'A1'", "'Uno'"}});
+       },
+       "3265 - Tabella, colonna o indice non trovato: tabella KYX_DS_10F, indice KYX_DS_11L"},
+      {"description too wide",
+       [&] {
+         Crea_Vecchio();
+         Righe_10F({{"' '", "1", "'A1'", "2", lunga}});
+       },
+       "3163 - Il campo \xE8 troppo piccolo per il valore: KYX_DS_20F da KYX_DS_10F, chiave 1, codice \"A1\""},
+      {"key not a number",
+       [this] {
+         Crea_Vecchio();
+         Righe_10F({{"' '", "'tre'", "'A1'", "1", "'d'"}});
+       },
+       "3464 - Tipo di dato non corrispondente: \"tre\" in KYX_DS_10F, colonna 1"},
+      {"null code",
+       [this] {
+         Crea_Vecchio();
+         Righe_00F({{"' '", "1", "NULL", "'d'"}});
+       },
+       "94 - Uso non valido di Null: KYX_DS_00F, colonna 2"},
+  };
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.nome);
+    files::remove_file(Mdb(1));
+    c.prepara();
+    host.expect("Conversione non riuscita");
+    const convd::Risultato r = Converti();
+    EXPECT_EQ(r.esito, Esito::kFallito);
+    ASSERT_FALSE(host.shown().empty());
+    const std::string atteso = "Conversione non riuscita:\r\n" + c.riga + "\r\nIl database non \xE8 stato modificato.";
+    EXPECT_EQ(host.shown().back().text, atteso);
+  }
+}
+
 TEST_F(Conversione, FailedCompactionKeepsTheConvertedDatabaseInPlace) {
   Crea_Vecchio();
   Righe_00F({{"' '", "1", "'A1'", "'Uno'"}});
@@ -206,6 +261,10 @@ TEST_F(Conversione, FailedCompactionKeepsTheConvertedDatabaseInPlace) {
 
   const convd::Risultato r = Converti();
   EXPECT_EQ(r.esito, Esito::kNon_Compattato);
+  EXPECT_EQ(host.shown().back().text.rfind("Compattazione del database non riuscita:\r\n3051 - Il file non pu\xF2 essere "
+                                           "creato, letto, scritto o rinominato: " + Mdb(1) + "\r\n", 0),
+            0u)
+      << host.shown().back().text;
   EXPECT_EQ(captions.back(), " Compattamento DB ");
   EXPECT_EQ(Tabelle(Mdb(1)), (std::vector<std::string>{"KYX_DS_20F"}));
   EXPECT_EQ(Righe_Nuove(), (std::vector<std::string>{" |1|A1|01=Uno"}));
