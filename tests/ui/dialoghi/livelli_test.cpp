@@ -5,9 +5,11 @@
 // definition and builds its target layout with the keys the definition proposes.
 #include <QTest>
 #include <QTreeWidget>
+#include <filesystem>
 
 #include "db/mdb2.h"
 #include "layouts/installa/installa_layout.h"
+#include "platform/help/help_viewer.h"
 #include "platform/ini/ini_file.h"
 #include "platform/ui/vb_events.h"
 #include "tests/db/ambiente_db.h"
@@ -338,6 +340,48 @@ TEST_F(Livelli, OnlyParametersToFillShowOnlyTheirPanelWithTheFirstLabelledFieldF
   d = frmMenuLivelli.peek();
   ASSERT_TRUE(d);
   EXPECT_EQ(d->pa_Valore[2]->Text(), "07");
+}
+
+// The dialog takes the parameters as they are typed: an empty value or one that is no year or
+// month runs the elaboration without a word, and the help over the parameters says so instead
+// of promising a check that nothing makes.
+TEST_F(Livelli, ParametersAreTakenAsTypedAndTheHelpSaysSo) {
+  Riga("LAYOUT", {"IDX", "DESC", "ORDINA", "PARM_1"}, {6, "Con anno", "04", "Anno di riferimento"});
+  Elementi(6, {"#L1(001)", "#+V001#"});
+  Struttura(5, 1, 6);
+  FrmBase& f = Carica();
+  int32_t storico = Storico_Ultimo;
+  for (const std::string valore : {"", "abc", "01/2024", "2024"}) {
+    SCOPED_TRACE(valore);
+    f.twL_NodeClick(f.twL->Nodes("A005K001L006"));
+    FrmMenuLivelli* d = frmMenuLivelli.peek();
+    ASSERT_TRUE(d && d->isVisible());
+    d->pa_Valore[1]->SetText(valore);
+    EXPECT_TRUE(d->Toolbar1->Buttons("Elabora").Enabled());
+    d->Toolbar1_ButtonClick(d->Toolbar1->Buttons("Elabora"));
+    EXPECT_FALSE(frmMenuLivelli.Loaded());
+    EXPECT_EQ(Storico_Ultimo, ++storico) << "the elaboration did not run";
+    EXPECT_EQ(Parametri_Valore[0], valore);
+  }
+  EXPECT_TRUE(host.shown().empty());
+
+  const std::string guida = KYX_HELP_FILE;
+  if (guida.empty()) GTEST_SKIP() << "the help compiler chmcmd was not found when the build was configured";
+  ASSERT_TRUE(std::filesystem::copy_file(guida, dir.file("KYX.CHM"), std::filesystem::copy_options::overwrite_existing));
+  f.twL_NodeClick(f.twL->Nodes("A005K001L006"));
+  FrmMenuLivelli* d = frmMenuLivelli.peek();
+  ASSERT_TRUE(d && d->isVisible());
+  const QPoint g = d->pa_Valore[1]->mapToGlobal(d->pa_Valore[1]->rect().center());
+  ui::SetCursorPos(g.x(), g.y());
+  FrmBase::Hook_Aiuto(*d);
+  const help::HelpViewer* v = help::OpenViewer();
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->Topic(), "/23000.htm");
+  const std::string pagina = v->PageText();
+  EXPECT_NE(pagina.find("Parametri"), std::string::npos) << pagina;
+  EXPECT_EQ(pagina.find("valori sono validi"), std::string::npos) << "the help promises a check:\n" << pagina;
+  EXPECT_NE(pagina.find("non controlla i valori"), std::string::npos) << pagina;
+  delete help::OpenViewer();
 }
 
 TEST_F(Livelli, RowAndColumnTreesSideBySideAndTheIndexKeyOnBoth) {
