@@ -38,10 +38,18 @@ def count(path, table):
         con.close()
 
 
-# Columns of the result table for the demo's layout: c001 zone, c003 agent, then quantity,
-# amount and the large-retail amount (c007 is a formula the grid computes). The row key c000
-# carries the row kind in its 7th character: "2" detail, "3" subtotal, "4" grand total.
-VALUE_COLUMNS = ("c005", "c006", "c008")
+# Value columns of the result table for the demo's layout, with their titles: c001 is the zone,
+# c003 the agent, c007 a formula the grid computes. The row key c000 carries the row kind in its
+# 7th character: "2" detail, "3" subtotal, "4" grand total.
+VALUE_TITLES = (("c005", "Quantit\u00e0"), ("c006", "Importo"), ("c008", "Importo grande distribuzione"),
+                ("c009", "Costo"))
+VALUE_COLUMNS = tuple(column for column, _ in VALUE_TITLES)
+
+
+def figures(values):
+    """Values as the grid shows them: thousands separated, two decimals, each after its title."""
+    return ", ".join("%s %s" % (title, "-" if v is None else "{:,.2f}".format(v))
+                     for (_, title), v in zip(VALUE_TITLES, values))
 
 
 def rows(path, sql):
@@ -71,16 +79,18 @@ def check_result(data):
     for zone, expected in details.items():
         got = subtotals.get(zone)
         if got is None or any(abs(a - b) > 0.005 for a, b in zip(expected, got)):
-            print("controlla: subtotal of %s is %s, its agents add up to %s" % (zone, got, expected),
+            print("controlla: subtotal of %s is %s; its agents add up to %s"
+                  % (zone, figures(got) if got else "missing", figures(expected)),
                   file=sys.stderr)
             ok = False
     if totals:
         expected = [sum(v[i] for v in subtotals.values()) for i in range(len(VALUE_COLUMNS))]
         if any(abs(a - b) > 0.005 for a, b in zip(expected, totals[0])):
-            print("controlla: grand total %s, subtotals add up to %s" % (totals[0], expected), file=sys.stderr)
+            print("controlla: grand total %s; the subtotals add up to %s" % (figures(totals[0]), figures(expected)),
+                  file=sys.stderr)
             ok = False
     print("controlla: result with %d zones, %d agent rows, grand total %s"
-          % (len(subtotals), sum(1 for r in table if r[0][6:7] == "2"), totals[0] if totals else None))
+          % (len(subtotals), sum(1 for r in table if r[0][6:7] == "2"), figures(totals[0]) if totals else "none"))
     if not ok:
         print("controlla: the elaboration's result is incomplete or its totals do not add up", file=sys.stderr)
     return ok

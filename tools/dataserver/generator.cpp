@@ -152,8 +152,9 @@ Status AddLayoutWith(Store& store, const std::string& sys, const LayoutDef& l, c
 
 Status AddSalesLayouts(Store& store) {
   const std::string sys = sample::kSales;
-  // 1: two "L" row levels with subtotals, value columns with totals, a share formula, a second
-  //    element row adding the costs, a filtered column; drill rows to layouts 4 and 3.
+  // 1: two "L" row levels with subtotals, value columns with totals, a share formula, a filtered
+  //    column, the costs in a column of their own; drill rows to layouts 4 and 3. Each value
+  //    column holds what its title says.
   LayoutDef l1 = Layout(1, "Vendite per zona e agente");
   l1.parameters[0] = "Anno di riferimento";
   l1.parameter_keys[0] = 1;
@@ -165,7 +166,7 @@ Status AddSalesLayouts(Store& store) {
       Element(5, 1, 5, "#+V001#", "Quantit\xE0", "###,###,##0", "T"),
       Element(6, 1, 6, "#+V002#", "Importo", "###,###,##0.00", "T"),
       Element(7, 1, 7, "c6/t6*100", "% sul totale", "##0.00", "T"),
-      Element(8, 2, 6, "#+V003#", "Costo"),
+      Element(8, 1, 9, "#+V003#", "Costo", "###,###,##0.00", "T"),
       Element(9, 1, 8, "#+V002#", "Importo grande distribuzione", "###,###,##0.00", "T"),
   };
   e1[0].sn_tot = "S";

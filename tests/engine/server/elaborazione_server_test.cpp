@@ -374,5 +374,49 @@ TEST_F(ServerElaborazione, AReplyCutShortInItsSecondBlockIsNotMergedIntoTheResul
   EXPECT_EQ(test::Sql(Mdb(3), "SELECT count(*) FROM DATI WHERE k001 <> ''"), (Righe{{"0"}}));
 }
 
+// The sample's "Vendite per zona e agente" as the demo shows it: each value column's grand total
+// is the sum of that value alone over the rows the run takes, as sqlite3 adds them up from the
+// server's own table (amounts in thousandths, one column per slot): "Importo" the amounts,
+// "Costo" the costs, "Quantit\xE0" the quantities. The rows: the reference year 2024 and the
+// user's filter that the server keeps for ROSSI (zones CEN and NOR, customers C00001 to C00050).
+TEST_F(ServerElaborazione, EachValueColumnOfTheSampleLayoutHoldsWhatItsTitleSays) {
+  Layout_Zone_Agenti();
+  ASSERT_TRUE(Esegui_Elaborazione());
+  EXPECT_TRUE(host.shown().empty());
+  const std::string tabella = "LIBVEN/KYX_D0_00F";
+  const auto somma_server = [&](const std::string& valore) {
+    std::string espressione;
+    for (const auto& colonna : test::Sql(dir.file("server.db"), "SELECT name FROM pragma_table_info('" + tabella +
+                                                                  "') WHERE name LIKE '" + valore + "\\_%' ESCAPE '\\'")) {
+      espressione += (espressione.empty() ? "" : "+") + colonna[0];
+    }
+    EXPECT_FALSE(espressione.empty()) << valore;
+    return std::stod(test::Sql(dir.file("server.db"),
+                               "SELECT sum(" + espressione + ") / 1000.0 FROM \"" + tabella +
+                                   "\" WHERE K_001 = '2024' AND K_007 IN ('CEN', 'NOR') AND "
+                                   "K_009 BETWEEN 'C00001' AND 'C00050'")[0][0]);
+  };
+  const auto colonna = [](const std::string& titolo) {
+    for (int c = 1; c <= Numero_Colonne; ++c)
+      if (Col_Intestazione[static_cast<size_t>(c)] == titolo) return c;
+    ADD_FAILURE() << "no column titled " << titolo;
+    return 0;
+  };
+  const auto totale = [&](int c) {
+    const std::string nome = std::string("c") + (c < 10 ? "00" : "0") + std::to_string(c);
+    return std::stod(test::Sql(Mdb(3), "SELECT " + nome + " FROM DATI WHERE c000 = '9999994'")[0][0]);
+  };
+  struct Caso {
+    const char* titolo;
+    const char* valore;
+  };
+  for (const Caso& c : {Caso{"Quantit\xE0", "V_001"}, Caso{"Importo", "V_002"}, Caso{"Costo", "V_003"}}) {
+    SCOPED_TRACE(c.titolo);
+    const double atteso = somma_server(c.valore);
+    ASSERT_GT(atteso, 0);
+    EXPECT_NEAR(totale(colonna(c.titolo)), atteso, 0.005);
+  }
+}
+
 }  // namespace
 }  // namespace kyx
