@@ -173,7 +173,8 @@ TEST_F(Aiuto, ShutDownClosesTheViewer) {
 }
 
 // The program's own help file, as the build compiles it: every topic the map can name, in every
-// grid mode, is a page of its own, and every link between pages leads to a page of the file.
+// grid mode, is a page of its own with one list of related pages at most, and every link between
+// pages leads to a page of the file.
 TEST_F(Aiuto, TheProgramsHelpFileHoldsEveryTopicOfTheMapAndItsLinksResolve) {
   const std::string file = KYX_HELP_FILE;
   if (file.empty()) GTEST_SKIP() << "the help compiler chmcmd was not found when the build was configured";
@@ -210,6 +211,9 @@ TEST_F(Aiuto, TheProgramsHelpFileHoldsEveryTopicOfTheMapAndItsLinksResolve) {
     ASSERT_TRUE(std::regex_search(pagina, m, titolo));
     EXPECT_TRUE(titoli.insert(m[1].str()).second) << "title used twice: " << m[1];
     EXPECT_GT(pagina.size(), 400u) << "a page that says almost nothing";
+    std::size_t rimandi = 0;
+    for (std::size_t p = pagina.find("Vedere anche"); p != std::string::npos; p = pagina.find("Vedere anche", p + 1)) ++rimandi;
+    EXPECT_LE(rimandi, 1u) << "a page that sends the reader on twice";
     for (auto it = std::sregex_iterator(pagina.begin(), pagina.end(), collegamento); it != std::sregex_iterator();
          ++it) {
       std::string destinazione, contenuto;
