@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 
 #include "platform/help/chm_file.h"
@@ -82,13 +83,14 @@ TEST_F(Guida, EscOrCtrlWClosesTheViewer) {
   for (const QKeyCombination tasto : {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
     std::string errore;
     ASSERT_NE(help::HtmlHelp(0, dir.file("KYX.CHM") + "::/10002.htm", help::HH_DISPLAY_TOPIC, errore), 0) << errore;
-    help::HelpViewer* v = help::OpenViewer();
+    // The viewer deletes itself once closed: it is watched, not held.
+    QPointer<help::HelpViewer> v = help::OpenViewer();
     ASSERT_NE(v, nullptr);
     v->activateWindow();
-    QWidget* fuoco = QApplication::focusWidget() ? QApplication::focusWidget() : v;
+    QWidget* fuoco = QApplication::focusWidget() ? QApplication::focusWidget() : v.data();
     QTest::keyClick(fuoco, tasto.key(), tasto.keyboardModifiers());
     QApplication::processEvents();
-    EXPECT_FALSE(v->isVisible()) << QKeySequence(tasto).toString().toStdString();
+    EXPECT_TRUE(!v || !v->isVisible()) << QKeySequence(tasto).toString().toStdString();
     delete help::OpenViewer();
     QApplication::processEvents();
   }
