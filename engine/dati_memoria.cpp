@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "common/stato_db.h"
 #include "engine/avanzamento.h"
@@ -225,21 +226,27 @@ void Tieni_Righe(Dati_Memoria& m, const std::vector<char>& tieni) {
   m.modificata = true;
 }
 
-void Imposta_Cella(const std::vector<data::FieldInfo>& campi, std::vector<data::Value>& r, size_t c,
-                   const data::Value& v) {
-  if (c >= r.size() || c >= campi.size()) return;
+data::Status Imposta_Cella(const std::vector<data::FieldInfo>& campi, std::vector<data::Value>& r, size_t c,
+                           const data::Value& v) {
+  if (c >= r.size() || c >= campi.size())
+    return data::Status::Error(data::kItemNotFound, "Item cannot be found in the collection: field " + std::to_string(c));
   data::Value x;
-  if (data::Recordset::Coerce(campi[c], v, true, &x).ok()) r[c] = std::move(x);
+  const data::Status s = data::Recordset::Coerce(campi[c], v, true, &x);
+  if (s.ok()) r[c] = std::move(x);
+  return s;
 }
 
-void Imposta_Cella_Memoria(const Dati_Memoria& m, std::vector<data::Value>& r, size_t c, const data::Value& v) {
-  Imposta_Cella(m.campi, r, c, v);
+data::Status Imposta_Cella_Memoria(const Dati_Memoria& m, std::vector<data::Value>& r, size_t c, const data::Value& v) {
+  return Imposta_Cella(m.campi, r, c, v);
 }
 
-void Imposta_Cella_Memoria(Dati_Memoria& m, size_t r, size_t c, const data::Value& v) {
-  if (c >= m.campi.size()) return;
+data::Status Imposta_Cella_Memoria(Dati_Memoria& m, size_t r, size_t c, const data::Value& v) {
+  if (c >= m.campi.size())
+    return data::Status::Error(data::kItemNotFound, "Item cannot be found in the collection: field " + std::to_string(c));
   data::Value x;
-  if (data::Recordset::Coerce(m.campi[c], v, true, &x).ok()) m.Scrivi_Cella(r, c, x);
+  const data::Status s = data::Recordset::Coerce(m.campi[c], v, true, &x);
+  if (s.ok()) m.Scrivi_Cella(r, c, x);
+  return s;
 }
 
 bool Apri_Dati_Memoria() {

@@ -20,6 +20,7 @@
 
 #include "platform/data/cell_store.h"
 #include "platform/data/field.h"
+#include "platform/data/status.h"
 #include "platform/data/value.h"
 
 namespace kyx {
@@ -71,7 +72,8 @@ struct Dati_Memoria {
   data::Value Cella(size_t r, size_t c) const;
   void Leggi_Cella(size_t r, size_t c, data::Value* v) const;
   void Leggi_Riga(size_t r, std::vector<data::Value>* riga) const { celle.ReadRow(r, riga); }
-  // Cell c of row r takes v as it is.
+  // Cell c of row r takes v as it is: a value already of the field's type (a code, a row key);
+  // any other goes through Imposta_Cella_Memoria.
   void Scrivi_Cella(size_t r, size_t c, const data::Value& v);
   // The row whose key codes are `chiave` (Chiave_Dati_Memoria), or -1.
   int64_t Trova(std::string_view chiave) const;
@@ -116,11 +118,18 @@ void Chiave_Dati_Memoria(const std::vector<std::string>& chiave, std::string& h)
 void Indicizza_Dati_Memoria(Dati_Memoria& m);
 
 // Cell c of row r takes v as the field takes it through a recordset: converted to the field's
-// type; a value the field refuses (a text too long) leaves the cell as it was.
-void Imposta_Cella(const std::vector<data::FieldInfo>& campi, std::vector<data::Value>& r, size_t c,
-                   const data::Value& v);
-void Imposta_Cella_Memoria(const Dati_Memoria& m, std::vector<data::Value>& r, size_t c, const data::Value& v);
-void Imposta_Cella_Memoria(Dati_Memoria& m, size_t r, size_t c, const data::Value& v);
+// type (data::Recordset::Coerce, the one conversion of every cell the engine writes: a whole
+// number into an exact decimal column counts units, not thousandths). A value the field refuses
+// (a text too long, a number beyond the 17 digits of an exact column) leaves the cell as it was,
+// and the refusal comes back for the caller to report.
+data::Status Imposta_Cella(const std::vector<data::FieldInfo>& campi, std::vector<data::Value>& r, size_t c,
+                           const data::Value& v);
+data::Status Imposta_Cella_Memoria(const Dati_Memoria& m, std::vector<data::Value>& r, size_t c, const data::Value& v);
+data::Status Imposta_Cella_Memoria(Dati_Memoria& m, size_t r, size_t c, const data::Value& v);
+// Whether a refusal is of a number beyond what its column holds (an exact column's 17 digits): a
+// sum the result cannot show, which fails the query or the run. Any other refusal leaves the
+// cell as it was, as a field that a statement cannot set keeps its value.
+inline bool Fuori_Portata(const data::Status& s) { return s.number() == data::kNumericOverflow; }
 
 // The rows in the order of the index DATI_L: row key, then key codes, compared as the table
 // compares text (Null first); rows of equal keys in the order of their row ids, as the index keeps

@@ -103,6 +103,8 @@ bool Esegui_Elaborazione() {
   // would take seconds more on a big one, and save it into the history).
   if (Risposta_Server_Fallita || host::LongWork::Closing()) return false;
   Riga_Totale();
+  // A grand total beyond what its column holds ends the run as a failed query does.
+  if (Risposta_Server_Fallita) return false;
   return Termina_Elaborazione();
 }
 

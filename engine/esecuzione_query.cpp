@@ -1,5 +1,6 @@
 #include "engine/esecuzione_query.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "engine/agganci_motore.h"
 #include "engine/avanzamento.h"
 #include "engine/campi.h"
+#include "engine/dati_memoria.h"
 #include "engine/log_query.h"
 #include "engine/modi_esecuzione.h"
 #include "engine/query_elaborazione.h"
@@ -78,33 +80,51 @@ data::Status Apri_Query(data::StaticRecordset& Rs, data::Connection& Cn, const s
 
 namespace {
 
+// The work table emptied: a new one with the same fields.
+void Svuota_Lavoro() {
+  auto rs = std::make_unique<data::StaticRecordset>();
+  for (const data::FieldInfo& f : Rs_Lavoro->Fields()) (void)rs->AppendField(f);
+  (void)Rs_Lavoro->Close();
+  Rs_Lavoro.reset();
+  if (rs->OpenFabricated().ok()) Rs_Lavoro = std::move(rs);
+}
+
 // Appends the rows of a query of the local dialect to the work rows, field j into field j: from
 // the columnar copy of the data set when the text is one that it answers, else from the database.
-// The database's failure when the query fails, wherever it fails (refused, or cut off while its
-// rows come): then no row of it is added.
+// The failure when the query fails, wherever it fails (refused by the database, cut off while its
+// rows come, a sum beyond 64 bits, a value the work table's column cannot hold: a sum beyond 17
+// digits in an exact column): then no row of it is added.
 data::Status Copia_Righe(data::Connection& Cn, const std::string& Sql, int16_t Voci) {
   // The rows of the data set read and scanned, then the work rows made: both counts move.
   Avanzamento lette, fatte;
+  data::Status rifiuto;
   const auto aggiungi = [&](const std::vector<data::Value>& riga) {
     fatte.Riga();
-    if (!Rs_Lavoro->AddNew().ok()) return;
+    if (!rifiuto.ok() || !Rs_Lavoro->AddNew().ok()) return;
     const int campi = std::min<int>(static_cast<int>(riga.size()), Voci);
-    for (int j = 0; j < campi; ++j) (void)Rs_Lavoro->Set(j, riga[C(j)]);
-    if (!Rs_Lavoro->Update().ok()) Rs_Lavoro->CancelUpdate();
+    for (int j = 0; j < campi && rifiuto.ok(); ++j)
+      if (const data::Status s = Rs_Lavoro->Set(j, riga[C(j)]); Fuori_Portata(s)) rifiuto = s;
+    if (!rifiuto.ok() || !Rs_Lavoro->Update().ok()) Rs_Lavoro->CancelUpdate();
   };
   const auto letta = [&](int64_t righe, int64_t totale) { lette.Righe(righe, totale); };
-  if (!data::AnswerFromColumnarCache(Cn, Sql, aggiungi, letta)) {
+  data::Status colonnare;
+  if (!data::AnswerFromColumnarCache(Cn, Sql, aggiungi, letta, &colonnare)) {
     data::StaticRecordset rs;
     if (data::Status s = Apri_Query(rs, Cn, Sql); !s.ok()) return s;
     std::vector<data::Value> riga(C(std::max(rs.FieldCount(), 0)));
     // The rows are all read: the count of the work rows made moves toward their total.
     fatte.Righe(0, rs.RecordCount());
     if (rs.RecordCount() > 0 && rs.MoveFirst().ok()) {
-      for (; !rs.AfterLast(); (void)rs.MoveNext()) {
+      for (; !rs.AfterLast() && rifiuto.ok(); (void)rs.MoveNext()) {
         for (int j = 0; j < rs.FieldCount(); ++j) riga[C(j)] = rs.Field(j);
         aggiungi(riga);
       }
     }
+  }
+  if (!colonnare.ok()) return colonnare;
+  if (!rifiuto.ok()) {
+    Svuota_Lavoro();
+    return rifiuto;
   }
   // Back to the first row for the merge.
   (void)Rs_Lavoro->MoveFirst();
@@ -156,22 +176,23 @@ void Esegui_Una(int16_t q, int32_t Passata, std::string Sql, bool Ultima) {
           cn ? Copia_Righe(*cn, Sql, voci.numero)
              : data::Status::Error(data::kNotOpen, "il database " + DataBase_SQL + " non \xE8 aperto");
       if (!s.ok()) {
-        Errore_Query(q, Sql, s.description());
-        Risposta_Server_Fallita = true;
+        Esecuzione_Fallita(q, Sql, s);
         if (Rs_Lavoro) (void)Rs_Lavoro->Close();
         Rs_Lavoro.reset();
         return;
       }
-    } else if (cn && !Copia_Righe(*cn, Sql, voci.numero).ok()) {
-      // A query that the local database refuses says so; the run goes on with the rows it has
-      // (none).
-      Errore_Query(q, Sql);
+    } else if (cn) {
+      // A query that the local database refuses, or whose sum its column cannot hold, says so,
+      // with the reason; the run goes on with the rows it has (none of that query).
+      if (const data::Status s = Copia_Righe(*cn, Sql, voci.numero); !s.ok()) Errore_Query(q, Sql, s.description());
     }
   }
   if (Ultima) data::ColumnarCache::DropLarge();
   // The descriptions the finishing will read whole begin to be read beside the merge.
   if (Passata == 1 && Rs_Lavoro) Anticipa_Descrizioni(Rs_Lavoro->RecordCount());
-  Unisci_Righe(q, Passata, mancanti);
+  // A sum that a cell of DATI cannot hold leaves the result incomplete: the run ends without it,
+  // after the query's message, in every mode.
+  if (const data::Status s = Unisci_Righe(q, Passata, mancanti); !s.ok()) Esecuzione_Fallita(q, Sql, s);
   if (Rs_Lavoro) (void)Rs_Lavoro->Close();
   Rs_Lavoro.reset();
 }
@@ -192,6 +213,28 @@ bool Crea_Dati2(const std::string& Sql) {
   if (voci.numero < 1 || !rs->OpenFabricated().ok()) return false;
   Rs_Lavoro = std::move(rs);
   return true;
+}
+
+void Esecuzione_Fallita(int16_t q, const std::string& Sql, const data::Status& Motivo) {
+  if (Risposta_Server_Fallita) return;  // one message: the run has ended already
+  Errore_Query(q, Sql, Motivo.description());
+  Risposta_Server_Fallita = true;
+}
+
+void Totale_Rifiutato(int Colonna, const data::Status& Motivo) {
+  if (!Fuori_Portata(Motivo)) return;
+  // The query whose values fill the column: the first whose items feed it.
+  int16_t q = 0;
+  for (int x = 0; x < std::clamp<int>(Numero_Query, 0, kMassimo_Query); ++x) {
+    const int prima = Query_Inizio[C(x)], ultima = std::min(prima + Query_Ultimo[C(x)], 255);
+    if (prima < 0 || prima > ultima) continue;
+    if (std::any_of(Query_Colonna.begin() + prima, Query_Colonna.begin() + ultima + 1,
+                    [&](int16_t c) { return c == Colonna; })) {
+      q = static_cast<int16_t>(x);
+      break;
+    }
+  }
+  Esecuzione_Fallita(q, Query_Testo[C(q)], Motivo);
 }
 
 void Errore_Query(int16_t q, const std::string& Sql, const std::string& Motivo) {

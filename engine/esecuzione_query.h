@@ -39,4 +39,13 @@ data::Status Apri_Query(data::StaticRecordset& Rs, data::Connection& Cn, const s
 // the next lines; critical icon.
 void Errore_Query(int16_t q, const std::string& Sql, const std::string& Motivo = "");
 
+// A run that cannot give a whole result: query q's message with the reason (Errore_Query), and
+// the run ends without a result (Risposta_Server_Fallita). Only the first failure of a run is
+// told.
+void Esecuzione_Fallita(int16_t q, const std::string& Sql, const data::Status& Motivo);
+// The same for a subtotal or grand total of column Colonna that its column refused as beyond its
+// range (Fuori_Portata: a sum beyond the 17 digits of an exact column), told with the query whose
+// values fill the column; any other refusal, or none, changes nothing.
+void Totale_Rifiutato(int Colonna, const data::Status& Motivo);
+
 }  // namespace kyx

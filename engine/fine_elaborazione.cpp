@@ -17,6 +17,7 @@
 #include "engine/precedenze.h"
 #include "engine/ricalcola_colonne.h"
 #include "engine/ricalcolo_subtotali.h"
+#include "engine/scambio_server.h"
 #include "engine/stato_motore.h"
 #include "platform/data/page_cache.h"
 #include "platform/data/release_memory.h"
@@ -105,6 +106,9 @@ bool Termina_Elaborazione() {
   Pompa_Righe pompa;
   std::optional<descrizioni_memoria::Ambito> memoria(std::in_place, [&](int64_t n) { pompa.Righe(n); });
   Ricalcola_Subtotali();
+  // A subtotal re-summed beyond what its column holds ends the run without a result, after its
+  // message: nothing is shown or saved into the history.
+  if (Risposta_Server_Fallita) return false;
   const bool aperta = Apri_Griglia(pompa);
   // DATI is not touched again before the end: its indexes and commit run beside the passes on the
   // display copy, the width fit and the history save.

@@ -11,6 +11,7 @@
 #include "engine/avanzamento.h"
 #include "engine/campi.h"
 #include "engine/dati_memoria.h"
+#include "engine/esecuzione_query.h"
 #include "engine/stato_motore.h"
 #include "platform/data/connection.h"
 #include "platform/data/static_recordset.h"
@@ -75,9 +76,11 @@ void Ricalcola_Subtotali() {
     std::vector<data::Value> celle;
   };
   std::vector<Riga> righe;
+  std::vector<data::FieldInfo> campi;  // of the columns re-summed, for the conversion of their cells
   {
     std::unique_ptr<data::Statement> st;
     if (!Cn_MDB3->Prepare(sql, &st).ok()) return;
+    for (size_t i = 0; i < colonne.size(); ++i) campi.push_back(st->ColumnInfo(static_cast<int>(2 + i)));
     bool riga = false;
     while (st->Step(&riga).ok() && riga) {
       Riga r{st->Read(0).AsInteger(), st->Read(1).AsText(), {}};
@@ -104,7 +107,7 @@ void Ricalcola_Subtotali() {
       const int marca = std::clamp(10 - Cifra_Livello(r.c000), 0, 9);
       for (size_t i = 0; i < colonne.size(); ++i) {
         if (Col_Livello_Totale[C(marca)][C(colonne[i])] != 0) {
-          r.celle[i] = accumulatori[C(e)][i].Valore();
+          Totale_Rifiutato(colonne[i], Imposta_Cella(campi, r.celle, i, accumulatori[C(e)][i].Valore()));
           cambiata = true;
         }
         accumulatori[C(e - 1)][i] += r.celle[i];
@@ -113,7 +116,8 @@ void Ricalcola_Subtotali() {
       // row starts it.
       std::fill(accumulatori[C(e)].begin(), accumulatori[C(e)].end(), Totale());
     } else if (tipo == "4") {
-      for (size_t i = 0; i < colonne.size(); ++i) r.celle[i] = accumulatori[0][i].Valore();
+      for (size_t i = 0; i < colonne.size(); ++i)
+        Totale_Rifiutato(colonne[i], Imposta_Cella(campi, r.celle, i, accumulatori[0][i].Valore()));
       cambiata = true;
     }
     if (!cambiata) continue;

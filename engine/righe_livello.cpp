@@ -10,6 +10,7 @@
 #include "engine/avanzamento.h"
 #include "engine/campi.h"
 #include "engine/dati_memoria.h"
+#include "engine/esecuzione_query.h"
 #include "engine/righe_totale.h"
 #include "engine/stato_motore.h"
 #include "platform/data/cell_store.h"
@@ -96,7 +97,7 @@ void Percorri(const Righe_Ordinate& righe, const std::vector<data::FieldInfo>& c
 
   std::vector<data::Value> nuova;
   const auto imposta = [&](int c, const data::Value& v) {
-    if (c >= 0) Imposta_Cella(campi, nuova, C(c), v);
+    return c >= 0 ? Imposta_Cella(campi, nuova, C(c), v) : data::Status::Ok();
   };
   const auto nuova_riga = [&](const std::string& c000) {
     nuova.assign(campi.size(), data::Value::Null());
@@ -107,7 +108,8 @@ void Percorri(const Righe_Ordinate& righe, const std::vector<data::FieldInfo>& c
   const auto subtotale = [&](int l, const std::vector<std::string>& v) {
     nuova_riga(vb::Left(v[C(T)], 6) + "3" + Cifre(9 - l, 1) + Cifre(chiave_colonna(Livelli[C(l)]), 3));
     if (R[C(l)] > 0 && R[0] > 0) imposta(R[0], data::Value(v[C(l)]));
-    for (int i = 0; i <= V; ++i) imposta(Colonne_Valore[C(i)], accumulatori[C(l)][C(i)].Valore());
+    for (int i = 0; i <= V; ++i)
+      Totale_Rifiutato(Colonne_Valore[C(i)], imposta(Colonne_Valore[C(i)], accumulatori[C(l)][C(i)].Valore()));
     std::vector<std::string> K(C(n_chiavi));
     const auto aggiungi = [&](int f, const std::string& testo) {
       if (f < 0 || f >= static_cast<int>(Col_Chiave_DATI.size())) return;

@@ -10,6 +10,7 @@
 #include "engine/avanzamento.h"
 #include "engine/campi.h"
 #include "engine/dati_memoria.h"
+#include "engine/esecuzione_query.h"
 #include "engine/righe_livello.h"
 #include "engine/stato_motore.h"
 #include "platform/data/collation.h"
@@ -99,13 +100,13 @@ void Aggiungi_Subtotali(Dati_Memoria& m, const std::array<int32_t, 10>& Livelli,
   const auto subtotale = [&](int l) {
     // As a recordset adds the row: every cell set through its field.
     std::vector<data::Value> r(campi);
-    const auto imposta = [&](int c, const data::Value& v) { Imposta_Cella_Memoria(m, r, C(c), v); };
+    const auto imposta = [&](int c, const data::Value& v) { return Imposta_Cella_Memoria(m, r, C(c), v); };
     for (int i = 0; i <= Numero_Colonne; ++i) imposta(i, Col_Valore[C(i)]);
     imposta(0, data::Value(Cifre(s, 6) + "3" + Cifre(NL - 1 - l, 1)));
     for (int mm = 0; mm <= l; ++mm)
       if (Livelli[C(mm)] > 0) imposta(Livelli[C(mm)], precedente[C(mm)]);
     if (Livelli[C(l + 1)] > 0) imposta(Livelli[C(l + 1)], data::Value("  totale"));
-    for (int i = 0; i <= V; ++i) imposta(W[C(i)], accumulatori[C(l)][C(i)].Valore());
+    for (int i = 0; i <= V; ++i) Totale_Rifiutato(W[C(i)], imposta(W[C(i)], accumulatori[C(l)][C(i)].Valore()));
     for (size_t k = C(m.prima_k); k < campi; ++k) imposta(static_cast<int>(k), data::Value("-"));
     nuove.push_back(std::move(r));
     for (Totale& a : accumulatori[C(l)]) a = 0;
@@ -217,7 +218,9 @@ void Aggiungi_Subtotali(const std::array<int32_t, 10>& Livelli, int32_t Ultimo_V
       for (int m = 0; m <= l; ++m)
         if (Livelli[C(m)] > 0) (void)Rs_Dati->Set(Colonna(Livelli[C(m)]), precedente[C(m)]);
       if (Livelli[C(l + 1)] > 0) (void)Rs_Dati->Set(Colonna(Livelli[C(l + 1)]), data::Value("  totale"));
-      for (int i = 0; i <= V; ++i) (void)Rs_Dati->Set(Colonna(Colonne_Valore[C(i)]), accumulatori[C(l)][C(i)].Valore());
+      for (int i = 0; i <= V; ++i)
+        Totale_Rifiutato(Colonne_Valore[C(i)],
+                         Rs_Dati->Set(Colonna(Colonne_Valore[C(i)]), accumulatori[C(l)][C(i)].Valore()));
       for (int k = 1; k <= Numero_Chiavi_DATI; ++k) (void)Rs_Dati->Set("k" + Cifre(k, 3), data::Value("-"));
       if (!Rs_Dati->Update().ok()) Rs_Dati->CancelUpdate();
     }
@@ -288,7 +291,7 @@ void Riga_Totale() {
   for (int i = 0; i <= Numero_Colonne; ++i) (void)Rs_Dati->Set(i, Col_Valore[C(i)]);
   (void)Rs_Dati->Set(0, data::Value("9999994"));
   for (int c = 1; c <= Numero_Colonne; ++c)
-    if (Col_Totale[C(c)] > 1 && Col_Tipo[C(c)] == 0) (void)Rs_Dati->Set(c, Totali[0][C(c)].Valore());
+    if (Col_Totale[C(c)] > 1 && Col_Tipo[C(c)] == 0) Totale_Rifiutato(c, Rs_Dati->Set(c, Totali[0][C(c)].Valore()));
   for (int k = 1; k <= Numero_Chiavi_DATI; ++k) (void)Rs_Dati->Set("k" + Cifre(k, 3), data::Value("-"));
   if (!Rs_Dati->Update().ok()) Rs_Dati->CancelUpdate();
 }

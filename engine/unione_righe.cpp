@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "common/modello.h"
@@ -84,14 +85,18 @@ void Scrivi_Immagine(bool completa = true) {
   if (completa) Completa_Dati();
 }
 
+// The first cell of the merge that refused its value (Accumula_Totali): ok while none did.
+data::Status rifiuto;
+
 // The cell c of the current result row.
 data::Value Cella(int c) { return riga >= 0 ? Copia_Dati().Cella(static_cast<size_t>(riga), C(c)) : Rs_Dati_L2->Field(c); }
+// The cell takes v converted to its column's type, in the copy as in the table: a count of 1
+// into an exact column is 1.000, not one thousandth. A sum beyond what the column holds is the
+// merge's failure.
 void Imposta_Cella(int c, const data::Value& v) {
-  if (riga >= 0) {
-    Copia_Dati().Scrivi_Cella(static_cast<size_t>(riga), C(c), v);
-  } else {
-    (void)Rs_Dati_L2->Set(c, v);
-  }
+  const data::Status s =
+      riga >= 0 ? Imposta_Cella_Memoria(Copia_Dati(), static_cast<size_t>(riga), C(c), v) : Rs_Dati_L2->Set(c, v);
+  if (Fuori_Portata(s) && rifiuto.ok()) rifiuto = s;
 }
 
 int Colonna_Voce(const Query& Q, int j) { return Query_Colonna[C(Q.prima + j)]; }
@@ -230,7 +235,7 @@ void Direzione_B(const Query& Q) {
     Scrivi_Immagine();
     In_Transazione([&] {
       Avanzamento avanzamento(Rs_Lavoro->RecordCount());
-      for (; !Rs_Lavoro->AfterLast(); (void)Rs_Lavoro->MoveNext()) {
+      for (; !Rs_Lavoro->AfterLast() && rifiuto.ok(); (void)Rs_Lavoro->MoveNext()) {
         avanzamento.Riga();
         for (int j = 0; j <= Q.ultima; ++j) {
           const std::string chiave = Cifre(Query_Riga[C(Q.prima + j)], 6) + "2";
@@ -244,7 +249,7 @@ void Direzione_B(const Query& Q) {
   }
   if (!Apri_Immagine()) return;
   Avanzamento avanzamento(Rs_Lavoro->RecordCount());
-  for (; !Rs_Lavoro->AfterLast(); (void)Rs_Lavoro->MoveNext()) {
+  for (; !Rs_Lavoro->AfterLast() && rifiuto.ok(); (void)Rs_Lavoro->MoveNext()) {
     avanzamento.Riga();
     if (Livello_Indice > 0) {  // B1: one result row per data-set slot
       for (int s = 1; s <= std::min<int>(Sinf_Idx_Max, Q.slot); ++s) {
@@ -300,7 +305,7 @@ void Direzione_A(const Query& Q) {
   const char riempitivo = '\xBF';
   In_Transazione([&] {
     Avanzamento avanzamento(Rs_Dati_L2->RecordCount());
-    for (; !Rs_Dati_L2->AfterLast(); (void)Rs_Dati_L2->MoveNext()) {
+    for (; !Rs_Dati_L2->AfterLast() && rifiuto.ok(); (void)Rs_Dati_L2->MoveNext()) {
       avanzamento.Riga();
       const std::string c000 = Rs_Dati_L2->Field(0).AsText();
       const std::string tipo = vb::Mid(c000, 7, 1);
@@ -375,8 +380,9 @@ void Concludi_Unione() {
   if (unione_aperta == 0) Scrivi_Immagine(false);
 }
 
-void Unisci_Righe(int16_t Query_, int32_t Passata, int32_t Livelli_Mancanti) {
-  if (Query_ < 0 || Query_ >= kMassimo_Query) return;
+data::Status Unisci_Righe(int16_t Query_, int32_t Passata, int32_t Livelli_Mancanti) {
+  if (Query_ < 0 || Query_ >= kMassimo_Query) return data::Status::Ok();
+  rifiuto = data::Status::Ok();
   const size_t q = C(Query_);
   Query Q;
   Q.q = Query_;
@@ -402,6 +408,7 @@ void Unisci_Righe(int16_t Query_, int32_t Passata, int32_t Livelli_Mancanti) {
   if (unione_aperta == 0) Scrivi_Immagine();
   if (Rs_Lavoro) (void)Rs_Lavoro->Close();
   Rs_Lavoro.reset();
+  return std::exchange(rifiuto, data::Status::Ok());
 }
 
 }  // namespace kyx

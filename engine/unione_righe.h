@@ -9,17 +9,23 @@
 // subtotal row of DATI finds its work row by the codes of its levels, in one transaction.
 #include <cstdint>
 
+#include "platform/data/status.h"
+
 namespace kyx {
 
 // Adds one value of the current work row into cell Colonna of the current result row (the caller
 // saves the row): the work field Livello_Contatore_1 + Scarto, or 1 when Conta (a row count).
 // Pass 1 also adds it to Totali(0, Colonna); a row count adds to it in either pass. Columns
-// outside 0..252 take nothing. A Null value makes the cell Null and leaves the total alone.
+// outside 0..252 take nothing. A Null value makes the cell Null and leaves the total alone. The
+// sum goes into the cell through the cell's conversion (Imposta_Cella_Memoria): a sum its column
+// cannot hold leaves the cell as it was, and the merge of the query fails (Unisci_Righe).
 void Accumula_Totali(bool Conta, int32_t Colonna, int32_t Scarto, int32_t Passata);
 
 // Merges the rows of query Query (run in pass Passata, 1 or 2) into DATI, then closes the work
 // recordset. Livelli_Mancanti: the leading row levels that the query's system cannot group by.
-void Unisci_Righe(int16_t Query, int32_t Passata, int32_t Livelli_Mancanti);
+// The first refusal of a cell (a sum beyond what its column holds) when the merge failed: the
+// result is then incomplete, and the caller ends the run without it.
+data::Status Unisci_Righe(int16_t Query, int32_t Passata, int32_t Livelli_Mancanti);
 
 // Between these two calls (the first pass of a run) the merges of direction B work on a copy of
 // DATI in memory, which

@@ -1,5 +1,7 @@
 #include "platform/data/columnar_query.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -318,18 +320,21 @@ Acc Term(const ColumnarValue& v, size_t r) {
 }
 
 void Emit(Value* out, double sum) { out->AssignDouble(sum); }
-// A sum beyond 64 bits of thousandths (SQLite stops at an overflow there) comes as the nearest
-// double.
-void Emit(Value* out, __int128 thousandths) {
-  if (thousandths >= INT64_MIN && thousandths <= INT64_MAX) out->AssignDecimal(static_cast<int64_t>(thousandths));
-  else out->AssignDouble(static_cast<double>(thousandths) / 1000.0);
-}
+// Only sums within 64 bits of thousandths are handed out (Overflows).
+void Emit(Value* out, __int128 thousandths) { out->AssignDecimal(static_cast<int64_t>(thousandths)); }
+
+bool Overflows(double) { return false; }
+// SQLite sums a decimal column's whole thousandths in 64 bits and stops the query with "integer
+// overflow" beyond them.
+bool Overflows(__int128 thousandths) { return thousandths < INT64_MIN || thousandths > INT64_MAX; }
+
+Status IntegerOverflow() { return Status::Error(SQLITE_ERROR, "integer overflow"); }
 
 // Answers `q` from `t`; `progress` (optional) hears the rows scanned, counted from `before`, of
 // `before` + the table's rows + `after`. Acc is double, or __int128 when every term is decimal.
 template <typename Acc>
 bool RunAs(const ColumnarTable& t, const Query& q, const RowSink& each, const RowProgress& progress,
-           int64_t before, int64_t after) {
+           int64_t before, int64_t after, Status* failure) {
   // Group-by keys.
   std::vector<int> group;
   for (const auto& name : q.group_by) {
@@ -538,6 +543,13 @@ bool RunAs(const ColumnarTable& t, const Query& q, const RowSink& each, const Ro
   }
   // The window's events run again between the ordering and the rows' delivery.
   if (progress) progress(before + t.rows, total);
+  // A query SQLite would stop hands out no row.
+  for (size_t k = 0; k < acc.size(); ++k) {
+    if (!seen[k] || !Overflows(acc[k])) continue;
+    if (!failure) return false;
+    *failure = IntegerOverflow();
+    return true;
+  }
 
   std::vector<Value> row(q.items.size());
   for (size_t x = 0; x < q.items.size(); ++x)
@@ -567,7 +579,7 @@ bool RunAs(const ColumnarTable& t, const Query& q, const RowSink& each, const Ro
 // The sums of decimal columns are exact; a sum of decimal and double columns together is left to
 // SQLite.
 bool Run(const ColumnarTable& t, const Query& q, const RowSink& each, const RowProgress& progress = {},
-         int64_t before = 0, int64_t after = 0) {
+         int64_t before = 0, int64_t after = 0, Status* failure = nullptr) {
   bool decimal = false, real = false;
   for (const Item& it : q.items) {
     if (it.kind != Item::kSum) continue;
@@ -578,8 +590,8 @@ bool Run(const ColumnarTable& t, const Query& q, const RowSink& each, const RowP
     }
   }
   if (decimal && real) return false;
-  return decimal ? RunAs<__int128>(t, q, each, progress, before, after)
-                 : RunAs<double>(t, q, each, progress, before, after);
+  return decimal ? RunAs<__int128>(t, q, each, progress, before, after, failure)
+                 : RunAs<double>(t, q, each, progress, before, after, failure);
 }
 
 // Collects the rows of an answer.
@@ -600,7 +612,8 @@ bool AnswerClosedQuery(const ColumnarTable& table, std::string_view sql, std::ve
   return true;
 }
 
-bool AnswerFromColumnarCache(Connection& cn, std::string_view sql, const RowSink& each, const RowProgress& progress) {
+bool AnswerFromColumnarCache(Connection& cn, std::string_view sql, const RowSink& each, const RowProgress& progress,
+                             Status* failure) {
   if (!ColumnarCache::Enabled()) return false;
   Query q;
   if (!ParseQuery(sql, &q)) return false;
@@ -609,7 +622,7 @@ bool AnswerFromColumnarCache(Connection& cn, std::string_view sql, const RowSink
   const RowProgress reading = [&](int64_t done, int64_t total) { progress(done, 2 * total); };
   auto table = ColumnarCache::Get(cn, q.table, &built, progress ? reading : RowProgress{});
   if (!table) return false;
-  return Run(*table, q, each, progress, built ? table->rows : 0);
+  return Run(*table, q, each, progress, built ? table->rows : 0, 0, failure);
 }
 
 bool AnswerFromColumnarCache(Connection& cn, std::string_view sql, std::vector<std::vector<Value>>* rows) {

@@ -15,6 +15,7 @@
 
 #include "platform/data/columnar_cache.h"
 #include "platform/data/connection.h"
+#include "platform/data/status.h"
 #include "platform/data/value.h"
 
 namespace kyx::data {
@@ -34,7 +35,11 @@ bool AnswerFromColumnarCache(Connection& cn, std::string_view sql, std::vector<s
 // The same, each row handed to `each` in order as it is made (none when false is returned).
 // `progress` hears, every few hundredths of a second, the rows of the table read into its copy
 // (when it is built now) and then scanned, of both together: one count that only grows.
+// A text that SQLite fails while it runs it fails here too, before any row is handed out: a sum
+// of a decimal column beyond 64 bits of thousandths is SQLite's "integer overflow". With
+// `failure` given, true is then returned with the failure in it; without, false (the connection
+// then gives its own failure).
 bool AnswerFromColumnarCache(Connection& cn, std::string_view sql, const RowSink& each,
-                             const RowProgress& progress = {});
+                             const RowProgress& progress = {}, Status* failure = nullptr);
 
 }  // namespace kyx::data

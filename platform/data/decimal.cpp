@@ -106,7 +106,11 @@ std::string ThousandthsText(int64_t t) {
 DecimalConversion ToThousandths(const Value& v, int64_t* out) {
   switch (v.kind()) {
     case Value::Kind::Null: return DecimalConversion::NotANumber;
-    case Value::Kind::Decimal: *out = v.thousandths(); return DecimalConversion::Ok;
+    case Value::Kind::Decimal:
+      // A sum of decimals may pass 17 digits (ExactSum): no column holds it.
+      if (!InDecimalRange(v.thousandths())) return DecimalConversion::Overflow;
+      *out = v.thousandths();
+      return DecimalConversion::Ok;
     case Value::Kind::Integer: {
       const __int128 t = static_cast<__int128>(v.integer()) * 1000;
       if (!InDecimalRange(t)) return DecimalConversion::Overflow;

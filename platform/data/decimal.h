@@ -25,10 +25,11 @@ std::string ThousandthsText(int64_t thousandths);
 
 enum class DecimalConversion { Ok, NotANumber, Overflow };
 
-// A value as whole thousandths: decimals as they are, integers times 1000, doubles rounded to
-// the nearest thousandth (half to even), texts read exactly as written (more than three places
+// A value as whole thousandths: decimals as they are, integers times 1000, doubles rounded to the
+// nearest thousandth (half to even), texts read exactly as written (more than three places
 // rounded half to even; an exponent goes through the double). Null and non-numeric texts are
-// NotANumber; a magnitude beyond 17 digits, an infinity or a NaN is Overflow.
+// NotANumber; a magnitude beyond 17 digits (a decimal sum included), an infinity or a NaN is
+// Overflow.
 DecimalConversion ToThousandths(const Value& value, int64_t* thousandths);
 
 // A sum of values as exact as its terms: while every term is a decimal or an integer the sum is

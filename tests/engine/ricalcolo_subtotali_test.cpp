@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "common/modello.h"
+#include "common/stato.h"
 #include "common/stato_db.h"
 #include "engine/pompa_righe.h"
 #include "engine/risultato.h"
+#include "engine/scambio_server.h"
 #include "engine/stato_motore.h"
 #include "platform/data/static_recordset.h"
 #include "tests/engine/ambiente_motore.h"
@@ -81,6 +83,52 @@ TEST_F(Ricalcolo, SubtotalsOfLLevelsAreSummedPerGroup) {
                            {"00000231", "5.0", "0.0"},
                            {"9999994", "8.0", "0.0"}}))
       << "each group starts from zero, and the grand total sums the groups";
+}
+
+// With "Precisione 15" off the cells are exact decimals, which DATI keeps as whole thousandths:
+// the sums written back are such decimals, an empty one too (0, not a real that would turn every
+// sum it joins into a double: the grand total of 9,007,199,254,740.995 would lose its last digit),
+// and a sum beyond their 17 digits is not written: the run ends with the message of the query
+// that fills the column.
+TEST_F(Ricalcolo, ReSummedCellsAreExactDecimalsAndOneBeyondTheirDigitsEndsTheRun) {
+  Precisione_15 = false;
+  Crea_Risultato();
+  Numero_Query = 1;
+  Query_Testo[0] = "SELECT k_001,sum(V_001_01) FROM KYX_D0_00F";
+  Query_Inizio[0] = 0;
+  Query_Ultimo[0] = 1;
+  Query_Colonna[0] = 3;
+  Query_Colonna[1] = 2;
+  Col_Livello_Totale[5][2] = 0;
+  // Thousandths as the table stores them.
+  ASSERT_TRUE(Sql(Mdb(3), "INSERT INTO DATI (c000, c001, c002, c003) VALUES "
+                          "('00000111001', 'NORD', 0, 0), ('00000122002', 'A01', 9007199254740993, 1), "
+                          "('00000222002', 'A03', 2, 2), ('00000239001', 'NORD', 99, 50), "
+                          "('00000311001', 'SUD', 0, 0), ('00000339001', 'SUD', 99, 60), "
+                          "('9999994', ' ', 0, 0)")
+                  .empty());
+  Risposta_Server_Fallita = false;
+  Ricalcola_Subtotali();
+  EXPECT_FALSE(Risposta_Server_Fallita);
+  EXPECT_EQ(Dati(), (Righe{{"00000111001", "0", "0"},
+                           {"00000122002", "9007199254740993", "1"},
+                           {"00000222002", "2", "2"},
+                           {"00000239001", "9007199254740995", "50"},
+                           {"00000311001", "0", "0"},
+                           {"00000339001", "0", "60"},
+                           {"9999994", "9007199254740995", "0"}}));
+
+  // 60,000,000,000,000 twice under NORD.
+  ASSERT_TRUE(Sql(Mdb(3), "UPDATE DATI SET c002 = 60000000000000000 WHERE c000 IN ('00000122002', '00000222002')").empty());
+  host.expect("Errore 027 - Richiesta_ESEGUI\r000\rSELECT k_001,sum(V_001_01) FROM KYX_D0_00F\rNumeric field overflow");
+  Ricalcola_Subtotali();
+  EXPECT_TRUE(Risposta_Server_Fallita) << "the run ends without a result";
+  EXPECT_EQ(host.pending(), 0u);
+  EXPECT_EQ(host.shown().size(), 1u) << "one message";
+  EXPECT_EQ(Dati()[3], (std::vector<std::string>{"00000239001", "9007199254740995", "50"}))
+      << "the subtotal is not written";
+  Precisione_15 = true;
+  Risposta_Server_Fallita = false;
 }
 
 TEST_F(Ricalcolo, HiddenHeadAndSubtotalRowsLeaveTheDisplay) {

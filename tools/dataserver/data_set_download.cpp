@@ -69,7 +69,10 @@ char DataSetDownload::NextBlock(const CodeTable& table, int64_t per_block, std::
   for (int64_t n = per_block; has_row_ && n > 0; --n) {
     for (std::size_t j = 0; j < widths_.size(); ++j) {
       statement_->Read(static_cast<int>(j), &v);
-      AppendWireField(table, v, widths_[j], payload);
+      if (!AppendWireField(table, v, widths_[j], payload)) {
+        Close();
+        return kStatusUnknown;
+      }
     }
     if (!statement_->Step(&has_row_)) {
       Close();

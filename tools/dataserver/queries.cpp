@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/data/decimal.h"
 #include "platform/text/cp1252.h"
 
 namespace kyx::dataserver {
@@ -249,11 +250,17 @@ std::string PackedNumber(double value) {
   return packed;
 }
 
-void AppendWireField(const CodeTable& table, const data::Value& v, int width, std::string* out) {
+bool AppendWireField(const CodeTable& table, const data::Value& v, int width, std::string* out) {
   if (width <= 0) {
-    if (v.kind() == data::Value::Kind::Decimal) AppendPackedThousandths(v.thousandths(), out);
-    else AppendPackedNumber(v.is_null() ? 0.0 : v.AsDouble(), out);
-    return;
+    if (v.kind() == data::Value::Kind::Decimal) {
+      if (!data::InDecimalRange(v.thousandths())) return false;
+      AppendPackedThousandths(v.thousandths(), out);
+      return true;
+    }
+    const double d = v.is_null() ? 0.0 : v.AsDouble();
+    if (std::isfinite(d) && std::round(std::fabs(d) * 1000.0) >= 1e17) return false;
+    AppendPackedNumber(d, out);
+    return true;
   }
   std::string number;
   std::string_view t;
@@ -270,6 +277,7 @@ void AppendWireField(const CodeTable& table, const data::Value& v, int width, st
   char* d = out->data() + at;
   for (std::size_t i = 0; i < n; ++i) d[i] = static_cast<char>(table.Encode(t[i]));
   std::fill(d + n, d + w, static_cast<char>(table.Encode(' ')));
+  return true;
 }
 
 bool PrepareQuery(Store& store, const std::string& text, PreparedQuery* out, std::string* error) {
@@ -358,7 +366,10 @@ bool QueryCursor::NextBlock(const CodeTable& table, std::size_t max_payload, std
   for (std::size_t n = max_payload / width; has_row_ && n > 0; --n) {
     for (std::size_t j = 0; j < query_.items.size(); ++j) {
       statement_->Read(static_cast<int>(j), &v);
-      AppendWireField(table, v, query_.items[j].width, payload);
+      if (!AppendWireField(table, v, query_.items[j].width, payload)) {
+        Close();
+        return false;
+      }
     }
     if (!statement_->Step(&has_row_)) {
       Close();

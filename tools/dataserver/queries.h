@@ -49,8 +49,11 @@ void AppendPackedNumber(double value, std::string* out);
 void AppendPackedThousandths(int64_t thousandths, std::string* out);
 
 // One field of a record as the server sends it: for a width above 0 the value's text cut or
-// padded with blanks to that width, through the code table; for width 0 the number packed.
-void AppendWireField(const CodeTable& table, const data::Value& v, int width, std::string* out);
+// padded with blanks to that width, through the code table; for width 0 the number packed. False
+// (nothing appended) for a number the packed field cannot carry, beyond 17 digits once rounded to
+// the thousandth (a sum of many large amounts): the query then fails, as a decimal overflow
+// fails it on the host, rather than send the number's low digits.
+bool AppendWireField(const CodeTable& table, const data::Value& v, int width, std::string* out);
 
 // The result of one query, handed out block by block.
 class QueryCursor {

@@ -21,6 +21,7 @@
 #include "tests/server/ambiente_collegamento.h"
 #include "tests/server/server_dati.h"
 #include "tools/dataserver/data_sets.h"
+#include "tools/dataserver/queries.h"
 #include "tools/dataserver/generator.h"
 #include "tools/dataserver/server.h"
 
@@ -358,6 +359,31 @@ namespace {
 // A reply cut short in its second block ends the run: the rows of its first block are not merged
 // into the result (the merge of a partial reply is work thrown away, and took seconds on a big
 // result while the user waited for the run to end).
+// With "Precisione 15" off, a group whose amounts add up beyond the 17 digits of the packed field
+// (two of the largest, 99,999,999,999,999.999, in one zone and agent): the server fails the query
+// rather than send the sum's low digits, and the run says so and goes on without its rows.
+TEST_F(ServerElaborazione, AGroupSumBeyondSeventeenDigitsFailsTheQueryOnTheServer) {
+  ASSERT_TRUE(Cn_MDB0->Execute("UPDATE FILTRO SET VALO_1 = '*'").ok());
+  const std::string dati = "\"" + ds::DataSetTable(ds::sample::kSalesLibrary) + "\"";
+  const Righe coppia = test::Sql(dir.file("server.db"), "SELECT a.rowid, b.rowid FROM " + dati + " a JOIN " + dati +
+                                                            " b ON a.K_007 = b.K_007 AND a.K_008 = b.K_008 AND "
+                                                            "a.rowid < b.rowid WHERE a.K_001 = '2024' AND a.K_012 <> 'GD' AND b.K_012 <> 'GD' AND "
+                                                            "b.K_001 = '2024' LIMIT 1");
+  ASSERT_EQ(coppia.size(), 1u);
+  ASSERT_TRUE(test::Sql(dir.file("server.db"), "UPDATE " + dati + " SET V_002_01 = CASE WHEN rowid IN (" + coppia[0][0] +
+                                                   "," + coppia[0][1] + ") THEN 99999999999999999 ELSE 0 END")
+                  .empty());
+  Precisione_15 = false;
+  Layout_Zone_Agenti();
+  host.expect("Errore 027 - Richiesta_ESEGUI");
+  EXPECT_TRUE(Esegui_Elaborazione()) << "the run goes on without that query's rows";
+  EXPECT_EQ(host.pending(), 0u);
+  // No cell holds the sum's low 17 digits (99,999,999,999,999.998).
+  EXPECT_EQ(test::Sql(Mdb(3), "SELECT count(*) FROM DATI WHERE c005 = 99999999999999998 OR c006 = 99999999999999998"),
+            (Righe{{"0"}}));
+  Precisione_15 = true;
+}
+
 TEST_F(ServerElaborazione, AReplyCutShortInItsSecondBlockIsNotMergedIntoTheResult) {
   // Customers and products without the user's filter: more rows than one block holds.
   ASSERT_TRUE(Cn_MDB0->Execute("UPDATE FILTRO SET VALO_1 = '*'").ok());

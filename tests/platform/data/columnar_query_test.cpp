@@ -243,7 +243,7 @@ TEST_F(ColumnarTest, RowIdsUpToTheLargestOneAreAllRead) {
 // Value columns of exact decimals (numeric(17,3)): amounts of two and three places up to 17
 // digits, rows that net to 0.001, negative zeros. The copy sums them exactly, as SQLite sums their
 // thousandths, and gives decimals back; where 64 bits of thousandths overflow on the way, the copy
-// still gives the exact sum.
+// still gives the exact sum; a sum that ends beyond them fails the query, as SQLite fails it.
 TEST_F(ColumnarTest, DecimalColumnsAreSummedExactly) {
   ASSERT_TRUE(Catalog(cn)
                   .CreateTable("KYX_D0_00F_S2", {Int32Field("IDX"), TextField("K_001", 6), NumericField("V_001_01"),
@@ -288,6 +288,26 @@ TEST_F(ColumnarTest, DecimalColumnsAreSummedExactly) {
   ASSERT_EQ(ours.size(), 1u);
   EXPECT_EQ(ours[0][1], Value::Decimal(0));
   EXPECT_EQ(ours[0][2], Value::Decimal(400));
+
+  // A group whose sum ends beyond 64 bits: SQLite stops the query with "integer overflow", and so
+  // does the copy, before any row; asked without room for the failure, it leaves the text to the
+  // connection.
+  ASSERT_TRUE(cn.BeginTransaction().ok());
+  ASSERT_TRUE(cn.Execute("DELETE FROM KYX_D0_00F_S2 WHERE V_001_01 < 0").ok());
+  riga("A", Value::Decimal(5), Value::Decimal(5));
+  ASSERT_TRUE(cn.Commit().ok());
+  const std::string sql = "SELECT k_001,sum(V_001_01),sum(V_001_02) FROM KYX_D0_00F_S2 group by k_001";
+  StaticRecordset sqlite;
+  const Status di_sqlite = sqlite.Open(cn, sql);
+  ASSERT_FALSE(di_sqlite.ok());
+  EXPECT_NE(di_sqlite.description().find("integer overflow"), std::string::npos) << di_sqlite.ToString();
+  Status fallita;
+  int righe = 0;
+  EXPECT_TRUE(AnswerFromColumnarCache(cn, sql, [&](const std::vector<Value>&) { ++righe; }, {}, &fallita));
+  EXPECT_EQ(fallita.description(), di_sqlite.description());
+  EXPECT_EQ(fallita.number(), di_sqlite.number());
+  EXPECT_EQ(righe, 0) << "no row of a failed query";
+  EXPECT_FALSE(AnswerFromColumnarCache(cn, sql, &ours));
 }
 
 TEST_F(ColumnarTest, KeysOfManyCodesAndValuesOfAnyDigitsGiveSqlitesRows) {

@@ -49,6 +49,9 @@ TEST(Decimal, ConversionsRoundToTheNearestThousandthAndRefuseWhatDoesNotFit) {
       {Value(9007199254740.996), DecimalConversion::Ok, 9007199254740996},
       {Value(1e14), DecimalConversion::Overflow, 0},
       {Value(Value::Decimal(-kMax)), DecimalConversion::Ok, -kMax},
+      // A sum of decimals past 17 digits fits no column.
+      {Value(Value::Decimal(kMax + 1)), DecimalConversion::Overflow, 0},
+      {Value(Value::Decimal(-2 * kMax)), DecimalConversion::Overflow, 0},
   };
   for (const auto& c : casi) {
     SCOPED_TRACE(c.in.AsText());

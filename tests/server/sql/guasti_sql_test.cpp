@@ -170,6 +170,31 @@ TEST_P(GuastiSql, TheWindowsEventsRunWhileTheDatabaseWorksOutAQuery) {
   EXPECT_EQ(Risultato(), atteso);
 }
 
+// With "Precisione 15" off the amounts are exact decimals of 17 digits: a sum the database gives
+// beyond them (every amount of the data table the largest a column holds) fits no cell of the
+// work table. The run ends as a failed query does, with the reason, and saves nothing.
+TEST_P(GuastiSql, ASumBeyondSeventeenDigitsEndsTheRunWithTheReasonAndSavesNothing) {
+  const Forma& f = GetParam();
+  Precisione_15 = false;
+  ASSERT_TRUE(Esegui(f));
+  ASSERT_EQ(salvate_, 1);
+  // The value columns as exact decimals, as a database of this system keeps them.
+  std::string tipi, valori;
+  for (const char* v : {"v_001", "v_002", "v_003"})
+    for (const char* s : {"_01", "_02", "_03"}) {
+      tipi += std::string(tipi.empty() ? "" : ", ") + "ALTER COLUMN " + v + s + " TYPE numeric(17,3)";
+      valori += std::string(valori.empty() ? "" : ", ") + v + s + " = 99999999999999.999";
+    }
+  ASSERT_EQ(pg_.Query("KYXMASTER", "ALTER TABLE kyx_d0_00f_vendite " + tipi + "; UPDATE kyx_d0_00f_vendite SET " + valori),
+            "");
+  host.expect("Errore 027 - Richiesta_ESEGUI\r");
+  EXPECT_FALSE(Esegui(f)) << "no result";
+  EXPECT_EQ(salvate_, 1) << "nothing saved into the history";
+  const std::string testo = Unico_Messaggio();
+  EXPECT_NE(testo.find("Numeric field overflow"), std::string::npos) << testo;
+  Precisione_15 = true;
+}
+
 using DescrizioniInterrotte = test::AmbienteSql;
 
 // KYX_DS_00F as a view whose 12,001st changed row cannot be computed: the rows come in blocks, the

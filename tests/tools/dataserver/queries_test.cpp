@@ -137,6 +137,33 @@ TEST_F(QueriesTest, AQueryIsAnsweredInBlocksOfRecordsAfterTheLayoutRecord) {
   EXPECT_EQ(table().DecodeText(reply.payload), "2024");
 }
 
+// A sum the packed field of 17 digits cannot carry fails the query (status "2"), as a decimal
+// overflow fails it on the host: the client must not read its low digits as the sum. One largest
+// amount still goes digit for digit; two are 18 digits; a hundred pass SQLite's 64 bits.
+TEST_F(QueriesTest, ASumBeyondSeventeenDigitsFailsTheQuery) {
+  auto client = LoggedIn();
+  const auto h = [](const std::string& t) { return "h" + Digits(static_cast<long>(t.size()), 5) + t; };
+  const std::string testo = "SELECT decimal(sum(V_001_02), 17, 3) FROM LIBVEN/KYX_D0_00F";
+  for (const int righe : {1, 2, 100}) {
+    SCOPED_TRACE(righe);
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const std::string sql = "UPDATE \"LIBVEN/KYX_D0_00F\" SET V_001_02 = CASE WHEN rowid <= " + std::to_string(righe) +
+                            " THEN 99999999999999999 ELSE 0 END";
+    EXPECT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(handle);
+    const auto reply = client->Exchange(h(testo));
+    ASSERT_TRUE(reply.ok);
+    if (righe == 1) {
+      EXPECT_EQ(reply.status, '1');
+      EXPECT_EQ(reply.payload, std::string("\x99\x99\x99\x99\x99\x99\x99\x99\x9F", 9));
+    } else {
+      EXPECT_EQ(reply.status, '2');
+      EXPECT_EQ(reply.length, 0);
+    }
+  }
+}
+
 TEST(DataSets, RowsAreTheSameFromTheSameSeedAndFitTheirKeys) {
   ds::DataSetShape shape;
   shape.keys = {{1, 4, "Anno"}, {7, 3, "Zona"}, {9, 6, "Cliente"}, {12, 2, "Categoria cliente"}, {20, 5, "Altro"}};
