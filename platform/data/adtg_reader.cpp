@@ -146,7 +146,8 @@ bool ReadNumeric(Cursor& c, Value* v) {
   }
   // Any other: the double nearest the magnitude / 10^scale, from its digits.
   std::string digits;
-  for (unsigned __int128 r = m; r > 0; r /= 10) digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(r % 10)));
+  for (unsigned __int128 r = m; r > 0; r /= 10)
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(r % 10)));
   if (digits.empty()) digits = "0";
   const std::string text = digits + "e-" + std::to_string(p[1]);
   const double d = std::strtod(text.c_str(), nullptr);

@@ -108,7 +108,8 @@ std::string PlainText(const ExactNumber& number, int decimals) {
                number.digits.substr(static_cast<size_t>(std::max(0, point)));
   }
   if (whole.empty()) whole = "0";
-  if (static_cast<int>(fraction.size()) < decimals) fraction.append(static_cast<size_t>(decimals) - fraction.size(), '0');
+  if (static_cast<int>(fraction.size()) < decimals)
+    fraction.append(static_cast<size_t>(decimals) - fraction.size(), '0');
   std::string out = number.negative && !number.digits.empty() ? "-" : "";
   out += whole;
   if (!fraction.empty()) out += "." + fraction;

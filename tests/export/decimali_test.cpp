@@ -42,7 +42,8 @@ TEST_F(Decimali, TheTextFileAndTheWebPageShowEveryDigit) {
     const std::vector<std::string> attesa = {Nome_Importo(i), k.testo};
     EXPECT_NE(std::find(righe.begin(), righe.end(), attesa), righe.end()) << "the text file's line";
     const std::string cella = "||" + Nome_Importo(i) + " ^ ";
-    const auto riga = std::find_if(pagina.begin(), pagina.end(), [&](const std::string& r) { return r.find(cella) != std::string::npos; });
+    const auto riga = std::find_if(pagina.begin(), pagina.end(),
+                                   [&](const std::string& r) { return r.find(cella) != std::string::npos; });
     ASSERT_NE(riga, pagina.end());
     EXPECT_EQ(riga->substr(riga->rfind("||") + 2), k.testo) << *riga;
   }

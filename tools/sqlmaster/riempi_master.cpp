@@ -268,7 +268,8 @@ Status Dati(const Opzioni& o, dataserver::Store& store, data::Connection& cn) {
     const std::vector<std::string> nomi = dataserver::DataSetColumnNames(forma);
     for (size_t i = 0; i < nomi.size(); ++i) {
       bool esatta = false;
-      for (const auto& e : esistenti) esatta = esatta || (data::SameName(e.name, nomi[i]) && e.type == data::FieldType::Numeric);
+      for (const auto& e : esistenti)
+        esatta = esatta || (data::SameName(e.name, nomi[i]) && e.type == data::FieldType::Numeric);
       colonne.push_back(i < forma.keys.size() ? data::TextField(nomi[i], forma.keys[i].length)
                         : esatta              ? data::NumericField(nomi[i])
                                               : data::DoubleField(nomi[i]));

@@ -63,7 +63,8 @@ TEST_F(DecimaliSql, TheMasterDatabaseKeepsEveryDigitAndASqlRunSumsThemExactly) {
                                                             kRighe_Utente + " GROUP BY trim(K_007)"))
     modello[r[0]] = r[1];
   // The work table holds an exact column's amounts as whole thousandths.
-  for (const auto& r : test::Sql(Mdb(3), "SELECT trim(c001), c004, typeof(c004) FROM DATI WHERE substr(c000, 7, 1) = '2'")) {
+  for (const auto& r :
+       test::Sql(Mdb(3), "SELECT trim(c001), c004, typeof(c004) FROM DATI WHERE substr(c000, 7, 1) = '2'")) {
     EXPECT_EQ(r[2], "integer") << r[0];
     risultato[r[0]] = r[1];
   }
