@@ -9,6 +9,7 @@
 #include "common/modello.h"
 #include "common/stato.h"
 #include "common/stato_db.h"
+#include "common/testo_valore.h"
 #include "common/utilita.h"
 #include "engine/stato_motore.h"
 #include "export/agganci_esporta.h"
@@ -127,14 +128,7 @@ std::string Testo_Cella(const data::Recordset& Rs, int c, const std::string& Chi
   const auto i = static_cast<size_t>(c);
   const data::Value& v = Rs.Field(c);
   if (v.is_null()) return "";
-  if (Col_Tipo[i] == 0) {
-    switch (v.kind()) {
-      case data::Value::Kind::Integer: return vb::Trim(vb::Format(v.integer(), Col_Formato[i]));
-      case data::Value::Kind::Double: return vb::Trim(vb::Format(v.real(), Col_Formato[i]));
-      case data::Value::Kind::Decimal: return vb::Trim(vb::FormatThousandths(v.thousandths(), Col_Formato[i]));
-      default: return vb::Trim(vb::Format(v.text(), Col_Formato[i]));
-    }
-  }
+  if (Col_Tipo[i] == 0) return vb::Trim(Testo_Valore(v, Col_Formato[i]));
   const std::string testo = Testo_Campo(v);
   if (Col_Attributo[i].empty()) return vb::Trim(testo);
   return vb::Trim(Formatta_Valore(0, testo, 0, static_cast<int16_t>(c), Chiave));

@@ -25,6 +25,9 @@
 namespace kyx {
 namespace {
 
+// The staging text of a value: at least one whole digit, one to six decimals.
+constexpr const char* kMaschera = "#0.0#####";
+
 std::string Citato(const std::string& Testo) { return "\"" + Testo + "\""; }
 
 // A text as a staging field: it stays in its row and its column.
@@ -40,12 +43,19 @@ std::string Cella_Staging(const data::Recordset& Rs, int c, const std::string& C
   const auto i = static_cast<size_t>(c);
   if (Col_Tipo[i] == 0) {
     if (Cella_Vuota(c, Chiave)) return "";
+    // A sheet's cell holds a double, which the sheet reads from this text: the text carries every
+    // digit of an exact decimal and the round-trip digits of a double, so that the cell holds the
+    // double nearest the value and not that of a 15-digit rounding of it. The mask's six decimals
+    // still round.
     const data::Value& v = Rs.Field(c);
-    if (v.is_null()) return "";
-    const double d = v.kind() == data::Value::Kind::Integer ? static_cast<double>(v.integer())
-                     : v.is_number() ? v.AsDouble()
-                                                              : vb::Val(v.text());
-    return vb::Trim(vb::Format(d, "#0.0#####"));
+    switch (v.kind()) {
+      case data::Value::Kind::Null: return "";
+      case data::Value::Kind::Decimal: return vb::Trim(vb::FormatThousandths(v.thousandths(), kMaschera));
+      case data::Value::Kind::Integer: return vb::Trim(vb::Format(v.integer(), kMaschera));
+      case data::Value::Kind::Double: return vb::Trim(vb::FormatRoundTrip(v.real(), kMaschera));
+      case data::Value::Kind::Text: break;
+    }
+    return vb::Trim(vb::FormatRoundTrip(vb::Val(v.text()), kMaschera));
   }
   return Testo_Staging(Testo_Cella(Rs, c, Chiave));
 }

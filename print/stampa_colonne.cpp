@@ -5,6 +5,7 @@
 
 #include "common/modello.h"
 #include "common/stato.h"
+#include "common/testo_valore.h"
 #include "engine/pompa_righe.h"
 #include "engine/stato_motore.h"
 #include "platform/vb/vb.h"
@@ -27,8 +28,8 @@ std::string Testo_Cella(int Colonna, const data::Value& Valore) {
   const size_t c = static_cast<size_t>(Colonna);
   if (Valore.is_null()) return "";
   if (Col_Tipo[c] != 0) return vb::RTrim(Valore.AsText());
-  if (Valore.is_number()) return vb::Trim(vb::Format(Valore.AsDouble(), Col_Formato[c]));
-  return vb::Trim(vb::Format(Valore.AsText(), Col_Formato[c]));
+  // The text the grid shows: an exact decimal keeps every digit.
+  return vb::Trim(Testo_Valore(Valore, Col_Formato[c]));
 }
 
 std::array<int32_t, 257> Misura_Colonne(Pompa_Righe& Pompa) {

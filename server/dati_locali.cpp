@@ -130,10 +130,14 @@ data::Status Scrittura_Dati::Apri(data::Connection& Cn, const std::string& Siste
 }
 
 // A value for a numeric(17,3) column goes in as the decimal it is, whatever kind it came as (the
-// column keeps whole thousandths), converted as a field of that column converts it.
+// column keeps whole thousandths), converted as a field of that column converts it. A decimal for
+// any other column (a double column, an SQL database's numeric read into a set of doubles) is
+// converted too: as it stands it would go in as its whole thousandths, a thousand times itself.
 data::Status Scrittura_Dati::Coerente(int i, const data::Value& Valore, const data::Value** Usato) {
   *Usato = &Valore;
-  if (!Decimale(i) || Valore.is_null() || Valore.kind() == data::Value::Kind::Decimal) return data::Status::Ok();
+  const bool decimale = Valore.kind() == data::Value::Kind::Decimal;
+  if (Valore.is_null() || Decimale(i) == decimale || static_cast<std::size_t>(i) >= Colonne_.size())
+    return data::Status::Ok();
   *Usato = &Convertito_;
   return data::Recordset::Coerce(Colonne_[static_cast<std::size_t>(i)], Valore, false, &Convertito_);
 }

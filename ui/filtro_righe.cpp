@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/data/exact_number.h"
 #include "platform/data/value.h"
 #include "platform/vb/vb.h"
 
@@ -11,8 +12,20 @@ namespace {
 // A text value of the criteria: between single quotes, a quote doubled.
 std::string Testo_Quotato(std::string_view Testo) { return "'" + vb::Replace(Testo, "'", "''") + "'"; }
 
-// A number of the criteria: a decimal point and three decimals in any locale (12,5 -> 12.500).
+// A number typed in a box, read digit for digit (the locale's decimal separator taken as the
+// point); false for a form only BASIC reads (a trailing sign, "&H10", "1d3").
+bool Numero_Esatto(std::string_view Testo, data::ExactNumber& Numero) {
+  std::string t(Testo);
+  std::replace(t.begin(), t.end(), vb::locale().decimal, '.');
+  return data::ParseExactNumber(t, &Numero);
+}
+
+// A number of the criteria: a decimal point and at least three decimals in any locale (12,5 ->
+// 12.500). Every digit typed is kept, so that an exact cell is compared with the bound as typed
+// (9007199254740.993 is not rounded to the 15 digits of a double, nor 1.0005 to 1.001).
 std::string Numero_Criterio(std::string_view Testo) {
+  data::ExactNumber n;
+  if (Numero_Esatto(Testo, n)) return data::PlainText(n, 3);
   double v = 0;
   Numero_Digitato(Testo, v);
   return vb::Replace(vb::Format(v, "#0.000"), std::string(1, vb::locale().decimal), ".");
@@ -47,6 +60,12 @@ bool Valore(std::string_view F, size_t& p, std::string& out) {
   const std::string numero(F.substr(p, fine - p));
   p = fine;
   if (numero.empty()) return false;
+  data::ExactNumber n;
+  if (data::ParseExactNumber(numero, &n)) {
+    // Every digit of the criteria, without the trailing zeros: 12.500 shows as 12,5.
+    out = vb::Replace(data::PlainText(n, 0), ".", std::string(1, vb::locale().decimal));
+    return true;
+  }
   double v = 0;
   try {
     v = vb::Val(numero);
@@ -150,6 +169,7 @@ Condizione_Ricerca::Condizione_Ricerca(bool Testo, const Caselle_Filtro& Caselle
   if (!testo_) {
     if (ha_da_) Numero_Digitato(Caselle[0], da_);
     if (ha_a_) Numero_Digitato(Caselle[1], a_);
+    esatti_ = (!ha_da_ || Numero_Esatto(Caselle[0], da_esatto_)) && (!ha_a_ || Numero_Esatto(Caselle[1], a_esatto_));
   }
 }
 
@@ -163,6 +183,11 @@ bool Condizione_Ricerca::Soddisfatta(const data::Value& v) const {
     return (!ha_da_ || t.compare(caselle_[0]) >= 0) && (!ha_a_ || t.compare(caselle_[1]) <= 0);
   }
   if (!v.is_number()) return false;
+  if (esatti_ && v.kind() == data::Value::Kind::Decimal) {
+    const int64_t t = v.thousandths();
+    return (!ha_da_ || data::CompareThousandths(t, da_esatto_) >= 0) &&
+           (!ha_a_ || data::CompareThousandths(t, a_esatto_) <= 0);
+  }
   const double x = v.AsDouble();
   return (!ha_da_ || x >= da_) && (!ha_a_ || x <= a_);
 }

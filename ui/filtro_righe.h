@@ -8,10 +8,13 @@
 //   c004>='B'    c004<='F'    c004>='B' AND c004<='F'    c004 LIKE '*ROSSI*'    c006>=100.000
 // Texts go between single quotes with a quote doubled ('O''Brien'); in "Contenuto" the pattern
 // characters "*", "%", "?" and "[" are put in brackets, so that they stand for themselves. Numbers
-// are written with a decimal point and three decimals whatever the locale.
+// are written with a decimal point and at least three decimals whatever the locale, every digit
+// typed kept (an exact decimal cell is compared with the bound as typed).
 #include <array>
 #include <string>
 #include <string_view>
+
+#include "platform/data/exact_number.h"
 
 namespace kyx {
 namespace data {
@@ -40,7 +43,8 @@ Caselle_Filtro Caselle_Da_Filtro(std::string_view Filtro, std::string_view Nome_
 
 // The search condition of the boxes: Da <= value, value <= A, or the value containing the text of
 // "Contenuto" (case counts, every character stands for itself). A Null, or a text where a number
-// is looked for, never meets it. Numeric bounds are read once, by Numero_Digitato.
+// is looked for, never meets it. Numeric bounds are read once, by Numero_Digitato, and digit for
+// digit for an exact decimal cell.
 class Condizione_Ricerca {
  public:
   Condizione_Ricerca(bool Testo, const Caselle_Filtro& Caselle);
@@ -51,6 +55,9 @@ class Condizione_Ricerca {
   Caselle_Filtro caselle_;
   bool ha_da_, ha_a_, ha_contenuto_;
   double da_ = 0, a_ = 0;
+  // The bounds digit for digit, for an exact decimal cell (esatti_: both read so).
+  bool esatti_ = false;
+  data::ExactNumber da_esatto_, a_esatto_;
 };
 
 }  // namespace kyx

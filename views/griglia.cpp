@@ -5,6 +5,7 @@
 
 #include "common/formatta_valore.h"
 #include "common/modello.h"
+#include "common/testo_valore.h"
 #include "common/stato.h"
 #include "engine/stato_motore.h"
 #include "platform/text/cp1252.h"
@@ -21,14 +22,6 @@ double Twips_Y() { return Twips_Pixel_Y > 0 ? Twips_Pixel_Y : 15.0; }
 
 // The row kind: the 7th character of the row key, "" when the key is shorter.
 char Tipo_Riga(const std::string& chiave) { return chiave.size() >= 7 ? chiave[6] : '\0'; }
-
-std::string Testo_Valore(const data::Value& v, const std::string& formato) {
-  if (v.is_null()) return "";
-  if (v.kind() == data::Value::Kind::Integer) return vb::Format(v.integer(), formato);
-  if (v.kind() == data::Value::Kind::Double) return vb::Format(v.real(), formato);
-  if (v.kind() == data::Value::Kind::Decimal) return vb::FormatThousandths(v.thousandths(), formato);
-  return vb::Format(v.text(), formato);
-}
 
 }  // namespace
 

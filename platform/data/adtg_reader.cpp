@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -130,19 +131,27 @@ bool ReadNumeric(Cursor& c, Value* v) {
   if (!c.Bytes(kNumericSize, &p)) return false;
   unsigned __int128 m = 0;
   for (int i = 15; i >= 0; --i) m = (m << 8) | p[3 + i];
-  // Up to three places, within 17 digits: the exact decimal.
-  if (p[1] <= 3) {
+  const bool negative = p[2] == 0;
+  // Up to three places, whole thousandths that a decimal holds: the exact decimal. That takes in
+  // the totals of more than 17 digits that a result may hold (a sum of decimals stays exact).
+  constexpr auto kMax = static_cast<unsigned __int128>(INT64_MAX);
+  if (p[1] <= 3 && m <= kMax) {
     unsigned __int128 t = m;
-    for (int s = p[1]; s < 3; ++s) t *= 10;
-    if (m <= static_cast<unsigned __int128>(kMaxThousandths) && t <= static_cast<unsigned __int128>(kMaxThousandths)) {
-      const int64_t x = static_cast<int64_t>(t);
-      v->AssignDecimal(p[2] == 0 ? -x : x);
+    for (int s = p[1]; s < 3 && t <= kMax; ++s) t *= 10;
+    if (t <= kMax) {
+      const auto x = static_cast<int64_t>(t);
+      v->AssignDecimal(negative ? -x : x);
       return true;
     }
   }
-  double d = static_cast<double>(m);
-  for (int s = 0; s < p[1] && s < 40; ++s) d /= 10.0;
-  v->AssignDouble(p[2] == 0 ? -d : d);
+  // Any other: the double nearest the magnitude / 10^scale, from its digits.
+  std::string digits;
+  for (unsigned __int128 r = m; r > 0; r /= 10)
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(r % 10)));
+  if (digits.empty()) digits = "0";
+  const std::string text = digits + "e-" + std::to_string(p[1]);
+  const double d = std::strtod(text.c_str(), nullptr);
+  v->AssignDouble(negative ? -d : d);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -64,16 +65,28 @@ void PutDouble(std::string& out, double d) {
   Put<uint64_t>(out, bits);
 }
 
-// A numeric(17,3): the value in thousandths, as a sign and a 16-byte magnitude. A decimal goes
-// as it is; other numbers are rounded to the nearest thousandth (zero when out of range).
+// A numeric(17,3): the value in thousandths, as the value's precision, the scale, a sign and a
+// 16-byte magnitude. A decimal goes as it is, also a total of more than 17 digits; other numbers
+// are rounded to the nearest thousandth (zero when no number). A value's precision is the column's
+// 17 unless its digits are more: a reader takes each value by its own precision and scale, and
+// one with more digits than its precision says would be out of range.
 void PutNumeric(std::string& out, const Value& value) {
+  unsigned __int128 magnitude = 0;
+  bool negative = false;
   int64_t t = 0;
-  if (ToThousandths(value, &t) != DecimalConversion::Ok) t = 0;
-  out.push_back(static_cast<char>(kNumericPrecision));
+  if (ToThousandths(value, &t) == DecimalConversion::Ok) {
+    negative = t < 0;
+    magnitude = negative ? 0 - static_cast<uint64_t>(t) : static_cast<uint64_t>(t);
+  } else if (value.is_number() && std::isfinite(value.AsDouble()) && std::fabs(value.AsDouble()) < 1e34) {
+    negative = value.AsDouble() < 0;
+    magnitude = static_cast<unsigned __int128>(std::nearbyint(std::fabs(value.AsDouble()) * 1000.0));
+  }
+  int digits = 0;
+  for (unsigned __int128 r = magnitude; r > 0; r /= 10) ++digits;
+  out.push_back(static_cast<char>(std::max<int>(kNumericPrecision, digits)));
   out.push_back(static_cast<char>(kNumericScale));
-  out.push_back(t < 0 ? 0 : 1);
-  const unsigned __int128 v = t < 0 ? 0 - static_cast<uint64_t>(t) : static_cast<uint64_t>(t);
-  for (int i = 0; i < 16; ++i) out.push_back(static_cast<char>(static_cast<uint8_t>(v >> (8 * i))));
+  out.push_back(negative ? 0 : 1);
+  for (int i = 0; i < 16; ++i) out.push_back(static_cast<char>(static_cast<uint8_t>(magnitude >> (8 * i))));
 }
 
 void PutText(std::string& out, std::string_view text) {

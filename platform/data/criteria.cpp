@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/data/collation.h"
+#include "platform/data/exact_number.h"
 #include "platform/data/field.h"
 
 namespace kyx::data {
@@ -78,8 +79,8 @@ class Scanner {
     }
     return false;
   }
-  // A literal: 'text', #date#, a number or NULL.
-  bool Literal(Value* out) {
+  // A literal: 'text', #date#, a number or NULL. `number` gets a number's own text.
+  bool Literal(Value* out, std::string_view* number) {
     Blanks();
     if (i_ >= t_.size()) return false;
     char q = t_[i_];
@@ -109,7 +110,8 @@ class Scanner {
     while (i_ < t_.size() && (std::isdigit(static_cast<unsigned char>(t_[i_])) || t_[i_] == '.' || t_[i_] == '-' ||
                               t_[i_] == '+' || t_[i_] == 'e' || t_[i_] == 'E'))
       ++i_;
-    return ParseNumber(t_.substr(start, i_ - start), out);
+    *number = t_.substr(start, i_ - start);
+    return ParseNumber(*number, out);
   }
 
  private:
@@ -163,6 +165,10 @@ struct Criteria::Node {
   int field = -1;
   std::string op;
   Value value;
+  // A number as written, for an exact decimal cell: compared with every digit of the criteria,
+  // where the value above is only the nearest double.
+  bool exact = false;
+  ExactNumber number;
 
   template <typename Cell>
   bool Eval(const Cell& cell) const {
@@ -175,7 +181,8 @@ struct Criteria::Node {
       return v.kind() == Value::Kind::Text ? JetLike(v.text(), value.text()) : JetLike(v.AsText(), value.AsText());
     }
     int c = 0;
-    if (!CompareValues(v, value, &c)) return false;
+    if (exact && v.kind() == Value::Kind::Decimal) c = CompareThousandths(v.thousandths(), number);
+    else if (!CompareValues(v, value, &c)) return false;
     switch (code) {
       case kEq: return c == 0;
       case kNe: return c != 0;
@@ -216,7 +223,9 @@ Status ParsePrimary(Scanner& s, std::string_view text, const FieldLookup& lookup
   node->field = lookup(name);
   if (node->field < 0) return Bad(text, "there is no field " + name);
   if (!s.Operator(&node->op)) return Bad(text, "an operator is expected after " + name);
-  if (!s.Literal(&node->value)) return Bad(text, "a value is expected after " + name + " " + node->op);
+  std::string_view number;
+  if (!s.Literal(&node->value, &number)) return Bad(text, "a value is expected after " + name + " " + node->op);
+  node->exact = node->value.is_number() && ParseExactNumber(number, &node->number);
   static const char* const kOps[] = {"=", "<>", "<", ">", "<=", ">=", "LIKE"};
   for (int i = 0; i < 7; ++i)
     if (node->op == kOps[i]) node->code = static_cast<Criteria::Node::Op>(i);

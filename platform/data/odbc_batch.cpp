@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/data/decimal.h"
+
 namespace kyx::data {
 
 namespace {
@@ -31,7 +33,7 @@ Status Diagnostic(SQLHSTMT st, const std::string& what) {
   return Status::Error(native != 0 ? native : -1, message);
 }
 
-bool Variable(BatchType t) { return t == BatchType::kText || t == BatchType::kBytes; }
+bool Variable(BatchType t) { return t == BatchType::kText || t == BatchType::kBytes || t == BatchType::kDecimal; }
 
 }  // namespace
 
@@ -119,6 +121,16 @@ Status OdbcBatch::Stage(size_t i, const Value& v) {
     case BatchType::kDouble:
       if (v.kind() == Value::Kind::Text) return refuse("not a number");
       return Status::Ok();
+    case BatchType::kDecimal: {
+      c.scratch.clear();
+      if (v.is_null()) return Status::Ok();
+      if (v.kind() == Value::Kind::Text) return refuse("not a number");
+      int64_t t = 0;
+      if (ToThousandths(v, &t) != DecimalConversion::Ok || !InDecimalRange(t))
+        return refuse("not a number of 17 digits with 3 decimals");
+      c.scratch = ThousandthsText(t);
+      return Status::Ok();
+    }
   }
   return Status::Ok();
 }
@@ -153,6 +165,7 @@ Status OdbcBatch::Add(const Value* values, size_t count) {
     switch (c.type) {
       case BatchType::kText:
       case BatchType::kBytes:
+      case BatchType::kDecimal:
         c.offsets.push_back(c.arena.size());
         if (!v.is_null()) {
           c.lengths.back() = static_cast<SQLLEN>(c.scratch.size());
@@ -205,7 +218,8 @@ Status OdbcBatch::Flush() {
     SQLRETURN r = SQL_ERROR;
     switch (c.type) {
       case BatchType::kText:
-      case BatchType::kBytes: {
+      case BatchType::kBytes:
+      case BatchType::kDecimal: {
         // Fixed-width cells: the driver finds cell k at k times the width.
         const size_t width = std::max<size_t>(c.widest, 1);
         c.cells.assign(n * width, '\0');
@@ -214,9 +228,14 @@ Status OdbcBatch::Flush() {
             std::memcpy(c.cells.data() + k * width, c.arena.data() + c.offsets[k], static_cast<size_t>(c.lengths[k]));
         }
         const bool bytes = c.type == BatchType::kBytes;
-        r = SQLBindParameter(st, number, SQL_PARAM_INPUT, bytes ? SQL_C_BINARY : SQL_C_CHAR,
-                             bytes ? SQL_LONGVARBINARY : SQL_VARCHAR, width, 0, c.cells.data(),
-                             static_cast<SQLLEN>(width), c.lengths.data());
+        // A decimal's text goes to a numeric(17,3) parameter, which the server reads exactly.
+        if (c.type == BatchType::kDecimal)
+          r = SQLBindParameter(st, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_NUMERIC, 17, 3, c.cells.data(),
+                               static_cast<SQLLEN>(width), c.lengths.data());
+        else
+          r = SQLBindParameter(st, number, SQL_PARAM_INPUT, bytes ? SQL_C_BINARY : SQL_C_CHAR,
+                               bytes ? SQL_LONGVARBINARY : SQL_VARCHAR, width, 0, c.cells.data(),
+                               static_cast<SQLLEN>(width), c.lengths.data());
         break;
       }
       case BatchType::kInteger:

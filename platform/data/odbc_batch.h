@@ -25,7 +25,10 @@
 
 namespace kyx::data {
 
-enum class BatchType { kText, kInteger, kDouble, kBytes };
+// kDecimal: a numeric(17,3) parameter, sent as the exact text of the decimal (a decimal as it is,
+// a whole number times 1000, a double rounded to the nearest thousandth); a text, or a number of
+// more than 17 digits, is refused.
+enum class BatchType { kText, kInteger, kDouble, kBytes, kDecimal };
 
 class OdbcBatch {
  public:

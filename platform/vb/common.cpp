@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <locale.h>
+#include <string_view>
 
 #include "platform/vb/detail.h"
 
@@ -79,24 +81,45 @@ Locale locale_from_environment() {
 
 // ---- Numbers as digits --------------------------------------------------------------------------
 
-Decimal decimal_of(double value) {
+namespace {
+
+// The digits of a number written d.ddd...e[+-]x, trailing zeros dropped.
+Decimal decimal_of_scientific(std::string_view text, bool negative) {
   Decimal d;
-  if (value == 0 || !std::isfinite(value)) return d;
-  char buf[40];
-  // d.dddddddddddddde[+-]x: 15 significant digits, correctly rounded.
-  std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
-  const std::string_view text(buf);
   const auto e = text.find('e');
   std::string digits;
   for (char c : text.substr(0, e)) {
     if (c != '.') digits += c;
   }
   while (!digits.empty() && digits.back() == '0') digits.pop_back();
-  if (digits.empty()) return d;
-  d.negative = value < 0;
+  if (digits.empty() || e == std::string_view::npos) return d;
+  d.negative = negative;
   d.digits = std::move(digits);
-  d.point = std::atoi(buf + e + 1) + 1;
+  const char* p = text.data() + e + 1;
+  const char* end = text.data() + text.size();
+  if (p < end && *p == '+') ++p;
+  int exponent = 0;
+  std::from_chars(p, end, exponent);
+  d.point = exponent + 1;
   return d;
+}
+
+}  // namespace
+
+Decimal decimal_of(double value) {
+  if (value == 0 || !std::isfinite(value)) return Decimal{};
+  char buf[40];
+  // d.dddddddddddddde[+-]x: 15 significant digits, correctly rounded.
+  const int n = std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+  return decimal_of_scientific(std::string_view(buf, static_cast<size_t>(n)), value < 0);
+}
+
+Decimal decimal_of_shortest(double value) {
+  if (value == 0 || !std::isfinite(value)) return Decimal{};
+  char buf[40];
+  // The fewest digits (17 at most) that read back as this very double.
+  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+  return decimal_of_scientific(std::string_view(buf, static_cast<size_t>(r.ptr - buf)), value < 0);
 }
 
 Decimal decimal_of(int64_t value) {

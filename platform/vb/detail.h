@@ -31,6 +31,8 @@ struct Decimal {
 };
 // A double to 15 significant digits, as BASIC converts a Double to text.
 Decimal decimal_of(double value);
+// A double to the fewest significant digits (17 at most) that read back as the same double.
+Decimal decimal_of_shortest(double value);
 // A whole number, every digit kept.
 Decimal decimal_of(int64_t value);
 // An exact decimal given in thousandths, every digit kept.

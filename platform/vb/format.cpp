@@ -610,6 +610,11 @@ std::string Format(int64_t value, std::string_view mask) {
   return format_number_value(detail::decimal_of(value), static_cast<double>(value), mask);
 }
 
+std::string FormatRoundTrip(double value, std::string_view mask) {
+  if (!std::isfinite(value)) return detail::non_finite(value);
+  return format_number_value(detail::decimal_of_shortest(value), value, mask);
+}
+
 std::string FormatThousandths(int64_t thousandths, std::string_view mask) {
   return format_number_value(detail::decimal_of_thousandths(thousandths), static_cast<double>(thousandths) / 1000.0,
                              mask);

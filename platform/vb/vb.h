@@ -85,6 +85,10 @@ inline std::string Format(int value, std::string_view mask) { return Format(stat
 // The same for an exact decimal given in whole thousandths (a numeric(17,3) value): every digit is
 // the decimal's own, none rounded through a double.
 std::string FormatThousandths(int64_t thousandths, std::string_view mask);
+// The same for a double written into a file whose reader keeps doubles (a spreadsheet cell): the
+// double's digits are the fewest that read back as the same double (up to 17) instead of 15, so
+// that only the mask's own decimals round it.
+std::string FormatRoundTrip(double value, std::string_view mask);
 // Format of a text: a text mask ("@" a character or a blank, "&" a character or nothing, "<" lower
 // case, ">" upper case) applies to the text as it is. Otherwise a text that IsNumeric accepts is
 // formatted as that number (also with an empty mask); a text ParseDate accepts, with a date mask,

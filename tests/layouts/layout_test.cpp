@@ -5,12 +5,15 @@
 #include "common/impostazioni.h"
 #include "common/modello.h"
 #include "common/stato.h"
+#include "common/testo_valore.h"
 #include "engine/stato_motore.h"
 #include "layouts/file_layout.h"
 #include "layouts/layout.h"
 #include "layouts/stato_layout.h"
 #include "platform/ini/ini_file.h"
 #include "tests/layouts/ambiente_layout.h"
+#include "tests/platform/data/adtg_decoder.h"
+#include "tests/support/importi_esatti.h"
 
 namespace kyx::test {
 namespace {
@@ -111,6 +114,39 @@ TEST_F(Layout, ASavedElaborationLoadsBackAsItWasSaved) {
   ASSERT_NE(Rs_Griglia, nullptr);
   EXPECT_EQ(Numero_Record, 4);
   EXPECT_EQ(comandi, (std::vector<std::string>{"T-", "E+ 1 NORD  1", "E+ 2 A01  3"}));
+}
+
+// What the history saves it gives back after "Precedente": every amount as the decimal it is,
+// a total of 18 digits too. The saved file follows the published TableGram layout as an
+// independent decoder reads it: no numeric value has more digits than its precision says.
+TEST_F(Layout, TheHistoryGivesBackEveryDecimalItSaved) {
+  Modello();
+  Risultato_Importi();
+  Elaborazione_Corrente = Storico_Ultimo = 5;
+  Storico_Primo = 1;
+  Salva_Layout("ADD", 0);
+  const Decoded d = DecodeAdtg(Storico("KYX_E_000005_1.DAT"));
+  EXPECT_TRUE(d.ok) << d.out;
+  for (int i = 0; i < kNumero_Importi; ++i) {
+    const std::string valore = std::to_string(kImporti_Esatti[i].millesimi) + "/10^3";
+    EXPECT_NE(d.out.find("'" + Nome_Importo(i) + "'|" + valore + "\n"), std::string::npos) << valore << "\n" << d.out;
+  }
+
+  // Another result on show, then "Precedente" back to the saved one.
+  Rs_Griglia = Risultato(1);
+  Col_Formato[2] = "0";
+  Elaborazione_Corrente = Storico_Ultimo = 6;
+  Carica_Layout(-1, "", false);
+  ASSERT_EQ(Elaborazione_Corrente, 5);
+  ASSERT_TRUE(Rs_Griglia);
+  ASSERT_EQ(Rs_Griglia->RecordCount(), kNumero_Importi);
+  int i = 0;
+  for ((void)Rs_Griglia->MoveFirst(); !Rs_Griglia->AfterLast(); (void)Rs_Griglia->MoveNext(), ++i) {
+    SCOPED_TRACE(kImporti_Esatti[i].esatto);
+    EXPECT_EQ(Rs_Griglia->Field(1).AsText(), Nome_Importo(i));
+    EXPECT_EQ(Rs_Griglia->Field(2), data::Value::Decimal(kImporti_Esatti[i].millesimi));
+    EXPECT_EQ(Testo_Valore(Rs_Griglia->Field(2), Col_Formato[2]), kImporti_Esatti[i].testo);
+  }
 }
 
 // A result saved while it still carried pending changes (changed, deleted and inserted rows) is

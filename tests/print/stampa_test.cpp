@@ -25,6 +25,7 @@
 #include "print/stato_stampa.h"
 #include "tests/engine/ambiente_motore.h"
 #include "tests/print/pdf.h"
+#include "tests/support/importi_esatti.h"
 
 namespace kyx::test {
 namespace {
@@ -99,6 +100,18 @@ std::string Parole_Di(const std::string& pdf, int n) {
     out += c;
   }
   return out;
+}
+
+// A page shows what the grid shows: every digit of an exact decimal, not the 15 digits of the
+// double nearest it (9,007,199,254,740.990 for .993, 100,000,000,000,000.000 for the largest).
+TEST_F(Stampa, EachAmountIsPrintedWithEveryDigit) {
+  Risultato_Importi();
+  ASSERT_TRUE(Stampa_Documento());
+  ASSERT_EQ(Pagine(pdf), 1);
+  const std::string t = Parole_Di(pdf, 1);
+  for (int i = 0; i < kNumero_Importi; ++i)
+    EXPECT_NE(t.find(Nome_Importo(i) + " " + kImporti_Esatti[i].testo + "\n"), std::string::npos)
+        << kImporti_Esatti[i].esatto << "\n" << t;
 }
 
 // A machine without printers still lists the PDF printer: it asks for its file as the document

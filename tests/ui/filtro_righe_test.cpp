@@ -64,6 +64,9 @@ TEST_F(FiltroRighe, CriteriaAreBuiltAndReadBackIntoTheSameBoxes) {
       {kItaliano, false, {"12,5", "", ""}, "c004>=12.500", {"12,5", "", ""}},
       {kItaliano, false, {"", "-0,25", ""}, "c004<=-0.250", {"", "-0,25", ""}},
       {kInglese, false, {"100", "", ""}, "c004>=100.000", {"100", "", ""}},
+      // Every digit typed is kept: a bound is compared with exact cells as typed.
+      {kItaliano, false, {"9007199254740,993", "", ""}, "c004>=9007199254740.993", {"9007199254740,993", "", ""}},
+      {kInglese, false, {"1.0005", "1e3", ""}, "c004>=1.0005 AND c004<=1000.000", {"1.0005", "1000", ""}},
   };
   for (const Caso& k : casi) {
     vb::set_locale(k.locale);
@@ -97,6 +100,11 @@ TEST_F(FiltroRighe, TheSearchConditionIsCaseSensitiveAndLiteral) {
       {false, {"", "10", ""}, data::Value(int64_t{10}), true},
       {false, {"1", "2", ""}, data::Value(), false},
       {false, {"1", "2", ""}, data::Value("1,5"), false},
+      // An exact cell against the bounds as typed: one double stands for both of these.
+      {false, {"9007199254740,993", "", ""}, data::Value::Decimal(9007199254740993), true},
+      {false, {"9007199254740,993", "", ""}, data::Value::Decimal(9007199254740992), false},
+      {false, {"", "9007199254740,992", ""}, data::Value::Decimal(9007199254740993), false},
+      {false, {"", "1,0005", ""}, data::Value::Decimal(1001), false},
   };
   for (const Caso& k : casi) {
     EXPECT_EQ(Condizione_Ricerca(k.testo, k.caselle).Soddisfatta(k.valore), k.soddisfatta)

@@ -13,6 +13,7 @@
 #include "platform/ui/pointer.h"
 #include "platform/ui/vb_events.h"
 #include "platform/ui/vb_scroll_bar.h"
+#include "tests/support/importi_esatti.h"
 #include "tests/ui/ambiente_ui.h"
 #include "ui/filtro_righe.h"
 #include "ui/frm_menu_colonna.h"
@@ -276,6 +277,63 @@ TEST_F(MenuFiltro, ATypedFilterRestrictsSortsAndShowsTheRows) {
   // The search mode never shows the filter's values.
   EXPECT_EQ(Sottomenu(1, 5).txtFiltro[0]->Text(), "");
   frmMenuColonna->Unload(ui::vbFormControlMenu);
+}
+
+// A column of exact decimals: the grid shows every digit, and the filter and the search compare
+// each cell with the bounds as typed, digit for digit (9007199254740.993 and .992 are one double).
+TEST_F(MenuFiltro, ExactAmountsAreShownFilteredAndFoundDigitForDigit) {
+  Risultato_Importi();
+  statico = static_cast<data::StaticRecordset*>(Rs_Griglia.get());
+  Filtro_Griglia = "";
+  Prima_Riga = -1;
+  Riga_Evidenziata = -1;
+  Scorrimento_Colonne = -1;
+  agganci_base::Visualizza_Griglia();
+  std::vector<std::string> testi;
+  for (const Importo_Esatto& k : kImporti_Esatti) testi.push_back(k.testo);
+  EXPECT_EQ(Colonna(2), testi);
+
+  const std::string n2 = "9,007,199,254,740.992", n3 = "9,007,199,254,740.993";
+  struct Caso {
+    const char* nome;
+    vb::Locale locale;
+    Caselle_Filtro caselle;
+    std::string filtro;
+    std::vector<std::string> righe;  // column 2 of the shown rows, in order
+    Caselle_Filtro riaperte;         // the boxes when the filter is opened again
+  } casi[] = {
+      {"one amount of the two", {'.', ','}, {"9007199254740.993", "9007199254740.993", ""},
+       "c002>=9007199254740.993 AND c002<=9007199254740.993", {n3}, {"9007199254740.993", "9007199254740.993", ""}},
+      {"from the larger one", {',', '.'}, {"9007199254740,993", "", ""}, "c002>=9007199254740.993",
+       {n3, kImporti_Esatti[0].testo, kImporti_Esatti[4].testo}, {"9007199254740,993", "", ""}},
+      {"up to the smaller one", {'.', ','}, {"", "9007199254740.992", ""}, "c002<=9007199254740.992",
+       {kImporti_Esatti[3].testo, n2}, {"", "9007199254740.992", ""}},
+      {"a bound between two thousandths", {'.', ','}, {"9007199254740.9925", "", ""}, "c002>=9007199254740.9925",
+       {n3, kImporti_Esatti[0].testo, kImporti_Esatti[4].testo}, {"9007199254740.9925", "", ""}},
+      {"the largest amount", {'.', ','}, {"99999999999999.999", "", ""}, "c002>=99999999999999.999",
+       {kImporti_Esatti[0].testo, kImporti_Esatti[4].testo}, {"99999999999999.999", "", ""}},
+  };
+  for (const Caso& k : casi) {
+    SCOPED_TRACE(k.nome);
+    vb::set_locale(k.locale);
+    Applica(2, 4, k.caselle);
+    EXPECT_EQ(statico->Filter(), k.filtro);
+    // The grid shows the amounts with the locale's separators.
+    std::vector<std::string> righe = k.righe;
+    for (std::string& r : righe)
+      for (char& c : r) c = c == ',' ? k.locale.thousands : c == '.' ? k.locale.decimal : c;
+    EXPECT_EQ(Colonna(2), righe);
+    FrmMenuColonna2& s = Sottomenu(2, 4);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(s.txtFiltro[i]->Text(), k.riaperte[i]) << i;
+    frmMenuColonna->Unload(ui::vbFormControlMenu);
+  }
+  // The search, in the shown order (no filter, by row): the first amount up to .992 is row 3,
+  // not the .993 of row 2.
+  vb::set_locale({'.', ','});
+  Applica(2, 4, {});
+  ASSERT_TRUE(statico->SetSort("c001 ASC").ok());
+  Applica(2, 5, {"", "9007199254740.992", ""});
+  EXPECT_EQ(Riga_Evidenziata, 3);
 }
 
 TEST_F(MenuFiltro, InputThatCannotBeUsedIsSaidAndChangesNothing) {

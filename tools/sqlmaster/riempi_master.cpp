@@ -93,8 +93,8 @@ data::BatchType Tipo_Batch(data::FieldType t) {
   switch (t) {
     case data::FieldType::Int16:
     case data::FieldType::Int32: return data::BatchType::kInteger;
-    case data::FieldType::Double:
-    case data::FieldType::Numeric: return data::BatchType::kDouble;
+    case data::FieldType::Double: return data::BatchType::kDouble;
+    case data::FieldType::Numeric: return data::BatchType::kDecimal;
     default: return data::BatchType::kText;
   }
 }
@@ -260,13 +260,18 @@ Status Dati(const Opzioni& o, dataserver::Store& store, data::Connection& cn) {
     const std::string origine = dataserver::DataSetTable(sistema.library);
     std::vector<data::FieldInfo> esistenti;
     if (!store.connection().ListColumns(origine, &esistenti).ok() || esistenti.empty()) continue;  // no data set
-    // The columns as the local value table declares them: each key at its code's width.
+    // The columns as the local value table declares them: each key at its code's width, each
+    // amount as the store keeps it, an exact numeric(17,3) or a double.
     dataserver::DataSetShape forma;
     if (!(s = dataserver::LoadDataSetShape(store, codice, &forma))) break;
     std::vector<data::FieldInfo> colonne;
     const std::vector<std::string> nomi = dataserver::DataSetColumnNames(forma);
     for (size_t i = 0; i < nomi.size(); ++i) {
+      bool esatta = false;
+      for (const auto& e : esistenti)
+        esatta = esatta || (data::SameName(e.name, nomi[i]) && e.type == data::FieldType::Numeric);
       colonne.push_back(i < forma.keys.size() ? data::TextField(nomi[i], forma.keys[i].length)
+                        : esatta              ? data::NumericField(nomi[i])
                                               : data::DoubleField(nomi[i]));
     }
     s = Copia(store, cn, origine, nomi, "KYX_D0_00F_" + codice, colonne, 0, nullptr);

@@ -9,7 +9,8 @@
 //                keys and values of every system under its code; the security row "++";
 //   KYX_DS_00F   the descriptions of the login's system, with their change times;
 //   KYX_D0_00F_<system>  the data set of every system, key codes blank-padded to their width as
-//                a download stores them;
+//                a download stores them, amounts in numeric(17,3) columns sent as exact decimals
+//                where the store keeps them so (a double column where it keeps doubles);
 //   KYX_D0_00F   on demand, the data set of one system as a data-set download reads it from the
 //                system's own database: three fields of the replication's own, then the columns
 //                of "KYX_D0_00F_" & system.

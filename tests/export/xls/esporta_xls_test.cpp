@@ -15,6 +15,7 @@
 #include "export/esporta_xls.h"
 #include "platform/files/files.h"
 #include "tests/export/ambiente_esporta.h"
+#include "tests/support/importi_esatti.h"
 
 namespace kyx::test {
 namespace {
@@ -64,6 +65,28 @@ TEST_F(Xls, MoreRowsThanASheetHoldsAreRefusedAndNothingIsLeft) {
   for (const std::string& p : host.panels())
     if (p.rfind("Stato=", 0) == 0) stato = p;
   EXPECT_EQ(stato, "Stato=Salvataggio non effettuato");
+}
+
+// A sheet's number is a double: each amount's cell holds the double nearest it (all 17 digits a
+// double needs), not the double of its 15-digit text (9007199254740.99 for 9007199254740.993).
+TEST_F(Xls, EachAmountIsTheDoubleNearestItsEveryDigit) {
+  Layout_Xls("N", "");
+  Risultato_Importi();
+  std::string file = dir.file("importi.xls");
+  Esporta_XLS(file);
+  const std::vector<std::string> r = Leggi(file);
+  for (int i = 0; i < kNumero_Importi; ++i) {
+    SCOPED_TRACE(kImporti_Esatti[i].esatto);
+    // The sheet row whose column 2 names row i, and its amount in column 3.
+    std::string riga;
+    for (const std::string& x : r)
+      if (x.find(",2=" + Nome_Importo(i) + "|") != std::string::npos) riga = x.substr(0, x.find(','));
+    ASSERT_FALSE(riga.empty());
+    std::string valore;
+    for (const std::string& x : r)
+      if (x.rfind(riga + ",3=", 0) == 0) valore = x.substr(riga.size() + 3, x.find('|') - riga.size() - 3);
+    EXPECT_EQ(valore, kImporti_Esatti[i].doppio);
+  }
 }
 
 TEST_F(Xls, AFormattedElaborationKeepsValuesFormatsColoursMergesAndWidths) {

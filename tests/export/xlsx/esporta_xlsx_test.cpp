@@ -3,6 +3,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "platform/data/static_recordset.h"
 #include "platform/files/files.h"
 #include "tests/export/ambiente_esporta.h"
+#include "tests/support/importi_esatti.h"
 
 namespace kyx::test {
 namespace {
@@ -120,6 +122,26 @@ TEST_F(Xlsx, AnElaborationResultGetsTheFilterBlockMergesWidthsAndNumbers) {
   EXPECT_NE(fill(18), fill(17));
   EXPECT_NE(fill(21), fill(18));
   EXPECT_NE(fill(21), fill(16));
+}
+
+// Each amount is written with every digit it has, and the reader takes it as the number nearest
+// them.
+TEST_F(Xlsx, EachAmountKeepsEveryDigit) {
+  Risultato_Importi();
+  std::string file = dir.file("importi.xlsx");
+  Esporta_XLSX(file);
+  const std::vector<std::string> righe = Leggi(file);
+  const std::string foglio = Parte(file, "xl/worksheets/sheet1.xml");
+  for (int i = 0; i < kNumero_Importi; ++i) {
+    const Importo_Esatto& k = kImporti_Esatti[i];
+    SCOPED_TRACE(k.esatto);
+    EXPECT_NE(foglio.find(std::string("<v>") + k.esatto + "</v>"), std::string::npos);
+    const auto riga = std::find_if(righe.begin(), righe.end(), [&](const std::string& r) {
+      return r.find("=" + Nome_Importo(i) + "{") != std::string::npos;
+    });
+    ASSERT_NE(riga, righe.end());
+    EXPECT_NE(riga->find(std::string("=") + k.doppio + "{"), std::string::npos) << *riga;
+  }
 }
 
 TEST_F(Xlsx, OutsideAnElaborationResultOneColumnIsNotMergedAndRowsAlternate) {

@@ -25,8 +25,8 @@
 
 Row data: a null bitmap of ceil(visible columns / 8) bytes (bit i % 8 of byte i / 8 set: column i
 is null and has no bytes), then each non-null value by its DBTYPE: 130 ULONG byte length + UTF-16LE,
-2 / 3 / 5 / 20 little-endian, 131 precision, scale, sign, 16-byte magnitude, 12 a variant (USHORT
-tag, then its value).
+2 / 3 / 5 / 20 little-endian, 131 precision, scale, sign, 16-byte magnitude (DB_NUMERIC: no more
+digits than its precision), 12 a variant (USHORT tag, then its value).
 
 Prints one line per column ("col <name> <type> <max length> <precision> <scale> <flags>"), then
 the recordset as a reader sees it with the pending operations applied (changed rows with their
@@ -111,8 +111,12 @@ def value(r, typ):
     if typ == 5:
         return repr(struct.unpack("<d", r.take(8))[0])
     if typ == 131:
-        _p, s, sign = r.take(3)
+        # DB_NUMERIC: a reader takes the value by its own precision and scale, so a magnitude of
+        # more digits than its precision is out of range.
+        p, s, sign = r.take(3)
         m = int.from_bytes(r.take(16), "little")
+        if len(str(m)) > p:
+            fail("numeric of %d digits with precision %d" % (len(str(m)), p))
         return ("" if sign else "-") + "%d/10^%d" % (m, s)
     if typ == 12:
         vt = r.u16()

@@ -65,8 +65,8 @@ struct Tg {
   }
   Tg& row(const std::string& null_mask) { return raw("\x07" + null_mask); }
   Tg& wstr(std::u16string_view s) { return le<uint32_t>(static_cast<uint32_t>(2 * s.size())).raw(Utf16(s)); }
-  Tg& numeric(bool negative, uint64_t magnitude, uint8_t scale = 3) {
-    raw(std::string{17, static_cast<char>(scale), negative ? '\0' : '\1'}).le<uint64_t>(magnitude);
+  Tg& numeric(bool negative, uint64_t magnitude, uint8_t scale = 3, uint8_t precision = 17) {
+    raw(std::string{static_cast<char>(precision), static_cast<char>(scale), negative ? '\0' : '\1'}).le<uint64_t>(magnitude);
     return le<uint64_t>(0);
   }
   Tg& done() { return raw("\x0F"); }
@@ -110,6 +110,36 @@ TEST(Adtg, HandAssembledFilesReadToTheirFieldsAndValues) {
   ASSERT_TRUE(ReadAdtg(empty.b, &fields, &rows).ok());
   EXPECT_EQ(fields, std::vector<FieldInfo>{TextField("c000", 12)});
   EXPECT_TRUE(rows.empty());
+}
+
+// Each numeric value is read by its own precision and scale: whole thousandths that a decimal
+// holds come back as that decimal (a total of 18 or 19 digits too), any other as the double
+// nearest it.
+TEST(Adtg, NumericsReadByTheirOwnPrecisionAndScale) {
+  const struct {
+    bool negative;
+    uint64_t magnitude;
+    uint8_t scale, precision;
+    Value expected;
+  } cases[] = {
+      {false, 116028797018963984ULL, 3, 18, Value::Decimal(116028797018963984)},
+      {true, 9223372036854775807ULL, 3, 19, Value::Decimal(-9223372036854775807)},
+      {false, 9223372036854775808ULL, 3, 19, Value(9223372036854775.808)},
+      {false, 922337203685477581ULL, 1, 18, Value(92233720368547758.1)},
+      {false, 12345ULL, 1, 5, Value::Decimal(1234500)},
+      {true, 10005ULL, 4, 5, Value(-1.0005)},
+      {false, 12345678901234567891ULL, 5, 20, Value(123456789012345.67891)},
+  };
+  for (const auto& c : cases) {
+    Tg t;
+    t.header().handler().result(1, 1).column(1, u"c", 131, 19, 0x70);
+    t.row(std::string(1, '\0')).numeric(c.negative, c.magnitude, c.scale, c.precision).done();
+    std::vector<FieldInfo> fields;
+    std::vector<std::vector<Value>> rows;
+    ASSERT_TRUE(ReadAdtg(t.b, &fields, &rows).ok());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], c.expected) << c.magnitude << " / 10^" << int{c.scale} << " read " << rows[0][0].AsText();
+  }
 }
 
 TEST(Adtg, WrittenFilesReadBackEqualAndFollowTheLayout) {

@@ -173,6 +173,25 @@ TEST(FormatNumber, WholeNumbersKeepEveryDigit) {
   EXPECT_EQ(Format(1234567890123456789.0, "0"), "1234567890123460000");  // 15 digits of a Double
 }
 
+// For a file whose reader keeps doubles: the double's round-trip digits, not its 15, and only
+// the mask rounds them.
+TEST(FormatNumber, RoundTripKeepsTheDigitsThatReadBackAsTheSameDouble) {
+  ScopedLocale loc(kItalian);
+  const Case cases[] = {
+      {9007199254740.992, "#0.0#####", "9007199254740,992"},  // Format gives 9007199254740,99
+      {116028797018963.98, "#0.0#####", "116028797018963,98"},
+      {0.1, "#0.0#####", "0,1"},
+      {7, "#0.0#####", "7,0"},
+      {1234.5, "#0.0#####", "1234,5"},
+      {0.12345678, "#0.0#####", "0,123457"},
+      {-0.0000004, "#0.0#####", "-0,0"},
+      {1e20, "#0.0#####", "100000000000000000000,0"},
+      {2.145, "#.00", "2,15"},  // the shortest digits of 2.14499999... are 2.145
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatRoundTrip(c.value, c.mask), c.expected) << c.value;
+  EXPECT_EQ(Format(9007199254740.992, "#0.0#####"), "9007199254740,99");
+}
+
 TEST(FormatNumber, EmptyMaskGivesTheGeneralForm) {
   ScopedLocale loc(kItalian);
   EXPECT_EQ(Format(1234.5, ""), "1234,5");

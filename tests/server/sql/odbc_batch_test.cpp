@@ -118,6 +118,24 @@ TEST_F(OdbcBatchTest, StoresWhatOneRunPerRowStores) {
             "O'Brien; \"q\" | \\|||00;\xC5\xB8\xC5\xA0\xC5\xA1|9007199254740993|0.1|");
 }
 
+// A numeric(17,3) parameter takes every kind of number as the exact decimal it stands for, and
+// refuses a text and a number of more than 17 digits before anything is sent.
+TEST_F(OdbcBatchTest, ADecimalParameterStoresEveryDigit) {
+  ASSERT_EQ(Q("CREATE TABLE importi (id INT, importo NUMERIC(17,3))"), "");
+  data::OdbcBatch b;
+  ASSERT_TRUE(b.Prepare(cn_, "INSERT INTO importi VALUES (?, ?)", {BatchType::kInteger, BatchType::kDecimal}).ok());
+  const std::vector<Value> valori = {Value::Decimal(99999999999999999), Value::Decimal(-9007199254740993),
+                                     Value::Decimal(1), Value(int64_t{42}), Value(0.1), Value(2.0005), Value()};
+  for (size_t i = 0; i < valori.size(); ++i) ASSERT_TRUE(b.Add({Value(static_cast<int64_t>(i)), valori[i]}).ok()) << i;
+  for (const Value& cattivo : {Value("12.5"), Value::Decimal(100000000000000000), Value(1e14)}) {
+    const data::Status s = b.Add({Value(int64_t{99}), cattivo});
+    EXPECT_EQ(s.number(), data::kTypeMismatch) << cattivo.AsText();
+  }
+  ASSERT_TRUE(b.Flush().ok());
+  EXPECT_EQ(Q("SELECT string_agg(coalesce(importo::text, 'NULL'), ' ' ORDER BY id) FROM importi"),
+            "99999999999999.999 -9007199254740.993 0.001 42.000 0.100 2.001 NULL");  // 2.0005 is 2.00050000000000016...
+}
+
 // Each way a block can be refused: a constraint violated in the middle of the rows, a value too
 // wide for its column, the table dropped before the rows came. The refusal carries the driver's
 // reason, the rows of that block are not counted, and nothing gathered is left to send.
