@@ -117,7 +117,7 @@ TEST_F(Layout, ASavedElaborationLoadsBackAsItWasSaved) {
 }
 
 // What the history saves it gives back after "Precedente": every amount as the decimal it is,
-// a total of 18 digits too. The saved file follows the published TableGram layout as an
+// the largest of 17 digits too. The saved file follows the published TableGram layout as an
 // independent decoder reads it: no numeric value has more digits than its precision says.
 TEST_F(Layout, TheHistoryGivesBackEveryDecimalItSaved) {
   Modello();

@@ -2,7 +2,8 @@
 // Amounts that only an exact decimal keeps, for the tests of every way a value leaves the
 // program (the grid, the row filter, the exports, the printed page, the history): the largest of
 // 17 digits, neighbours of 2^53 thousandths that one double stands for, a negative one past 10^13,
-// and a total of 18 digits. What each must read back as is worked out by hand, not by our code.
+// and one of 17 digits that a double keeps only to two places. What each must read back as is
+// worked out by hand, not by our code.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,7 +27,7 @@ inline constexpr Importo_Esatto kImporti_Esatti[] = {
     {9'007'199'254'740'993, "9007199254740.993", "9,007,199,254,740.993", "9007199254740.992"},
     {9'007'199'254'740'992, "9007199254740.992", "9,007,199,254,740.992", "9007199254740.992"},
     {-10'000'000'000'000'001, "-10000000000000.001", "-10,000,000,000,000.001", "-10000000000000.002"},
-    {116'028'797'018'963'984, "116028797018963.984", "116,028,797,018,963.984", "116028797018963.98"},
+    {54'321'098'765'432'109, "54321098765432.109", "54,321,098,765,432.109", "54321098765432.11"},
 };
 inline constexpr int kNumero_Importi = sizeof kImporti_Esatti / sizeof kImporti_Esatti[0];
 

@@ -305,13 +305,13 @@ TEST_F(MenuFiltro, ExactAmountsAreShownFilteredAndFoundDigitForDigit) {
       {"one amount of the two", {'.', ','}, {"9007199254740.993", "9007199254740.993", ""},
        "c002>=9007199254740.993 AND c002<=9007199254740.993", {n3}, {"9007199254740.993", "9007199254740.993", ""}},
       {"from the larger one", {',', '.'}, {"9007199254740,993", "", ""}, "c002>=9007199254740.993",
-       {n3, kImporti_Esatti[0].testo, kImporti_Esatti[4].testo}, {"9007199254740,993", "", ""}},
+       {n3, kImporti_Esatti[4].testo, kImporti_Esatti[0].testo}, {"9007199254740,993", "", ""}},
       {"up to the smaller one", {'.', ','}, {"", "9007199254740.992", ""}, "c002<=9007199254740.992",
        {kImporti_Esatti[3].testo, n2}, {"", "9007199254740.992", ""}},
       {"a bound between two thousandths", {'.', ','}, {"9007199254740.9925", "", ""}, "c002>=9007199254740.9925",
-       {n3, kImporti_Esatti[0].testo, kImporti_Esatti[4].testo}, {"9007199254740.9925", "", ""}},
+       {n3, kImporti_Esatti[4].testo, kImporti_Esatti[0].testo}, {"9007199254740.9925", "", ""}},
       {"the largest amount", {'.', ','}, {"99999999999999.999", "", ""}, "c002>=99999999999999.999",
-       {kImporti_Esatti[0].testo, kImporti_Esatti[4].testo}, {"99999999999999.999", "", ""}},
+       {kImporti_Esatti[0].testo}, {"99999999999999.999", "", ""}},
   };
   for (const Caso& k : casi) {
     SCOPED_TRACE(k.nome);
