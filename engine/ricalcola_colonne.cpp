@@ -137,7 +137,7 @@ void Calcola_Rango(data::StaticRecordset& rs, int i, int N, Pompa_Righe& pompa) 
       precedente = v;
       ++rango;
     }
-    (void)rs.Set(i, data::Value(rango));
+    (void)Scrivi_Calcolata(rs, i, data::Value(rango));
     Aggiorna(rs);
     pompa.Riga(&rs);
   }
@@ -168,7 +168,7 @@ void Calcola_Progressivi(data::StaticRecordset& rs, const std::vector<int>& colo
         if (x.sommata >= 1 && x.sommata <= 255 && x.sommata < rs.FieldCount() && Col_Tipo[C(x.sommata)] == 0)
           x.somma += Numero(rs, x.sommata);
       }
-      (void)rs.Set(x.colonna, data::Value(x.somma));
+      (void)Scrivi_Calcolata(rs, x.colonna, data::Value(x.somma));
     }
     Aggiorna(rs);
     pompa.Riga(&rs);
@@ -219,10 +219,12 @@ bool Somma_Totali(data::StaticRecordset& rs, const std::vector<int>& colonne, Po
         const int d = Cifra(c000);
         if (d < 1 || d > 9) continue;  // no level digit: no level to total
         const int e = 10 - d;
-        if (Col_Totale[C(i)] == 3 || (Col_Totale[C(i)] == 4 && e == T)) (void)rs.Set(i, Totali[C(e)][C(i)].Valore());
+        if (Col_Totale[C(i)] == 3 || (Col_Totale[C(i)] == 4 && e == T))
+          (void)Scrivi_Calcolata(rs, i, Totali[C(e)][C(i)].Valore());
         Totali[C(e)][C(i)] = 0;
       } else if (k == "4") {
-        if (Col_Totale[C(i)] == 3 || (Col_Totale[C(i)] == 4 && T == 0)) (void)rs.Set(i, Totali[0][C(i)].Valore());
+        if (Col_Totale[C(i)] == 3 || (Col_Totale[C(i)] == 4 && T == 0))
+          (void)Scrivi_Calcolata(rs, i, Totali[0][C(i)].Valore());
       }
     }
     Aggiorna(rs);
