@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/descrizioni_memoria.h"
@@ -15,6 +16,7 @@
 #include "engine/campi.h"
 #include "engine/ordinamento.h"
 #include "engine/pompa_righe.h"
+#include "engine/scambio_server.h"
 #include "engine/stato_motore.h"
 #include "engine/valore_cella.h"
 #include "platform/data/static_recordset.h"
@@ -253,6 +255,13 @@ void Ricalcola_Colonne(int16_t& Modo) {
     return;
   }
   const bool tutto = Modo != 0;
+  // Each call tells the first cell it cannot hold (Scrivi_Calcolata), also a call after the run
+  // (a sort, a filter, a result reopened): a failure told before, of another run or of an earlier
+  // sort, does not silence it. A run's failure stays set for the run to end on.
+  struct Una_Segnalazione {
+    bool prima = std::exchange(Risposta_Server_Fallita, false);
+    ~Una_Segnalazione() { Risposta_Server_Fallita = Risposta_Server_Fallita || prima; }
+  } segnalazione;
   // Columns the recordset does not have cannot be computed.
   const int N = std::clamp<int>(Numero_Colonne, 0, std::min(255, rs.FieldCount() - 1));
 

@@ -15,6 +15,7 @@
 #include "db/mdb2.h"
 #include "engine/agganci_motore.h"
 #include "engine/elaborazione.h"
+#include "engine/ricalcola_colonne.h"
 #include "engine/scambio_server.h"
 #include "engine/stato_motore.h"
 #include "platform/data/columnar_cache.h"
@@ -355,6 +356,40 @@ TEST_F(Decimali, ADerivedValueTheColumnCannotHoldEndsTheRun) {
         else EXPECT_EQ(Colonna_Griglia(c.colonna), c.esatte);
       });
     }
+  }
+  EXPECT_EQ(host.pending(), 0u);
+}
+
+// A running sum that fits in the layout's order but not in another: a sort asked after the run
+// empties the cells it cannot hold and says so, every time; the cells that fit show their sums.
+TEST_F(Decimali, ARunningSumPastItsColumnAfterASortIsToldEveryTime) {
+  const int64_t sei = 60'000'000'000'000'000;
+  Elementi({{.col = 1, .calc = "#L1(001)"}, {.col = 2, .calc = "#+V001#"}, {.col = 3, .calc = "#PC002#"}});
+  Dato("A", "X", "P1", sei);
+  Dato("B", "X", "P1", -sei);
+  Dato("C", "X", "P1", sei);
+  ASSERT_TRUE(Esegui_Elaborazione());
+  // Areas in key order: 6e13, 0, 6e13, and the grand total's row.
+  EXPECT_EQ(Colonna_Griglia(3), (std::vector<std::string>{"60000000000000", "0", "60000000000000", "60000000000000"}));
+  for (int volta = 1; volta <= 2; ++volta) {
+    SCOPED_TRACE(volta);
+    // By the amount, the largest first: A and C come together, 1.2e14 on the second.
+    Colonna_Ordinamento = 2;
+    Verso_Ordinamento = " DESC";
+    host.expect("Errore 027 - Richiesta_ESEGUI\r000\rSELECT k_001,");
+    const size_t prima = host.shown().size();
+    int16_t modo = -1;
+    Ricalcola_Colonne(modo);
+    EXPECT_EQ(host.shown().size(), prima + 1) << "one message";
+    if (host.shown().size() == prima + 1) {
+      EXPECT_NE(host.shown().back().text.find("Numeric field overflow (c003)"), std::string::npos)
+          << host.shown().back().text;
+    }
+    std::vector<std::string> ordine = Colonna_Griglia(1), somme = Colonna_Griglia(3);
+    ASSERT_EQ(ordine.size(), 4u);
+    EXPECT_EQ(somme[1], "") << "the cell the column cannot hold is empty; rows: " << testing::PrintToString(ordine);
+    EXPECT_EQ(somme[0], "60000000000000");
+    EXPECT_EQ(somme[2], "60000000000000");
   }
   EXPECT_EQ(host.pending(), 0u);
 }
