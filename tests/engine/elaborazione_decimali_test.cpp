@@ -2,7 +2,8 @@
 // DATI are exact decimals of 17 digits, 3 after the point, which SQLite keeps as whole
 // thousandths. What DATI holds is read back as SQLite stores it (sqlite3 on the file), so that a
 // count written as a bare integer into such a column shows as the thousandths it is taken for.
-// Every case runs twice: answered by the columnar copy of the data set, and by SQLite alone.
+// Every case runs twice: answered by the columnar copy of the data set, and by SQLite alone. The
+// derived columns' cases run with "Precisione 15" on as well, where every column is a double.
 #include <gtest/gtest.h>
 
 #include <cstdint>
