@@ -43,9 +43,11 @@ void Errore_Query(int16_t q, const std::string& Sql, const std::string& Motivo =
 // the run ends without a result (Risposta_Server_Fallita). Only the first failure of a run is
 // told.
 void Esecuzione_Fallita(int16_t q, const std::string& Sql, const data::Status& Motivo);
-// The same for a subtotal or grand total of column Colonna that its column refused as beyond its
-// range (Fuori_Portata: a sum beyond the 17 digits of an exact column), told with the query whose
-// values fill the column; any other refusal, or none, changes nothing.
+// The same for a subtotal or grand total of column Colonna, or a cell of a derived column (a
+// running sum, a formula, a formula's total), that its column refused as beyond its range
+// (Fuori_Portata: a value beyond the 17 digits of an exact column), told with the query whose
+// values fill the column (the first query for a derived column, which no query fills); any other
+// refusal, or none, changes nothing.
 void Totale_Rifiutato(int Colonna, const data::Status& Motivo);
 
 }  // namespace kyx

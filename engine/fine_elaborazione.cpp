@@ -117,8 +117,17 @@ bool Termina_Elaborazione() {
   Calcola_Precedenze();
   Colonne_Ricordate();
 
+  // A derived cell beyond what its column holds (a running sum, a formula or its total past the
+  // 17 digits of an exact column) ends the run without a result, after its message: the display
+  // copy is not shown, and nothing is saved into the history.
+  const auto fallita = [] {
+    if (!Risposta_Server_Fallita) return false;
+    Chiudi_Griglia();
+    return true;
+  };
   int16_t modo = 0;
   Ricalcola_Colonne(modo);
+  if (fallita()) return false;
   // The layout's own sort, unless the user sorted this same layout before.
   if (!Memorizza_Colonne || Layout_Precedente != Layout_Corrente) {
     Colonna_Ordinamento = Colonna_Ordinamento_Elaborazione;
@@ -129,6 +138,7 @@ bool Termina_Elaborazione() {
   }
   modo = -1;
   Ricalcola_Colonne(modo);
+  if (fallita()) return false;
   Colonna_Ordinamento_Memoria = Colonna_Ordinamento;
   Verso_Ordinamento_Memoria = Verso_Ordinamento;
   Layout_Precedente = Layout_Corrente;

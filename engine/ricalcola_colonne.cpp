@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/descrizioni_memoria.h"
@@ -15,6 +16,7 @@
 #include "engine/campi.h"
 #include "engine/ordinamento.h"
 #include "engine/pompa_righe.h"
+#include "engine/scambio_server.h"
 #include "engine/stato_motore.h"
 #include "engine/valore_cella.h"
 #include "platform/data/static_recordset.h"
@@ -137,7 +139,7 @@ void Calcola_Rango(data::StaticRecordset& rs, int i, int N, Pompa_Righe& pompa) 
       precedente = v;
       ++rango;
     }
-    (void)rs.Set(i, data::Value(rango));
+    (void)Scrivi_Calcolata(rs, i, data::Value(rango));
     Aggiorna(rs);
     pompa.Riga(&rs);
   }
@@ -168,7 +170,7 @@ void Calcola_Progressivi(data::StaticRecordset& rs, const std::vector<int>& colo
         if (x.sommata >= 1 && x.sommata <= 255 && x.sommata < rs.FieldCount() && Col_Tipo[C(x.sommata)] == 0)
           x.somma += Numero(rs, x.sommata);
       }
-      (void)rs.Set(x.colonna, data::Value(x.somma));
+      (void)Scrivi_Calcolata(rs, x.colonna, data::Value(x.somma));
     }
     Aggiorna(rs);
     pompa.Riga(&rs);
@@ -219,10 +221,12 @@ bool Somma_Totali(data::StaticRecordset& rs, const std::vector<int>& colonne, Po
         const int d = Cifra(c000);
         if (d < 1 || d > 9) continue;  // no level digit: no level to total
         const int e = 10 - d;
-        if (Col_Totale[C(i)] == 3 || (Col_Totale[C(i)] == 4 && e == T)) (void)rs.Set(i, Totali[C(e)][C(i)].Valore());
+        if (Col_Totale[C(i)] == 3 || (Col_Totale[C(i)] == 4 && e == T))
+          (void)Scrivi_Calcolata(rs, i, Totali[C(e)][C(i)].Valore());
         Totali[C(e)][C(i)] = 0;
       } else if (k == "4") {
-        if (Col_Totale[C(i)] == 3 || (Col_Totale[C(i)] == 4 && T == 0)) (void)rs.Set(i, Totali[0][C(i)].Valore());
+        if (Col_Totale[C(i)] == 3 || (Col_Totale[C(i)] == 4 && T == 0))
+          (void)Scrivi_Calcolata(rs, i, Totali[0][C(i)].Valore());
       }
     }
     Aggiorna(rs);
@@ -251,6 +255,13 @@ void Ricalcola_Colonne(int16_t& Modo) {
     return;
   }
   const bool tutto = Modo != 0;
+  // Each call tells the first cell it cannot hold (Scrivi_Calcolata), also a call after the run
+  // (a sort, a filter, a result reopened): a failure told before, of another run or of an earlier
+  // sort, does not silence it. A run's failure stays set for the run to end on.
+  struct Una_Segnalazione {
+    bool prima = std::exchange(Risposta_Server_Fallita, false);
+    ~Una_Segnalazione() { Risposta_Server_Fallita = Risposta_Server_Fallita || prima; }
+  } segnalazione;
   // Columns the recordset does not have cannot be computed.
   const int N = std::clamp<int>(Numero_Colonne, 0, std::min(255, rs.FieldCount() - 1));
 

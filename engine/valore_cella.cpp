@@ -8,6 +8,8 @@
 #include "common/modello.h"
 #include "common/sostituisci_variabili.h"
 #include "common/stato.h"
+#include "engine/dati_memoria.h"
+#include "engine/esecuzione_query.h"
 #include "engine/stato_motore.h"
 #include "engine/x_evaluate.h"
 #include "platform/data/recordset.h"
@@ -61,9 +63,10 @@ void Formula(int colonna, const std::string& formula, const std::string& c000, d
     if (tipo == "1" || tipo == "2") Livello_Subtotale = d - 1;
     else if (tipo == "3") Livello_Subtotale = 9 - d;
   }
-  // A value the cell cannot take (a text column too narrow for it) leaves 0 there, and the
-  // pass goes on with the next cell.
-  if (!Rs.Set(colonna, data::Value(Evaluate(Sostituisci_Variabili(formula)))).ok()) (void)Rs.Set(colonna, data::Value(0.0));
+  // A value the cell cannot take for its type (a text column too narrow for it) leaves 0 there,
+  // and the pass goes on with the next cell; one beyond the column's range ends the run.
+  const data::Status s = Scrivi_Calcolata(Rs, colonna, data::Value(Evaluate(Sostituisci_Variabili(formula))));
+  if (!s.ok() && !Fuori_Portata(s)) (void)Rs.Set(colonna, data::Value(0.0));
 }
 
 // What a column's token or formula is, by its beginning (the first that matches, in this order).
@@ -89,6 +92,15 @@ Classe Classe_Di(const std::string& t) {
 }
 
 }  // namespace
+
+data::Status Scrivi_Calcolata(data::Recordset& Rs, int Colonna, const data::Value& v) {
+  const data::Status s = Rs.Set(Colonna, v);
+  if (Fuori_Portata(s)) {
+    (void)Rs.Set(Colonna, data::Value::Null());
+    Totale_Rifiutato(Colonna, s);
+  }
+  return s;
+}
 
 void Valore_Cella(int16_t& Colonna, std::string& Formula_, data::Recordset& Rs) {
   if (Colonna < 0 || Colonna > 255 || Colonna >= Rs.FieldCount()) return;

@@ -2,16 +2,21 @@
 // DATI are exact decimals of 17 digits, 3 after the point, which SQLite keeps as whole
 // thousandths. What DATI holds is read back as SQLite stores it (sqlite3 on the file), so that a
 // count written as a bare integer into such a column shows as the thousandths it is taken for.
-// Every case runs twice: answered by the columnar copy of the data set, and by SQLite alone.
+// Every case runs twice: answered by the columnar copy of the data set, and by SQLite alone. The
+// derived columns' cases run with "Precisione 15" on as well, where every column is a double.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "common/stato.h"
 #include "common/stato_db.h"
+#include "db/mdb2.h"
+#include "engine/agganci_motore.h"
 #include "engine/elaborazione.h"
+#include "engine/ricalcola_colonne.h"
 #include "engine/scambio_server.h"
 #include "engine/stato_motore.h"
 #include "platform/data/columnar_cache.h"
@@ -54,6 +59,36 @@ class Decimali : public Motore {
                             "VALUES (" + std::to_string(++righe_) + ",'" + area + "','" + agente + "','" + prodotto +
                             "'," + std::to_string(millesimi) + ",0,0)";
     ASSERT_TRUE(Sql(Mdb(2), sql).empty()) << sql;
+  }
+
+  // The data set again, empty, its value columns exact ("Precisione 15" off) or doubles (on).
+  void Dati_Nuovi(bool doppi) {
+    Precisione_15 = doppi;
+    ASSERT_TRUE(Apri_MDB2(true, false));
+    Registra_Dati("SI1");
+    righe_ = 0;
+  }
+  // One row of Dato's into a data set of doubles: the amount written as its decimal text.
+  void Dato_Doppio(const std::string& area, const std::string& agente, int64_t millesimi) {
+    const int64_t m = millesimi < 0 ? -millesimi : millesimi;
+    const std::string decimali = std::to_string(1000 + m % 1000).substr(1);
+    const std::string testo = (millesimi < 0 ? "-" : "") + std::to_string(m / 1000) + "." + decimali;
+    const std::string sql = "INSERT INTO KYX_D0_00F_SI1 (IDX, K_001, K_002, K_003, V_001_01, V_001_02, V_001_03) "
+                            "VALUES (" + std::to_string(++righe_) + ",'" + area + "','" + agente + "','P1'," + testo +
+                            ",0,0)";
+    ASSERT_TRUE(Sql(Mdb(2), sql).empty()) << sql;
+  }
+
+  // Column c of the grid, row by row in the order shown: as texts, or as doubles.
+  template <typename T = std::string>
+  static std::vector<T> Colonna_Griglia(int c) {
+    std::vector<T> celle;
+    if (!Rs_Griglia) return celle;
+    for ((void)Rs_Griglia->MoveFirst(); !Rs_Griglia->AfterLast(); (void)Rs_Griglia->MoveNext()) {
+      if constexpr (std::is_same_v<T, double>) celle.push_back(Rs_Griglia->Field(c).AsDouble());
+      else celle.push_back(Rs_Griglia->Field(c).AsText());
+    }
+    return celle;
   }
 
   // Columns of DATI as SQLite stores them (a decimal: its whole thousandths).
@@ -185,6 +220,177 @@ TEST_F(Decimali, ATotalTheColumnCannotHoldEndsTheRun) {
       EXPECT_NE(host.shown().back().text.find("Numeric field overflow"), std::string::npos) << host.shown().back().text;
       EXPECT_EQ(host.shown().back().style, 16) << "critical icon";
     });
+  }
+  EXPECT_EQ(host.pending(), 0u);
+}
+
+// The derived columns over amounts near the largest an exact column holds: running sums and
+// formulas are computed in doubles, a formula's "S" and "U" totals are the exact sums of its cells.
+// A value its exact column cannot hold ends the run with the message of a total beyond its column
+// (none of the run is shown or saved); one that fits is shown. With "Precisione 15" on, the same
+// layouts show every value, with no message. The expected cells are worked out by hand.
+TEST_F(Decimali, ADerivedValueTheColumnCannotHoldEndsTheRun) {
+  const int64_t sei = 60'000'000'000'000'000;      // 60,000,000,000,000.000: two of them are too many
+  const int64_t cinquanta = 50'000'000'000'000'000;  // 50,000,000,000,000.000
+  struct Caso {
+    const char* nome;
+    std::vector<E> elementi;
+    int livelli;
+    std::vector<std::vector<std::string>> dati;  // area, agent, amount in thousandths
+    int colonna;                                  // the derived column
+    std::vector<std::string> esatte;              // its cells with "N"; none when the run fails
+    std::vector<double> doppie;                   // its cells with "S"
+  };
+  const auto t = [](int64_t v) { return std::to_string(v); };
+  // Eleven areas A01 .. A11 of 9,000,000,000,000.000 each, then `ultima`.
+  const auto Undici_Piu = [&](std::vector<std::string> ultima) {
+    std::vector<std::vector<std::string>> righe;
+    for (int i = 1; i <= 11; ++i)
+      righe.push_back({"A" + std::string(i < 10 ? "0" : "") + t(i), "X", t(9'000'000'000'000'000)});
+    righe.push_back(std::move(ultima));
+    return righe;
+  };
+  // The cells of those rows: eleven amounts, the last row's cell and the grand total's.
+  const auto Celle_Undici = [](const std::string& ultima, const std::string& totale) {
+    std::vector<std::string> celle(11, "9000000000000");
+    celle.push_back(ultima);
+    celle.push_back(totale);
+    return celle;
+  };
+  const auto Doppie_Undici = [](double ultima, double totale) {
+    std::vector<double> celle(11, 9e12);
+    celle.push_back(ultima);
+    celle.push_back(totale);
+    return celle;
+  };
+  const std::vector<Caso> casi = {
+      {"a running sum past 17 digits",
+       {{.col = 1, .calc = "#L1(001)"}, {.col = 2, .calc = "#+V001#"}, {.col = 3, .calc = "#PC002#"}},
+       1,
+       {{"NORD", "A01", t(sei)}, {"SUD", "A03", t(sei)}},
+       3,
+       {},
+       {6e13, 1.2e14, 1.2e14}},
+      {"a formula past 17 digits",
+       {{.col = 1, .calc = "#L1(001)"}, {.col = 2, .calc = "#+V001#"}, {.col = 3, .calc = "c2*2"}},
+       1,
+       {{"NORD", "A01", t(sei)}, {"SUD", "A03", "-1"}},
+       3,
+       {},
+       {1.2e14, -0.002, 0}},
+      {"a formula's S total past 17 digits on a subtotal row",
+       {{.col = 1, .calc = "#L1(001)", .sntot = "S"},
+        {.col = 2, .calc = "#L2(002)"},
+        {.col = 3, .calc = "#+V001#"},
+        {.col = 4, .calc = "if(c3>0,c3,-c3)", .tot = "S"}},
+       2,
+       {{"NORD", "A01", t(sei)}, {"NORD", "A02", t(-sei)}, {"SUD", "A03", "1000"}},
+       4,
+       {},
+       {6e13, 6e13, 1.2e14, 1, 1, 1.2e14 + 1}},
+      {"a formula's U total past 17 digits on the grand total",
+       {{.col = 1, .calc = "#L1(001)"}, {.col = 2, .calc = "#+V001#"}, {.col = 3, .calc = "if(c2>0,c2,-c2)", .tot = "U"}},
+       1,
+       {{"NORD", "A01", t(sei)}, {"SUD", "A03", t(-sei)}},
+       3,
+       {},
+       {6e13, 6e13, 1.2e14}},
+      // Cells of 9e12 and below are doubles within a thousandth of the amount: the formula's cells
+      // are the amounts, and their exact sum the largest the column holds. As doubles the sum
+      // rounds to 1e14, the nearest double (2^-6 apart there).
+      {"a formula's S total of exactly 99,999,999,999,999.999",
+       {{.col = 1, .calc = "#L1(001)"}, {.col = 2, .calc = "#+V001#"}, {.col = 3, .calc = "c2", .tot = "S"}},
+       1,
+       Undici_Piu({"A12", "A12", t(999'999'999'999'999)}),
+       3,
+       Celle_Undici("999999999999.999", "99999999999999.999"),
+       Doppie_Undici(999999999999.999, 1e14)},
+      {"a running sum of the largest double below 10^14",
+       {{.col = 1, .calc = "#L1(001)"}, {.col = 2, .calc = "#+V001#"}, {.col = 3, .calc = "#PC002#"}},
+       1,
+       // 49,999,999,999,999.984 is 49999999999999.984375 as a double (2^-7 apart there): the sum,
+       // 10^14 - 2^-6, is a double, and shows as .984 in thousandths.
+       {{"NORD", "A01", t(cinquanta)}, {"SUD", "A03", t(kMassimo - cinquanta - 15)}},
+       3,
+       {"50000000000000", "99999999999999.984", "99999999999999.984"},
+       {5e13, 1e14 - 0.015625, 1e14 - 0.015625}},
+  };
+  int layout = 10;
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.nome);
+    Layout(++layout, "Derivate");
+    Elementi(c.elementi, layout);
+    for (const bool doppi : {false, true}) {
+      SCOPED_TRACE(doppi ? "Precisione 15 on" : "Precisione 15 off");
+      Dati_Nuovi(doppi);
+      for (const auto& d : c.dati) {
+        if (doppi) Dato_Doppio(d[0], d[1], std::stoll(d[2]));
+        else Dato(d[0], d[1], "P1", std::stoll(d[2]));
+      }
+      Due_Vie([&] {
+        Layout_Corrente = static_cast<int16_t>(layout);
+        Liv_Riga_Chiave.fill(-1);
+        Liv_Riga_Chiave[0] = 1;
+        if (c.livelli > 1) Liv_Riga_Chiave[1] = 2;
+        int salvate = 0;
+        agganci_motore::Salva_Layout = [&](const std::string&, int16_t) { ++salvate; };
+        const size_t prima = host.shown().size();
+        const bool fallisce = !doppi && c.esatte.empty();
+        if (fallisce) host.expect("Errore 027 - Richiesta_ESEGUI\r000\rSELECT k_001,");
+        const bool riuscita = Esegui_Elaborazione();
+        if (fallisce) {
+          EXPECT_FALSE(riuscita);
+          EXPECT_EQ(salvate, 0) << "nothing goes into the history";
+          EXPECT_FALSE(Rs_Griglia) << "nothing of the run is shown; its cells: "
+                                   << testing::PrintToString(Colonna_Griglia(c.colonna));
+          ASSERT_EQ(host.shown().size(), prima + 1) << "one message";
+          EXPECT_NE(host.shown().back().text.find("Numeric field overflow (c00" + std::to_string(c.colonna) + ")"),
+                    std::string::npos)
+              << host.shown().back().text;
+          EXPECT_EQ(host.shown().back().style, 16) << "critical icon";
+          return;
+        }
+        EXPECT_TRUE(riuscita);
+        EXPECT_EQ(salvate, 1);
+        EXPECT_EQ(host.shown().size(), prima) << "no message";
+        if (doppi) EXPECT_EQ(Colonna_Griglia<double>(c.colonna), c.doppie);
+        else EXPECT_EQ(Colonna_Griglia(c.colonna), c.esatte);
+      });
+    }
+  }
+  EXPECT_EQ(host.pending(), 0u);
+}
+
+// A running sum that fits in the layout's order but not in another: a sort asked after the run
+// empties the cells it cannot hold and says so, every time; the cells that fit show their sums.
+TEST_F(Decimali, ARunningSumPastItsColumnAfterASortIsToldEveryTime) {
+  const int64_t sei = 60'000'000'000'000'000;
+  Elementi({{.col = 1, .calc = "#L1(001)"}, {.col = 2, .calc = "#+V001#"}, {.col = 3, .calc = "#PC002#"}});
+  Dato("A", "X", "P1", sei);
+  Dato("B", "X", "P1", -sei);
+  Dato("C", "X", "P1", sei);
+  ASSERT_TRUE(Esegui_Elaborazione());
+  // Areas in key order: 6e13, 0, 6e13, and the grand total's row.
+  EXPECT_EQ(Colonna_Griglia(3), (std::vector<std::string>{"60000000000000", "0", "60000000000000", "60000000000000"}));
+  for (int volta = 1; volta <= 2; ++volta) {
+    SCOPED_TRACE(volta);
+    // By the amount, the largest first: A and C come together, 1.2e14 on the second.
+    Colonna_Ordinamento = 2;
+    Verso_Ordinamento = " DESC";
+    host.expect("Errore 027 - Richiesta_ESEGUI\r000\rSELECT k_001,");
+    const size_t prima = host.shown().size();
+    int16_t modo = -1;
+    Ricalcola_Colonne(modo);
+    EXPECT_EQ(host.shown().size(), prima + 1) << "one message";
+    if (host.shown().size() == prima + 1) {
+      EXPECT_NE(host.shown().back().text.find("Numeric field overflow (c003)"), std::string::npos)
+          << host.shown().back().text;
+    }
+    std::vector<std::string> ordine = Colonna_Griglia(1), somme = Colonna_Griglia(3);
+    ASSERT_EQ(ordine.size(), 4u);
+    EXPECT_EQ(somme[1], "") << "the cell the column cannot hold is empty; rows: " << testing::PrintToString(ordine);
+    EXPECT_EQ(somme[0], "60000000000000");
+    EXPECT_EQ(somme[2], "60000000000000");
   }
   EXPECT_EQ(host.pending(), 0u);
 }
