@@ -1,13 +1,12 @@
 #include "engine/dati_memoria.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <optional>
 
 #include "common/stato_db.h"
 #include "engine/avanzamento.h"
+#include "platform/data/bulk_memory.h"
 #include "platform/data/catalog.h"
 #include "platform/data/collation.h"
 #include "platform/data/connection.h"
@@ -56,7 +55,7 @@ void Chiave_Dati_Memoria(const std::vector<std::string>& chiave, std::string& h)
 // ---- The index ------------------------------------------------------------------------------
 
 void Indice_Dati_Memoria::Libera(Tabella& t) {
-  std::free(t.p);
+  data::FreeBulk(t.p, t.n * sizeof(Posto));
   t = Tabella{};
 }
 
@@ -98,8 +97,7 @@ void Indice_Dati_Memoria::Aggiungi(std::string_view chiave, size_t r) {
   if (2 * (chiavi_ + 1) > posti_.n) {
     Sposta(vecchi_.n);  // a growth before the last one was over: never with the pace above
     const size_t n = std::max<size_t>(1024, 2 * posti_.n);
-    auto* p = static_cast<Posto*>(std::calloc(n, sizeof(Posto)));
-    if (!p) throw std::bad_alloc();
+    auto* p = static_cast<Posto*>(data::AllocateBulkZeroed(n * sizeof(Posto)));
     vecchi_ = posti_;
     posti_ = Tabella{p, n};
     spostati_ = 0;

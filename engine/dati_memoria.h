@@ -68,8 +68,8 @@ class Indice_Dati_Memoria {
     uint32_t riga = 0;  // row number + 1; 0 for a free place
     uint32_t hash = 0;
   };
-  // A power of two of places, zero when made (mapped from the system: a large table's pages are
-  // not written before their places are).
+  // A power of two of places, zero when made (a large table mapped from the system: its pages are
+  // not written before their places are, nor left in a heap when it goes).
   struct Tabella {
     Posto* p = nullptr;
     size_t n = 0;
