@@ -140,6 +140,9 @@ bool Passo_Accesso(Contesto& c, int volte) {
   std::vector<double> shell;
   int64_t righe = 0;
   for (int i = 0; i < volte; ++i) {
+    // The event loop idle for a moment first, as before every step: the shell's run before, which
+    // held this thread, ends its gap here and not inside the login.
+    for (int k = 0; k < 3; ++k) QApplication::processEvents(QEventLoop::AllEvents, 10);
     const double da = bench::Now();
     if (i == 0) {
       Main("/AUTO");
