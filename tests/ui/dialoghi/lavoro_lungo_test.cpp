@@ -88,6 +88,18 @@ class LavoroLungo : public AmbienteServer, public ::testing::WithParamInterface<
     Installa_Stampa();
   }
 
+  // The gesture made while long work runs: the main window's close, which must not be accepted
+  // then, or a press of the toolbar's "SInf".
+  static void Gesto_Durante(FrmBase& base, Gesto gesto) {
+    if (gesto == Gesto::Chiusura) {
+      QCloseEvent e;
+      QCoreApplication::sendEvent(base.windowHandle(), &e);
+      EXPECT_FALSE(e.isAccepted());
+    } else {
+      Clic(base, "SInf");
+    }
+  }
+
   // A left press and release queued for the toolbar button, as the window system queues a click.
   static void Clic(FrmBase& base, const char* chiave) {
     const ui::ToolbarButton& b = base.Toolbar1->Buttons(chiave);
@@ -209,14 +221,7 @@ TEST_P(LavoroLungo, ACloseWaitsForTheWorkAndAPressIsDropped) {
     if (!fatto && host::LongWork::Active() && frmBase.Loaded() && frmBase->isVisible() &&
         dialoghi.pending() == 0 && (!caso.pronto || caso.pronto(host))) {
       fatto = true;
-      FrmBase& base = *frmBase;
-      if (gesto == Gesto::Chiusura) {
-        QCloseEvent e;
-        QCoreApplication::sendEvent(base.windowHandle(), &e);
-        EXPECT_FALSE(e.isAccepted());
-      } else {
-        Clic(base, "SInf");
-      }
+      Gesto_Durante(*frmBase, gesto);
     }
     QCoreApplication::processEvents();
   };
@@ -451,13 +456,7 @@ TEST_P(CompattazioneAggiorna, TheWindowsEventsRunWhileTheRefreshCompactsTheDataS
   };
   host.on_pump = [&] {
     if (!fatto && in_corso && frmBase->isVisible()) {
-      if (gesto == Gesto::Chiusura) {
-        QCloseEvent e;
-        QCoreApplication::sendEvent(base.windowHandle(), &e);
-        EXPECT_FALSE(e.isAccepted());
-      } else {
-        Clic(base, "SInf");
-      }
+      Gesto_Durante(base, gesto);
       fatto = true;
     }
     QCoreApplication::processEvents();
