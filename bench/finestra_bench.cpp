@@ -1,6 +1,7 @@
 #include "bench/finestra_bench.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -106,6 +107,33 @@ double Sonda::Gap(double da, double a) const {
   return std::max(massimo, a - prima);
 }
 
+bool Sonda::Probe_Preloaded() {
+  const char* log = std::getenv("PROBE_LOG");
+  const char* preload = std::getenv("LD_PRELOAD");
+  if (!log || !*log || !preload || !std::strstr(preload, "probe")) return false;
+  std::ifstream f(log);
+  std::string parola;
+  return f >> parola && parola == "start";
+}
+
+double Sonda::Held(double da, double a, double soglia, int* oltre) const {
+  if (oltre) *oltre = 0;
+  if (!Probe_Preloaded()) return -1;
+  // The probe writes a line as each gap ends: "gap END WALL HELD CPU", monotonic seconds (the
+  // clock of Now()).
+  std::ifstream f(std::getenv("PROBE_LOG"));
+  std::string riga;
+  double massimo = 0;
+  while (std::getline(f, riga)) {
+    double fine = 0, durata = 0, tenuto = 0, cpu = 0;
+    if (std::sscanf(riga.c_str(), "gap %lf %lf %lf %lf", &fine, &durata, &tenuto, &cpu) != 4) continue;
+    if (fine - durata >= a || fine <= da) continue;
+    massimo = std::max(massimo, tenuto);
+    if (oltre && tenuto > soglia) ++*oltre;
+  }
+  return massimo;
+}
+
 int Sonda::Gaps_Over(double da, double a, double soglia) const {
   return static_cast<int>(Gaps(da, a, soglia).size());
 }
@@ -166,7 +194,16 @@ std::pair<double, double> Host_Bench::Step(const std::string& text, double da) c
 // ---- Measures ----
 
 Misura Misura_Tra(const Sonda& sonda, double da, double a) {
-  return Misura{a - da, sonda.Gap(da, a), sonda.Gaps_Over(da, a, 0.25), 0, 0};
+  Misura m{a - da, sonda.Gap(da, a), sonda.Gaps_Over(da, a, 0.25), 0, 0};
+  // The probe writes a gap once the window's thread runs its timer again: the events run a moment
+  // first, so that the step's last gap is in the log.
+  if (Sonda::Probe_Preloaded()) {
+    QEventLoop attesa;
+    QTimer::singleShot(20, &attesa, &QEventLoop::quit);
+    attesa.exec();
+  }
+  m.held = sonda.Held(da, a, 0.25, &m.held_lunghi);
+  return m;
 }
 
 Misura Misura_Passo(const Sonda& sonda, const std::function<void()>& f, const std::function<void()>& al_via) {
@@ -186,23 +223,34 @@ double Mediana(std::vector<double> v) {
 
 void Stampa(const std::string& nome, const std::vector<Misura>& m, const std::string& nota) {
   if (m.empty()) return;
-  std::vector<double> s, g, p, r;
-  int lunghi = 0;
+  std::vector<double> s, g, h, p, r;
+  int lunghi = 0, tenuti = 0;
   for (const Misura& x : m) {
     s.push_back(x.secondi);
     g.push_back(x.gap * 1000);
+    if (x.held >= 0) h.push_back(x.held * 1000);
     if (x.picco > 0) p.push_back(x.picco);
     if (x.prima > 0) r.push_back(x.prima);
     lunghi = std::max(lunghi, x.gap_lunghi);
+    tenuti = std::max(tenuti, x.held_lunghi);
   }
   const auto [smin, smax] = std::minmax_element(s.begin(), s.end());
   const auto [gmin, gmax] = std::minmax_element(g.begin(), g.end());
+  // The held part of the gaps, from the preloaded probe: the longest of each run (the median and
+  // spread of those), and the most gaps over 0.25 s in one run.
+  char held[96] = "  held         -";
+  if (h.size() == 1) {
+    std::snprintf(held, sizeof held, "  held %8.1f ms            held>0.25s %4d", h[0], tenuti);
+  } else if (!h.empty()) {
+    const auto [hmin, hmax] = std::minmax_element(h.begin(), h.end());
+    std::snprintf(held, sizeof held, "  held %8.1f ms [%.1f-%.1f]  held>0.25s %4d", Mediana(h), *hmin, *hmax, tenuti);
+  }
   if (m.size() == 1) {
-    std::printf("  %-34s %9.3f s          longest gap %8.1f ms            gaps>0.25s %4d  %s\n", nome.c_str(), s[0],
-                g[0], lunghi, nota.c_str());
+    std::printf("  %-34s %9.3f s          longest gap %8.1f ms            gaps>0.25s %4d%s  %s\n", nome.c_str(), s[0],
+                g[0], lunghi, held, nota.c_str());
   } else {
-    std::printf("  %-34s %9.3f s [%.3f-%.3f]  longest gap %8.1f ms [%.1f-%.1f]  gaps>0.25s %4d  n=%zu %s\n",
-                nome.c_str(), Mediana(s), *smin, *smax, Mediana(g), *gmin, *gmax, lunghi, m.size(), nota.c_str());
+    std::printf("  %-34s %9.3f s [%.3f-%.3f]  longest gap %8.1f ms [%.1f-%.1f]  gaps>0.25s %4d%s  n=%zu %s\n",
+                nome.c_str(), Mediana(s), *smin, *smax, Mediana(g), *gmin, *gmax, lunghi, held, m.size(), nota.c_str());
   }
   if (p.size() == 1) {
     std::printf("  %-34s %9.0f MB         resident at the start %.0f MB\n", "  peak memory", p[0], Mediana(r));

@@ -44,12 +44,21 @@ Opzioni_Finestra Leggi_Opzioni(int argc, char** argv, const char* programma, boo
 bool Scegli(const Opzioni_Finestra& o, const char* passo);
 
 // The event-loop probe: a 5 ms timer whose every firing is kept, so that the longest gap of any
-// stretch of the run can be read afterwards.
+// stretch of the run can be read afterwards. Beside it, when the shared tools' probe library is
+// preloaded (LD_PRELOAD=probe.so, its log named by PROBE_LOG), the part of each gap the program
+// itself held the window: the gap less the time the window's thread waited for a processor. On a
+// busy machine the gap grows with the queue for a processor; the held part does not, and it is
+// the figure the steps are judged on.
 class Sonda {
  public:
   Sonda();
   // The longest stretch between `da` and `a` without a firing, in seconds.
   double Gap(double da, double a) const;
+  // The held part of the longest-held gap of the preloaded probe that overlaps `da`..`a`, in
+  // seconds, and how many such gaps held the window over `soglia`; -1 when no probe is preloaded.
+  double Held(double da, double a, double soglia = 0.25, int* oltre = nullptr) const;
+  // Whether the preloaded probe writes its log (PROBE_LOG names a file it has started).
+  static bool Probe_Preloaded();
   // Stretches over `soglia` seconds between `da` and `a`.
   int Gaps_Over(double da, double a, double soglia) const;
   // The stretches over `soglia` seconds between `da` and `a`, as (start, end).
@@ -88,7 +97,8 @@ class Host_Bench : public ui::QtHost {
   int pompe = 0;
 };
 
-// One run of a step: seconds, the longest gap of the event loop, and (where the benchmark takes
+// One run of a step: seconds, the longest gap of the event loop, the longest part of a gap the
+// program held the window (when the probe library is preloaded), and (where the benchmark takes
 // it) the peak memory during it.
 struct Misura {
   double secondi = 0;
@@ -96,6 +106,8 @@ struct Misura {
   int gap_lunghi = 0;  // gaps over 0.25 s
   double picco = 0;    // MB
   double prima = 0;    // MB resident when the step began
+  double held = -1;    // seconds; -1 without the probe
+  int held_lunghi = 0;  // gaps that held the window over 0.25 s
 };
 
 // The stretch from `da` to `a` measured by the probe.

@@ -19,10 +19,14 @@
 #include "platform/data/collation.h"
 #include "platform/data/columnar_cache.h"
 #include "platform/data/page_cache.h"
+#include "platform/data/sqlite_connection.h"
 #include "platform/data/table_recordset.h"
+#include "platform/host/long_work.h"
 #include "platform/host/threads.h"
 
 namespace kyx::descrizioni_memoria {
+
+std::function<void()> Gancio_Conteggio;
 
 namespace {
 
@@ -226,6 +230,29 @@ int64_t Conta(data::Connection& cn, int64_t chiave) {
   const int64_t n = st->Read(0).AsInteger();
   st->Reset();
   return n;
+}
+
+// The rows of key `chiave` for a pass with its wait `attesa`. On a large descriptions database the
+// count walks a good part of the key's index, a tenth of a second and more: it is made on a reader
+// connection of its own, on a thread of its own, while the window's events run through the pass's
+// wait (which puts the pass's recordset back where it stood). Without a wait, or where no reader
+// can be opened on the database's file, the count is made here through the window's connection.
+int64_t Conta_Chiave(int64_t chiave, const std::function<void(int64_t)>& attesa) {
+  const auto* sqlite = dynamic_cast<const data::SqliteConnection*>(Cn_MDB1.get());
+  if (attesa && sqlite && !sqlite->path().empty()) {
+    const std::string percorso = sqlite->path();
+    const int64_t n = host::LongWork::Aside(
+        [&] {
+          if (Gancio_Conteggio) Gancio_Conteggio();
+          data::SqliteConnection cn;
+          return cn.OpenReader(percorso, 1024).ok() ? Conta(cn, chiave) : int64_t{-1};
+        },
+        [&] { attesa(0); }, std::chrono::milliseconds(40));
+    if (n >= 0) return n;
+  }
+  if (!Cn_MDB1) return -1;
+  if (Gancio_Conteggio) Gancio_Conteggio();
+  return Conta(*Cn_MDB1, chiave);
 }
 
 // The rows of a key read whole: its codes, each numbered, and per description number the texts
@@ -464,7 +491,7 @@ bool Cerca(int64_t chiave, const std::string& codice, int n, Voce* voce) {
   if (++s.seek >= kSeek_Prima_Di_Leggere) {
     Chiave& k = memoria->chiavi[chiave];
     if (k.righe < 0) {
-      k.righe = Cn_MDB1 ? Conta(*Cn_MDB1, chiave) : -1;
+      k.righe = Conta_Chiave(chiave, memoria->attesa);
       if (k.righe < 0) k.righe = INT64_MAX;  // not counted: seeks go on
     }
     if (static_cast<int64_t>(s.seek) >= k.righe / kQuota_Chiave) {

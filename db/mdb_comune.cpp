@@ -7,6 +7,7 @@
 #include "platform/data/sqlite_connection.h"
 #include "platform/files/files.h"
 #include "platform/host/host.h"
+#include "platform/host/long_work.h"
 #include "platform/vb/vb.h"
 
 namespace kyx {
@@ -102,7 +103,12 @@ data::Status Crea_Tabella(data::Connection& Cn, const Tabella& T) {
 
 data::Status Compatta(const std::string& File, bool Registra_Tempo) {
   const double Inizio = vb::Timer();
-  data::Status s = data::CompactDatabase(Percorso(File), Gancio_Compattazione);
+  // The copy of a data-sets file of a few hundred megabytes takes seconds: it runs beside the
+  // window's events, as long work (the windows take no input, a close waits for the rename). No
+  // connection is open on the file meanwhile: the callers closed theirs.
+  const std::string Nome = Percorso(File);
+  const data::CompactionHook Gancio = Gancio_Compattazione;
+  data::Status s = host::LongWork::Aside([&] { return data::CompactDatabase(Nome, Gancio); });
   const double Fine = vb::Timer();
   if (s.ok() && Registra_Tempo && Debug_Attivo) {
     // The log window numbers its lines ("000" and a tab) itself; the line is the elapsed time.

@@ -72,11 +72,13 @@ data::Status Crea_Tabella(data::Connection& Cn, const Tabella& T);
 
 // Compacts an existing database (steps C1-C5: copy into "<name less 4 characters>_NEW.MDB", then
 // the copy takes the file's place in one atomic rename). With `Registra_Tempo`, when Debug_Attivo
-// is on, one debug line gives the seconds the copy took, formatted "#0.0000".
+// is on, one debug line gives the seconds the copy took, formatted "#0.0000". The copy runs on a
+// thread of its own while the window's events run (host::LongWork::Aside).
 data::Status Compatta(const std::string& File, bool Registra_Tempo);
 
 // Called after each step of every compaction; returning false stops it there as if the program
-// had ended at that point. Empty in the program; tests set it to interrupt a compaction.
+// had ended at that point. Empty in the program; tests set it to interrupt a compaction. It runs on
+// the compaction's thread.
 extern data::CompactionHook Gancio_Compattazione;
 
 // BOF and EOF together: the recordset has no rows. A recordset that is not open counts as an

@@ -7,6 +7,7 @@
 
 #include "common/stato_db.h"
 #include "engine/avanzamento.h"
+#include "platform/data/bulk_memory.h"
 #include "platform/data/catalog.h"
 #include "platform/data/collation.h"
 #include "platform/data/connection.h"
@@ -54,9 +55,32 @@ void Chiave_Dati_Memoria(const std::vector<std::string>& chiave, std::string& h)
 
 // ---- The index ------------------------------------------------------------------------------
 
+void Indice_Dati_Memoria::Libera(Tabella& t) {
+  data::FreeBulk(t.p, t.n * sizeof(Posto));
+  t = Tabella{};
+}
+
 void Indice_Dati_Memoria::Svuota() {
-  std::vector<Posto>().swap(posti_);
-  usati_ = 0;
+  Libera(posti_);
+  Libera(vecchi_);
+  spostati_ = 0;
+  chiavi_ = 0;
+}
+
+void Indice_Dati_Memoria::Metti(Tabella& t, const Posto& p) {
+  size_t i = p.hash & (t.n - 1);
+  while (t.p[i].riga != 0) i = (i + 1) & (t.n - 1);
+  t.p[i] = p;
+}
+
+void Indice_Dati_Memoria::Sposta(size_t quanti) {
+  const size_t fine = std::min(vecchi_.n, spostati_ + quanti);
+  for (; spostati_ < fine; ++spostati_)
+    if (vecchi_.p[spostati_].riga != 0) Metti(posti_, vecchi_.p[spostati_]);
+  if (spostati_ == vecchi_.n) {
+    Libera(vecchi_);
+    spostati_ = 0;
+  }
 }
 
 uint32_t Indice_Dati_Memoria::Hash(std::string_view chiave) {
@@ -67,21 +91,21 @@ uint32_t Indice_Dati_Memoria::Hash(std::string_view chiave) {
 }
 
 void Indice_Dati_Memoria::Aggiungi(std::string_view chiave, size_t r) {
-  if (2 * (usati_ + 1) > posti_.size()) {
-    std::vector<Posto> vecchi(std::max<size_t>(1024, 2 * posti_.size()));
-    vecchi.swap(posti_);
-    for (const Posto& p : vecchi) {
-      if (p.riga == 0) continue;
-      size_t i = p.hash & (posti_.size() - 1);
-      while (posti_[i].riga != 0) i = (i + 1) & (posti_.size() - 1);
-      posti_[i] = p;
-    }
+  // Eight places moved per addition: the old table (n places, n / 4 keys when it grew) is empty
+  // after n / 8 additions, well before the new one (2n places) is half full again.
+  constexpr size_t kPer_Aggiunta = 8;
+  Sposta(kPer_Aggiunta);
+  if (2 * (chiavi_ + 1) > posti_.n) {
+    Sposta(vecchi_.n);  // a growth before the last one was over: never with the pace above
+    const size_t n = std::max<size_t>(1024, 2 * posti_.n);
+    auto* p = static_cast<Posto*>(data::AllocateBulkZeroed(n * sizeof(Posto)));
+    vecchi_ = posti_;
+    posti_ = Tabella{p, n};
+    spostati_ = 0;
+    Sposta(kPer_Aggiunta);
   }
-  const uint32_t hash = Hash(chiave);
-  size_t i = hash & (posti_.size() - 1);
-  while (posti_[i].riga != 0) i = (i + 1) & (posti_.size() - 1);
-  posti_[i] = Posto{static_cast<uint32_t>(r + 1), hash};
-  ++usati_;
+  Metti(posti_, Posto{static_cast<uint32_t>(r + 1), Hash(chiave)});
+  ++chiavi_;
 }
 
 // ---- The rows -------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/data/cell_store.h"
@@ -26,34 +27,75 @@
 namespace kyx {
 
 // The rows of the copy by their key codes (Chiave_Dati_Memoria of the key cells): the first row
-// of each key. Open addressing over row numbers and the hashes of their keys.
+// of each key. Open addressing over row numbers and the hashes of their keys. A table that fills
+// up is replaced by one twice its size, into which its places move a few at every addition that
+// follows (a search looks in both meanwhile): moving them all at once, at half a million rows,
+// held the merge a quarter of a second between two of its pumps.
 class Indice_Dati_Memoria {
  public:
+  Indice_Dati_Memoria() = default;
+  ~Indice_Dati_Memoria() { Svuota(); }
+  Indice_Dati_Memoria(const Indice_Dati_Memoria&) = delete;
+  Indice_Dati_Memoria& operator=(const Indice_Dati_Memoria&) = delete;
+  // A moved-from index is empty.
+  Indice_Dati_Memoria(Indice_Dati_Memoria&& o) noexcept { *this = std::move(o); }
+  Indice_Dati_Memoria& operator=(Indice_Dati_Memoria&& o) noexcept {
+    if (this != &o) {
+      Svuota();
+      posti_ = std::exchange(o.posti_, Tabella{});
+      vecchi_ = std::exchange(o.vecchi_, Tabella{});
+      spostati_ = std::exchange(o.spostati_, 0);
+      chiavi_ = std::exchange(o.chiavi_, 0);
+    }
+    return *this;
+  }
+
   void Svuota();
   // The row whose key is `chiave` (-1 when none); `chiave_di(r, &h)` writes the key of row r.
   template <typename Chiave_Di>
   int64_t Trova(std::string_view chiave, const Chiave_Di& chiave_di, std::string& h) const {
-    if (posti_.empty()) return -1;
     const uint32_t hash = Hash(chiave);
-    for (size_t i = hash & (posti_.size() - 1);; i = (i + 1) & (posti_.size() - 1)) {
-      const Posto& p = posti_[i];
-      if (p.riga == 0) return -1;
-      if (p.hash != hash) continue;
-      chiave_di(p.riga - 1, &h);
-      if (h == chiave) return static_cast<int64_t>(p.riga - 1);
-    }
+    const int64_t r = Trova_In(posti_, hash, chiave, chiave_di, h);
+    return r >= 0 || vecchi_.n == 0 ? r : Trova_In(vecchi_, hash, chiave, chiave_di, h);
   }
   // Adds row r under `chiave`, which no row has yet.
   void Aggiungi(std::string_view chiave, size_t r);
   static uint32_t Hash(std::string_view chiave);
+  // The places of the table before the last growth that are still to move into the new one.
+  size_t Da_Spostare() const { return vecchi_.n - spostati_; }
 
  private:
   struct Posto {
     uint32_t riga = 0;  // row number + 1; 0 for a free place
     uint32_t hash = 0;
   };
-  std::vector<Posto> posti_;  // a power of two, at most half full
-  size_t usati_ = 0;
+  // A power of two of places, zero when made (a large table mapped from the system: its pages are
+  // not written before their places are, nor left in a heap when it goes).
+  struct Tabella {
+    Posto* p = nullptr;
+    size_t n = 0;
+  };
+  template <typename Chiave_Di>
+  static int64_t Trova_In(const Tabella& t, uint32_t hash, std::string_view chiave, const Chiave_Di& chiave_di,
+                          std::string& h) {
+    if (t.n == 0) return -1;
+    for (size_t i = hash & (t.n - 1);; i = (i + 1) & (t.n - 1)) {
+      const Posto& p = t.p[i];
+      if (p.riga == 0) return -1;
+      if (p.hash != hash) continue;
+      chiave_di(p.riga - 1, &h);
+      if (h == chiave) return static_cast<int64_t>(p.riga - 1);
+    }
+  }
+  static void Metti(Tabella& t, const Posto& p);
+  static void Libera(Tabella& t);
+  // Moves up to `quanti` places of the old table into the new one.
+  void Sposta(size_t quanti);
+
+  Tabella posti_;   // at most half full, counting the places still in vecchi_
+  Tabella vecchi_;  // the table before the last growth, while its places move
+  size_t spostati_ = 0;
+  size_t chiavi_ = 0;  // keys held, in either table
 };
 
 struct Dati_Memoria {

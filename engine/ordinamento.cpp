@@ -10,7 +10,6 @@
 #include "engine/campi.h"
 #include "engine/stato_motore.h"
 #include "platform/data/collation.h"
-#include "platform/data/release_memory.h"
 #include "platform/data/static_recordset.h"
 #include "platform/host/long_work.h"
 #include "platform/vb/vb.h"
@@ -258,12 +257,14 @@ void Imposta_Ordinamento() {
   // while the window's events run. It works on the shown recordset and the order's settings only,
   // which the long work keeps the user away from meanwhile; the grid shows its own copy of the
   // page's texts until it is filled again.
-  // The sort's working memory is taken on that thread, from a heap of its own that the window's
-  // thread does not take from again: it goes back to the system before the step ends, or every
-  // sort would leave the program that much bigger.
+  // The step gives no memory back to the system: the program's threads share two heaps, and
+  // giving a heap's free pages back holds its lock for as long as the pages take, tenths of a
+  // second after a long run, while the window's thread, painting meanwhile, waits on that lock
+  // for every allocation. The sort's buffers stay with the recordset for the next sort; what else
+  // it frees serves the next allocations, and the finishing gives the heaps back on the window's
+  // thread at its end.
   host::LongWork::Aside([rs] {
     Applica_Ordinamento(rs);
-    data::ReleaseMemory({});
     return 0;
   });
 }

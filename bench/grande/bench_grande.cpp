@@ -3,7 +3,12 @@
 // free loopback port) on the "huge" sample (99,999 customers, 500,000 products, about two million description rows, a data set of
 // two million rows; at --scale 2, 999,999 products and four million rows). Each step is what a user does, run through the window's own paths, and each
 // prints its seconds beside the longest gap of the event loop while it ran: a 5 ms timer stands
-// for the window's repaints and inputs, and a gap is time the window could answer nothing.
+// for the window's repaints and inputs, and a gap is time the window could answer nothing. With the
+// shared tools' event-loop probe preloaded (LD_PRELOAD=probe.so PROBE_LOG=FILE; run.sh does it when
+// KYX_SONDA names the library), each step also prints its longest held gap: the part of a gap the
+// program itself held the window, less the time its thread waited for a processor. On a busy
+// machine the gaps grow with the queue for a processor, the held gaps do not: they are the figures
+// the steps are judged on.
 //
 //   bench_grande --server FILE [--size huge|large|medium|small|worst] [--scale N] [--repeat N] [--steps LIST] [--keep]
 //
@@ -135,6 +140,9 @@ bool Passo_Accesso(Contesto& c, int volte) {
   std::vector<double> shell;
   int64_t righe = 0;
   for (int i = 0; i < volte; ++i) {
+    // The event loop idle for a moment first, as before every step: the shell's run before, which
+    // held this thread, ends its gap here and not inside the login.
+    for (int k = 0; k < 3; ++k) QApplication::processEvents(QEventLoop::AllEvents, 10);
     const double da = bench::Now();
     if (i == 0) {
       Main("/AUTO");
@@ -450,6 +458,11 @@ int main(int argc, char** argv) {
 
   std::printf("Kyx on the %s sample at scale %d (%s), medians of %d where repeated [lowest-highest]\n",
               o.size_text.c_str(), o.scale, o.server.c_str(), o.repeat);
+  // The held gaps, the figures the steps are judged on, come from the preloaded probe.
+  if (Sonda::Probe_Preloaded())
+    std::printf("  held: the longest part of a gap the program held the window (the probe, %s)\n", std::getenv("PROBE_LOG"));
+  else
+    std::fprintf(stderr, "no event-loop probe preloaded (LD_PRELOAD=probe.so PROBE_LOG=FILE): no held gaps\n");
   // The program starts here: every later step needs the window.
   // A failed login ends the run here, its windows and the data server closed as at the end.
   if (!Passo_Accesso(c, Scegli(o, "accesso") ? o.repeat : 1)) {

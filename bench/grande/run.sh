@@ -5,9 +5,13 @@
 # --scale 2 for twice the size: 999,999 products, four million rows, kept apart as
 # server-huge2.db, about 1.4 GB).
 #
+# KYX_SONDA, when set, is the event-loop probe library (the shared tools' probe.so, built as its
+# README says): it is preloaded, its log written to BUILD/probe-grande.txt, and every step prints
+# its longest held gap beside its longest gap.
+#
 #   bench/grande/run.sh
 #   BUILD=/tmp/b bench/grande/run.sh --steps accesso --repeat 5
-#   bench/grande/run.sh --scale 2 --steps codici,elaborazione,storico,ordina
+#   KYX_SONDA=$PWD/build/probe.so bench/grande/run.sh --scale 2 --steps codici,elaborazione,storico,ordina
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD:-$root/build-grande}
@@ -25,4 +29,9 @@ suffix=""
 if [ "$scale" != 1 ]; then suffix=$scale; fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target bench_grande >/dev/null
+if [ -n "${KYX_SONDA:-}" ]; then
+  [ -f "$KYX_SONDA" ] || { echo "no probe library at $KYX_SONDA" >&2; exit 1; }
+  exec env LD_PRELOAD="$KYX_SONDA" PROBE_LOG="$build/probe-grande.txt" \
+    "$build/bench/grande/bench_grande" --server "$build/server-$size$suffix.db" "$@"
+fi
 exec "$build/bench/grande/bench_grande" --server "$build/server-$size$suffix.db" "$@"

@@ -18,8 +18,10 @@
 #
 # Environment: KYX_REALE_CAMPIONE the generated sample (default BUILD/server-huge.db, generated
 # when missing, about 0.8 GB); KYX_REALE_SONDA a preloadable probe library that, given PROBE_LOG,
-# writes a line "gap END LENGTH" (monotonic seconds) for every stretch over 50 ms in which the
-# window's event loop did not run. The clicks are at the places the window's default layout puts
+# writes a line "gap END LENGTH HELD CPU" (monotonic seconds) for every stretch over 50 ms in which
+# the window's event loop did not run (the shared tools' probe.so): each step prints its longest
+# gap and its longest held gap, the part of a gap the program itself held the window (less the
+# time its thread waited for a processor), the figure to judge on a busy machine. The clicks are at the places the window's default layout puts
 # the structure and filter trees and the toolbar.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -82,14 +84,18 @@ def picco():
         if l.startswith("VmHWM:"):
             return int(l.split()[1]) // 1024
 def gap(a, z):
-    g = 0.0
+    # The longest gap within the step, and the longest part of a gap the program held the window
+    # (the probe's HELD: the gap less its thread's wait for a processor; -1 from a probe without it).
+    g, h = 0.0, -1.0
     for l in open(probe):
         p = l.split()
         if len(p) >= 3 and p[0] == "gap":
             fine, durata = float(p[1]), float(p[2])
             if fine - durata < z and fine > a:
                 g = max(g, min(fine, z) - max(fine - durata, a))
-    return g
+                if len(p) >= 4:
+                    h = max(h, float(p[3]))
+    return g, h
 open("/proc/%s/clear_refs" % pid, "w").write("5")
 subprocess.run(["xdotool", "mousemove", "--window", win, x, y], check=True)
 b0 = ricevuti(); t0 = time.monotonic(); c0 = cpu()
@@ -108,8 +114,10 @@ while True:
         wc, wt = c, t
     if t - fine > 2.0 and t - ultimo_bt > 2.0 and (not cartella or salvati() > s0 or t - t0 > 600):
         break
-riga = "step %.3f s  from the last byte %.3f s  longest gap %.3f s  peak %d MB  received %d bytes" % (
-    fine - t0, fine - max(ultimo_bt, t0), gap(t0, fine), picco(), ultimo_b - b0)
+time.sleep(0.05)  # the probe writes a gap once the window's timer runs again
+g, h = gap(t0, fine)
+riga = "step %.3f s  from the last byte %.3f s  longest gap %.3f s  held %s  peak %d MB  received %d bytes" % (
+    fine - t0, fine - max(ultimo_bt, t0), g, "%.3f s" % h if h >= 0 else "-", picco(), ultimo_b - b0)
 open(out, "w").write(riga + "\n")
 print(riga, flush=True)
 PY

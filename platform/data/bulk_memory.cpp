@@ -87,6 +87,12 @@ void* AllocateBulk(size_t bytes) {
   return p;
 }
 
+void* AllocateBulkZeroed(size_t bytes) {
+  void* p = AllocateBulk(bytes);
+  if (kBulkAddressChecked || bytes < kMapped) std::memset(p, 0, bytes);
+  return p;
+}
+
 void FreeBulk(void* p, size_t bytes) {
   if (!p) return;
   if (kBulkAddressChecked || bytes < kMapped) std::free(p);

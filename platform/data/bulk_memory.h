@@ -53,6 +53,9 @@ void BulkClose(const void* p, size_t bytes);
 // In the checked build a block comes from the checked heap instead, followed by a closed stretch as
 // long as itself (4 KiB to 64 MiB): a stray index is mostly off by up to an array's length.
 void* AllocateBulk(size_t bytes);
+// The same, every byte zero: a mapped block as the system gives it, its pages not written before
+// they are used (a table of millions of empty places costs nothing until it fills).
+void* AllocateBulkZeroed(size_t bytes);
 void FreeBulk(void* p, size_t bytes);
 
 template <typename T>

@@ -8,6 +8,8 @@
 #include "platform/data/page_cache.h"
 #include "platform/data/parallel_scan.h"
 #include "platform/data/sqlite_connection.h"
+#include "platform/host/host.h"
+#include "platform/host/long_work.h"
 
 namespace kyx::data {
 
@@ -131,7 +133,7 @@ Status PagedRecordset::OpenRows(Connection& cn, std::string_view table, std::str
   while ((s = ids->Step(&have)).ok() && have) {
     ids->Read(0, &v);
     list.push_back(v.AsInteger());
-    if (progress && (list.size() & 0xFFFF) == 0) progress(static_cast<int64_t>(list.size()));
+    if (progress && (list.size() & 0xFFF) == 0) progress(static_cast<int64_t>(list.size()));
   }
   ids->Reset();
   small.reset();
@@ -385,7 +387,11 @@ bool PagedRecordset::ReadApart(const std::function<bool(const Row&)>& each, Stat
   ScanQuery q = scan_;
   q.path = sqlite->path();
   bool started = false;
-  *out = ScanRowIdRanges(q, SplitRowIds(rowids_, readers), each, &started);
+  // While it waits for the readers, the window's events run when the pass is long work (the
+  // windows take no input meanwhile): the caller lets them run between rows too.
+  *out = ScanRowIds(q, rowids_, readers, each, [] {
+    if (host::LongWork::Active()) host::DoEvents();
+  }, &started);
   return started;
 }
 

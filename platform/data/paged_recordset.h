@@ -46,7 +46,8 @@ class PagedRecordset final : public Recordset {
   // row ids are read now, their fields a page at a time, `columns` (a select list over the table)
   // named and typed by `fields` (one for each of its expressions). For an order without ties,
   // end `order` with the row id. `progress`, when given, is told the row ids read so far every
-  // 65,536 (it may let window events run, but must not use the connection).
+  // 4,096 (a few milliseconds of reading: it may let window events run, but must not use the
+  // connection).
   Status OpenRows(Connection& cn, std::string_view table, std::string_view columns, std::string_view where,
                   std::string_view order, std::vector<FieldInfo> fields,
                   const std::function<void(int64_t)>& progress = {});
@@ -61,7 +62,7 @@ class PagedRecordset final : public Recordset {
   Status MoveLast() override;
   int64_t RecordCount() override { return IsOpen() ? count_ : -1; }
   // OpenRows: one pass over the rows that meet its condition, in no particular order. A long
-  // list of a database file is read on several threads at once (ScanRowIdRanges), the rows
+  // list of a database file is read on several threads at once (ScanRowIds), the rows
   // handed to `each` on this thread.
   Status ForEachRow(const std::function<bool(const Row&)>& each) override;
   // The current row's cell, from the page that holds it (fetched now when it is not at hand).

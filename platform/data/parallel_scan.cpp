@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <chrono>
 #include <deque>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -81,14 +83,21 @@ class Exchange {
   }
 
   // The next block read; nullptr when every reader is done and every block taken, or at once
-  // (when `wait` is false) when none is ready.
-  std::unique_ptr<Block> Next(const std::vector<std::unique_ptr<Reader>>& readers, bool wait) {
+  // (when `wait` is false) when none is ready. While it waits, `waiting` is called every 40 ms.
+  std::unique_ptr<Block> Next(const std::vector<std::unique_ptr<Reader>>& readers, bool wait,
+                              const std::function<void()>& waiting) {
     std::unique_lock lock(m_);
     const auto all_done = [&] {
       return std::all_of(readers.begin(), readers.end(),
                          [](const auto& r) { return r->done || !r->thread.joinable(); });
     };
-    if (wait) cv_.wait(lock, [&] { return !ready_.empty() || all_done(); });
+    const auto ready = [&] { return !ready_.empty() || all_done(); };
+    while (wait && !cv_.wait_for(lock, std::chrono::milliseconds(40), ready)) {
+      if (!waiting) continue;
+      lock.unlock();
+      waiting();
+      lock.lock();
+    }
     if (ready_.empty()) return nullptr;
     auto b = std::move(ready_.front());
     ready_.pop_front();
@@ -152,6 +161,7 @@ void Read_Range(Reader& r, int columns, Exchange& x) {
 
 // A connection and a read for each range; false when any cannot be had.
 bool Set_Up(const ScanQuery& q, const std::vector<RowIdRange>& ranges, std::vector<std::unique_ptr<Reader>>* out) {
+  out->clear();
   for (const RowIdRange& range : ranges) {
     auto r = std::make_unique<Reader>();
     if (!r->cn.OpenReader(q.path, 1024).ok()) return false;
@@ -196,11 +206,38 @@ std::vector<RowIdRange> SplitRowIds(std::vector<int64_t> ids, int parts) {
   return ranges;
 }
 
-Status ScanRowIdRanges(const ScanQuery& query, const std::vector<RowIdRange>& ranges,
-                       const std::function<bool(const Row&)>& each, bool* started) {
+namespace {
+
+// Runs `step` on a thread of its own, calling `waiting` every 40 ms until it ends (here, without
+// the calls, when no thread can be had).
+template <typename Step>
+void Beside(Step&& step, const std::function<void()>& waiting) {
+  std::promise<void> done;
+  std::future<void> end = done.get_future();
+  std::thread t;
+  if (!host::StartThread(t, [&] {
+        step();
+        done.set_value();
+      })) {
+    step();
+    return;
+  }
+  while (end.wait_for(std::chrono::milliseconds(40)) != std::future_status::ready)
+    if (waiting) waiting();
+  t.join();
+}
+
+}  // namespace
+
+Status ScanRowIds(const ScanQuery& query, const std::vector<int64_t>& ids, int parts,
+                  const std::function<bool(const Row&)>& each, const std::function<void()>& waiting, bool* started) {
   *started = false;
+  // The split of the ids (a copy of them all) and the readers' connections beside the caller's
+  // events: with the database busy elsewhere, opening a connection waits for its lock.
   std::vector<std::unique_ptr<Reader>> readers;
-  if (!Set_Up(query, ranges, &readers)) return Status::Error(kNotSupported, "The rows cannot be read apart");
+  bool set_up = false;
+  Beside([&] { set_up = Set_Up(query, SplitRowIds(ids, parts), &readers); }, waiting);
+  if (!set_up) return Status::Error(kNotSupported, "The rows cannot be read apart");
   const int columns = readers.front()->read->ColumnCount();
   Exchange x(columns, readers.size() * kBlocksPerRange);
   *started = true;
@@ -223,7 +260,7 @@ Status ScanRowIdRanges(const ScanQuery& query, const std::vector<RowIdRange>& ra
   Block mine;
   mine.cells.resize(static_cast<size_t>(kBlockRows) * static_cast<size_t>(columns));
   while (go_on) {
-    if (std::unique_ptr<Block> b = x.Next(readers, own.empty())) {
+    if (std::unique_ptr<Block> b = x.Next(readers, own.empty(), waiting)) {
       give(*b);
       x.Give_Back(std::move(b));
       continue;

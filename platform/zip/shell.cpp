@@ -14,8 +14,10 @@
 #include <filesystem>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <vector>
 
+#include "platform/host/threads.h"
 #include "platform/text/path_text.h"
 #include "platform/zip/zip_writer.h"
 
@@ -118,8 +120,18 @@ bool OpenDocument(std::string_view path, std::string* error) {
   posix_spawn_file_actions_destroy(&azioni);
   posix_spawnattr_destroy(&attributi);
   if (esito != 0) return Fail(error, std::string("Cannot start ") + command + ": " + std::strerror(esito));
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  // The shell still has to start, look the command up and put it in the background: tenths of a
+  // second on a busy machine, which the caller (the window, at the end of an export) does not wait
+  // for. A thread of its own waits for the shell, so that it leaves no zombie behind; without a
+  // thread to be had, the wait is made here.
+  const auto attendi = [child] {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  };
+  std::thread attesa;
+  if (host::StartThread(attesa, attendi)) attesa.detach();
+  else attendi();
   return true;
 }
 

@@ -26,7 +26,8 @@ int ArchiveItemCount(std::string_view archive);
 
 // Opens a document with its default application, as a double click would (ShellExecute "open").
 // The command is "xdg-open", or the one named by the environment variable KYX_OPEN_COMMAND; it is
-// started in the background and not waited for. False when it cannot be started.
+// started in the background and not waited for: the shell that starts it is reaped on a thread of
+// its own. False when it cannot be started.
 bool OpenDocument(std::string_view path, std::string* error);
 
 }  // namespace kyx::zip

@@ -4,10 +4,13 @@
 // times, not once or twice per row.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/descrizioni_memoria.h"
@@ -120,6 +123,37 @@ TEST_F(Memoria, EveryDescriptionOfAKeyReadWholeAnswersAsASeek) {
       }
     }
   EXPECT_EQ(Cn_MDB1->StatementRuns(), letture) << "every answer from memory";
+}
+
+// Before a pass reads a key whole it counts the key's rows, which on a large descriptions database
+// walks a good part of its index: the count runs on a thread of its own while the pass's wait lets
+// the window's events run, and the answers are a seek's.
+TEST_F(Memoria, AKeyIsCountedBesideTheWindowsEvents) {
+  Codici(10, "P", 600);
+  std::vector<std::string> codici, seek;
+  for (int i = 1; i <= 600; ++i) codici.push_back("P" + vb::Format(int64_t{i}, "0000"));
+  for (const std::string& c : codici) seek.push_back(Risposta(10, c, 1));
+  const std::thread::id finestra = std::this_thread::get_id();
+  std::atomic<int> attese{0}, conteggi{0}, altrove{0}, con_eventi{0};
+  // The count waits (boundedly) for the pass's wait to have run meanwhile.
+  descrizioni_memoria::Gancio_Conteggio = [&] {
+    ++conteggi;
+    if (std::this_thread::get_id() == finestra) return;
+    ++altrove;
+    const int prima = attese;
+    for (int i = 0; i < 2000 && attese == prima; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (attese > prima) ++con_eventi;
+  };
+  std::vector<std::string> risposte;
+  {
+    descrizioni_memoria::Ambito ambito([&](int64_t) { ++attese; });
+    for (const std::string& c : codici) risposte.push_back(Risposta(10, c, 1));
+  }
+  descrizioni_memoria::Gancio_Conteggio = nullptr;
+  EXPECT_EQ(risposte, seek);
+  EXPECT_EQ(conteggi, 1);
+  EXPECT_EQ(altrove, 1) << "the key was counted on the window's thread";
+  EXPECT_EQ(con_eventi, 1) << "the window's events did not run while the key was counted";
 }
 
 // A key read ahead on a thread of its own while a run goes on: the finishing's pass takes its rows

@@ -2,12 +2,16 @@
 // group sort key of outline layouts.
 #include "engine/ordinamento.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <map>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/modello.h"
@@ -15,6 +19,26 @@
 #include "engine/stato_motore.h"
 #include "platform/data/static_recordset.h"
 #include "platform/vb/vb.h"
+
+namespace {
+
+// Every time this test program gives the allocator's free memory back to the system, with the
+// thread that did it. The definition stands in for the C library's malloc_trim (the program's own
+// code calls it) and passes the call on.
+std::mutex mutex_restituzioni;
+std::vector<std::thread::id> restituzioni;
+
+}  // namespace
+
+extern "C" int malloc_trim(size_t pad) noexcept {
+  {
+    std::lock_guard<std::mutex> lock(mutex_restituzioni);
+    restituzioni.push_back(std::this_thread::get_id());
+  }
+  using Trim = int (*)(size_t);
+  static const auto originale = reinterpret_cast<Trim>(dlsym(RTLD_NEXT, "malloc_trim"));
+  return originale ? originale(pad) : 0;
+}
 
 namespace kyx::test {
 namespace {
@@ -321,6 +345,28 @@ TEST_F(Ordinamento, GroupKeysMatchTheFirstBuildOnRandomResults) {
     }
     ASSERT_EQ(esiti[1], esiti[0]);
   }
+}
+
+// The sort runs on a thread of its own while the window's events run. Giving the heaps' free
+// memory back from there held the lock of a heap the window's thread allocates from, for as long
+// as the pages took: the window, painting meanwhile, stood still. The sort gives nothing back from
+// its thread.
+TEST_F(Ordinamento, TheSortGivesNoMemoryBackFromItsOwnThread) {
+  Livelli_Visibili = 1;
+  Numero_Livelli = 2;
+  Colonna_Ordinamento = 2;
+  {
+    std::lock_guard<std::mutex> lock(mutex_restituzioni);
+    restituzioni.clear();
+  }
+  for (const char* verso : {" DESC", " ASC"}) {
+    data::StaticRecordset& rs = Griglia(kSchema);
+    Verso_Ordinamento = verso;
+    Imposta_Ordinamento();
+    EXPECT_EQ(rs.RecordCount(), static_cast<int64_t>(kSchema.size()));
+  }
+  std::lock_guard<std::mutex> lock(mutex_restituzioni);
+  for (const std::thread::id thread : restituzioni) EXPECT_EQ(thread, std::this_thread::get_id());
 }
 
 }  // namespace

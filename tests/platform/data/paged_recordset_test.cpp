@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/data/catalog.h"
+#include "platform/data/parallel_scan.h"
 #include "platform/data/sqlite_connection.h"
 #include "platform/data/static_recordset.h"
 #include "platform/host/threads.h"
@@ -237,6 +238,52 @@ TEST_F(PagedRecordsetTest, APassOnThreadsGivesEachRowOfTheListOnce) {
   const std::vector<std::string> temporary = pass(hidden);
   EXPECT_EQ(temporary, walk(hidden));
   EXPECT_EQ(temporary.front().substr(0, 5), "temp|");
+}
+
+// The row ids of a long list are read on the window's thread, which lets its events run through
+// `progress`: told every few thousand ids, not every 65,536 (a tenth of a second and more of
+// reading on a busy machine).
+TEST_F(PagedRecordsetTest, TheRowIdsReadTellTheirProgressEveryFewThousand) {
+  Fill(20000);
+  std::vector<int64_t> progressi;
+  PagedRecordset rs;
+  ASSERT_TRUE(rs.OpenRows(cn_, "DATI", "c000, c001", "1", "c001, rowid", {TextField("c000", 30), TextField("c001", 40)},
+                          [&](int64_t n) { progressi.push_back(n); })
+                  .ok());
+  EXPECT_EQ(rs.RecordCount(), 20000);
+  EXPECT_EQ(progressi, (std::vector<int64_t>{4096, 8192, 12288, 16384}));
+}
+
+// A pass on threads splits the rows and sets its readers up beside the caller's thread, which
+// meanwhile, and whenever it waits for a block, calls its wait (where the window lets its events
+// run). Here the readers cannot even open the file before another connection's lock is gone,
+// which the wait ends.
+TEST_F(PagedRecordsetTest, APassOnThreadsWaitsForItsReadersThroughTheCallersWait) {
+  Fill(3000);
+  std::vector<int64_t> ids;
+  for (int64_t i = 1; i <= 3000; ++i) ids.push_back(i);
+  SqliteConnection blocco;
+  ASSERT_TRUE(blocco.Open(dir_.file("work.MDB")).ok());
+  ASSERT_TRUE(blocco.Execute("BEGIN EXCLUSIVE").ok());
+  bool bloccato = true;
+  int attese = 0, righe = 0;
+  bool iniziata = false;
+  const Status s = ScanRowIds(
+      {dir_.file("work.MDB"), "DATI", "c000, c001", "1"}, ids, 3,
+      [&](const Row&) {
+        ++righe;
+        return true;
+      },
+      [&] {
+        ++attese;
+        if (bloccato) bloccato = !blocco.Execute("ROLLBACK").ok();
+      },
+      &iniziata);
+  EXPECT_TRUE(s.ok()) << s.ToString();
+  EXPECT_TRUE(iniziata);
+  EXPECT_FALSE(bloccato) << "the caller's wait did not run while the readers waited";
+  EXPECT_GT(attese, 0);
+  EXPECT_EQ(righe, 3000);
 }
 
 TEST_F(PagedRecordsetTest, EmptyTableAndClosedConnection) {

@@ -9,12 +9,17 @@
 #include <QTest>
 #include <QWindow>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/avvio.h"
+#include "common/stato_db.h"
+#include "db/mdb_comune.h"
 #include "export/installa/installa_esporta.h"
 #include "platform/host/long_work.h"
 #include "platform/host/scripted_dialogs.h"
@@ -81,6 +86,18 @@ class LavoroLungo : public AmbienteServer, public ::testing::WithParamInterface<
     Installa_Dati_Locali();
     Installa_Esporta();
     Installa_Stampa();
+  }
+
+  // The gesture made while long work runs: the main window's close, which must not be accepted
+  // then, or a press of the toolbar's "SInf".
+  static void Gesto_Durante(FrmBase& base, Gesto gesto) {
+    if (gesto == Gesto::Chiusura) {
+      QCloseEvent e;
+      QCoreApplication::sendEvent(base.windowHandle(), &e);
+      EXPECT_FALSE(e.isAccepted());
+    } else {
+      Clic(base, "SInf");
+    }
   }
 
   // A left press and release queued for the toolbar button, as the window system queues a click.
@@ -204,14 +221,7 @@ TEST_P(LavoroLungo, ACloseWaitsForTheWorkAndAPressIsDropped) {
     if (!fatto && host::LongWork::Active() && frmBase.Loaded() && frmBase->isVisible() &&
         dialoghi.pending() == 0 && (!caso.pronto || caso.pronto(host))) {
       fatto = true;
-      FrmBase& base = *frmBase;
-      if (gesto == Gesto::Chiusura) {
-        QCloseEvent e;
-        QCoreApplication::sendEvent(base.windowHandle(), &e);
-        EXPECT_FALSE(e.isAccepted());
-      } else {
-        Clic(base, "SInf");
-      }
+      Gesto_Durante(*frmBase, gesto);
     }
     QCoreApplication::processEvents();
   };
@@ -396,6 +406,102 @@ TEST_P(AnnullaScarico, AnnullaOrAClosedMenuStillStopsTheDownloadItRuns) {
 INSTANTIATE_TEST_SUITE_P(Gesti, AnnullaScarico,
                          ::testing::Combine(::testing::Values(0, 1), ::testing::Values(Gesto::Pressione)),
                          [](const auto& info) { return std::get<0>(info.param) == 1 ? "MenuChiuso" : "Annulla"; });
+
+}  // namespace
+}  // namespace kyx::test
+
+namespace kyx::test {
+namespace {
+
+class CompattazioneAggiorna : public LavoroLungo {};
+
+// A refresh ("Aggiorna") of a data set ends with the data-sets file compacted: on a big set a copy
+// of hundreds of megabytes, seconds long. The copy runs beside the window's events: a close or a
+// press made while the copy is written and before it replaces the file is held or dropped like
+// any during long work, the rename is not cut, and the set is there after it.
+TEST_P(CompattazioneAggiorna, TheWindowsEventsRunWhileTheRefreshCompactsTheDataSets) {
+  const Gesto gesto = std::get<1>(GetParam());
+  Main("/AUTO");
+  ASSERT_TRUE(frmBase.Loaded());
+  ASSERT_TRUE(Connesso);
+  FrmBase& base = *frmBase;
+  host.expect(kSenza_Sql);
+  Scarica(base);
+  ASSERT_EQ(host.pending(), 0u);
+  const std::string dati = dir.file("Dati/KYX_2.MDB");
+  const auto righe = [&] { return Sql(dati, "SELECT COUNT(*) FROM KYX_CARICATI")[0][0]; };
+  const std::string caricati = righe();
+  ASSERT_NE(caricati, "0");
+  // The test's set is small: a table filled and dropped gives the file space to give back, which
+  // the compaction at the end of the refresh then does.
+  ASSERT_TRUE(Cn_MDB2->Execute("CREATE TABLE SCARTO (X BLOB)").ok());
+  ASSERT_TRUE(Cn_MDB2->Execute("INSERT INTO SCARTO WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                               "FROM n WHERE i < 2000) SELECT zeroblob(3500) FROM n")
+                  .ok());
+  ASSERT_TRUE(Cn_MDB2->Execute("DROP TABLE SCARTO").ok());
+
+  // The compaction's steps, seen from where it runs: it waits between the copy and the rename for
+  // the gesture, which can only come from the window's events running meanwhile.
+  const std::thread::id finestra = std::this_thread::get_id();
+  std::atomic<bool> in_corso{false}, fatto{false}, copiata{false};
+  mdb::Gancio_Compattazione = [&](data::CompactionStep passo) {
+    if (passo == data::CompactionStep::kLeftoverRemoved) in_corso = true;
+    if (passo == data::CompactionStep::kCopied) {
+      copiata = true;
+      if (std::this_thread::get_id() != finestra)
+        for (int i = 0; i < 2000 && !fatto; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (passo == data::CompactionStep::kReplaced) in_corso = false;
+    return true;
+  };
+  host.on_pump = [&] {
+    if (!fatto && in_corso && frmBase->isVisible()) {
+      Gesto_Durante(base, gesto);
+      fatto = true;
+    }
+    QCoreApplication::processEvents();
+  };
+  base.Esegui_Pulsante(base.Toolbar1->Buttons("DatiLocali"), ui::vbLeftButton);
+  ASSERT_TRUE(frmMenuDati.Loaded());
+  frmMenuDati->Item_Click(0);  // "Aggiorna" of the first set
+  // The refresh's download says again that the second system's SQL database is missing: before
+  // the compaction, so before the gesture.
+  host.expect(kSenza_Sql);
+  const size_t mostrati = host.shown().size();
+  frmMenuDati->cmdEsegui_Click();
+  host.on_pump = nullptr;
+  mdb::Gancio_Compattazione = nullptr;
+  EXPECT_TRUE(copiata) << "the refresh did not rewrite the data-sets file";
+  ASSERT_TRUE(fatto) << "the window's events did not run while the data-sets file was compacted";
+  EXPECT_FALSE(host::LongWork::Active());
+  EXPECT_EQ(host.pending(), 0u);
+  EXPECT_EQ(righe(), caricati);
+  Verifica_Basi();
+  if (gesto == Gesto::Chiusura) {
+    // The download's box came before the close; none after it.
+    EXPECT_EQ(host.shown().size(), mostrati + 1);
+    ASSERT_TRUE(frmBase.Loaded());
+    EXPECT_TRUE(host::LongWork::Closing());
+    host.run_carried();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frmBase.Loaded());
+    EXPECT_EQ(righe(), caricati);
+    Verifica_Basi();
+  } else {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_FALSE(frmPassword.Loaded()) << "the press made during the compaction acted";
+    EXPECT_EQ(host.carried(), 0u);
+    ASSERT_TRUE(base.Enabled());
+    Clic(base, "SInf");
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(frmPassword.Loaded() && frmPassword->isVisible()) << "the window takes no input after the refresh";
+    if (frmPassword.Loaded()) frmPassword->cmdEsci_Click();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gesti, CompattazioneAggiorna,
+                         ::testing::Combine(::testing::Values(0), ::testing::Values(Gesto::Chiusura, Gesto::Pressione)),
+                         [](const auto& info) { return std::get<1>(info.param) == Gesto::Chiusura ? "Chiusura" : "Pressione"; });
 
 }  // namespace
 }  // namespace kyx::test
