@@ -24,13 +24,25 @@ class Comando : public AmbienteEsporta {
     Cartella_Esportazione = "\\Dati\\EXPORT\\";
     Esportazione_Estensione = 1;
     ASSERT_TRUE(files::make_folder(Cartella));
+    // The elaboration wrote its count into the status bar whenever one of its passes took longer
+    // than the pace of the window's events, which on a busy machine they do: the export's panels
+    // are those written from here on.
+    pannelli_elaborazione = host.panels().size();
+  }
+  // The panel writes of the exports, in order, as "key=text".
+  std::vector<std::string> Pannelli() const {
+    return {host.panels().begin() + static_cast<std::ptrdiff_t>(pannelli_elaborazione), host.panels().end()};
   }
   std::string Ini(const std::string& chiave) const { return Leggi_Ini("001", chiave, "<none>"); }
-  std::string Stato() const { return host.panels().empty() ? "" : host.panels().back(); }
+  std::string Stato() const {
+    const std::vector<std::string> p = Pannelli();
+    return p.empty() ? "" : p.back();
+  }
   std::vector<std::string> File_In_Cartella() const { return files::list_files(Cartella, "*"); }
 
   const std::string Cartella = dir.path() + "/Dati/EXPORT/";
   host::ScriptedDialogs dialoghi;
+  std::size_t pannelli_elaborazione = 0;
 };
 
 TEST_F(Comando, TheDialogOpensOnTheStoredFolderAndFormatAndCancelSavesNothing) {
@@ -49,8 +61,8 @@ TEST_F(Comando, TheDialogOpensOnTheStoredFolderAndFormatAndCancelSavesNothing) {
   EXPECT_EQ(d.DefaultExt, ".TXT");
   EXPECT_TRUE(d.CancelError);
   EXPECT_EQ(d.Flags, 4);
-  EXPECT_EQ(host.panels(), (std::vector<std::string>{"Stato=Scelta file per salvataggio dati",
-                                                     "Stato=Salvataggio non effettuato"}));
+  EXPECT_EQ(Pannelli(), (std::vector<std::string>{"Stato=Scelta file per salvataggio dati",
+                                                  "Stato=Salvataggio non effettuato"}));
   EXPECT_TRUE(host.shown().empty());
   EXPECT_FALSE(files::file_exists(File_Ini));
 }
@@ -154,7 +166,7 @@ TEST_F(Comando, NothingToExportEndsSilently) {
   Col_Visibile[2] = 2;
   Rs_Griglia.reset();
   Esporta();
-  EXPECT_TRUE(host.panels().empty());
+  EXPECT_TRUE(Pannelli().empty());
   EXPECT_TRUE(dialoghi.opened().empty());
 }
 
