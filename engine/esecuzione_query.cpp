@@ -86,21 +86,29 @@ data::Status Copia_Righe(data::Connection& Cn, const std::string& Sql, int16_t V
   // The rows of the data set read and scanned, then the work rows made: both counts move.
   Avanzamento lette, fatte;
   const auto aggiungi = [&](const std::vector<data::Value>& riga) {
+    // Closed meanwhile: the rest of the block handed out is passed over.
+    if (host::LongWork::Closing()) return;
     fatte.Riga();
     if (!Rs_Lavoro->AddNew().ok()) return;
     const int campi = std::min<int>(static_cast<int>(riga.size()), Voci);
     for (int j = 0; j < campi; ++j) (void)Rs_Lavoro->Set(j, riga[C(j)]);
     if (!Rs_Lavoro->Update().ok()) Rs_Lavoro->CancelUpdate();
   };
-  const auto letta = [&](int64_t righe, int64_t totale) { lette.Righe(righe, totale); };
+  // The user closed the program: the read stops at its next block, and the run ends without a
+  // result (the caller looks at Closing before it merges).
+  const auto letta = [&](int64_t righe, int64_t totale) {
+    lette.Righe(righe, totale);
+    return !host::LongWork::Closing();
+  };
   if (!data::AnswerFromColumnarCache(Cn, Sql, aggiungi, letta)) {
+    if (host::LongWork::Closing()) return data::Status::Ok();
     data::StaticRecordset rs;
     if (data::Status s = Apri_Query(rs, Cn, Sql); !s.ok()) return s;
     std::vector<data::Value> riga(C(std::max(rs.FieldCount(), 0)));
     // The rows are all read: the count of the work rows made moves toward their total.
     fatte.Righe(0, rs.RecordCount());
     if (rs.RecordCount() > 0 && rs.MoveFirst().ok()) {
-      for (; !rs.AfterLast(); (void)rs.MoveNext()) {
+      for (; !rs.AfterLast() && !host::LongWork::Closing(); (void)rs.MoveNext()) {
         for (int j = 0; j < rs.FieldCount(); ++j) riga[C(j)] = rs.Field(j);
         aggiungi(riga);
       }
@@ -167,6 +175,12 @@ void Esegui_Una(int16_t q, int32_t Passata, std::string Sql, bool Ultima) {
       // (none).
       Errore_Query(q, Sql);
     }
+  }
+  // Closed while the rows came: they are not merged, and the run ends without a result.
+  if (host::LongWork::Closing()) {
+    if (Rs_Lavoro) (void)Rs_Lavoro->Close();
+    Rs_Lavoro.reset();
+    return;
   }
   if (Ultima) data::ColumnarCache::DropLarge();
   // The descriptions the finishing will read whole begin to be read beside the merge.
