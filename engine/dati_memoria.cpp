@@ -289,7 +289,8 @@ bool Apri_Dati_Memoria() {
   if (!(Rs_Dati_L2->BeforeFirst() && Rs_Dati_L2->AfterLast()) && Rs_Dati_L2->MoveFirst().ok()) {
     Avanzamento avanzamento;
     std::vector<data::Value> r(copia.nomi.size());
-    for (; !Rs_Dati_L2->AfterLast(); (void)Rs_Dati_L2->MoveNext()) {
+    // A run the user closed meanwhile ends without a result: the copy is not written back.
+    for (; !Rs_Dati_L2->AfterLast() && !host::LongWork::Closing(); (void)Rs_Dati_L2->MoveNext()) {
       avanzamento.Riga();
       for (size_t i = 0; i < r.size(); ++i) r[i] = Rs_Dati_L2->Field(static_cast<int>(i));
       // The rows read go back emptied table first: row ids from 1 in the order read.
@@ -384,6 +385,12 @@ void Scrivi_Dati_Memoria() {
   Completa_Dati();
   Dati_Memoria m = std::move(copia);
   copia = Dati_Memoria{};
+  // The user closed the program during the run: it ends without a result, and the copy is let go
+  // unwritten (writing a big one takes seconds), aside as below.
+  if (host::LongWork::Closing()) {
+    host::LongWork::Aside([&m] { m = Dati_Memoria{}; });
+    return;
+  }
   if (!m.modificata || !Cn_MDB3 || !Cn_MDB3->IsOpen()) return;
   // The row id first: given for the rows that have one, Null (the next free one) for the others.
   std::string sql = "INSERT INTO DATI (rowid", segnaposti = "?";

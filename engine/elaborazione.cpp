@@ -50,11 +50,14 @@ bool Esegui_Elaborazione() {
   static bool in_corso = false;
   if (in_corso) return false;
   // The descriptions read ahead for the run go with it, used or not; DATI is left whole however
-  // the run ends.
+  // the run ends; and a progress bar that the finishing will not hide goes (a run that ended
+  // without a result left it standing half filled).
   struct Fine {
+    bool barra = false;  // the query phase may have shown the bar, and no finishing follows
     ~Fine() {
       Completa_Dati();
       descrizioni_memoria::Chiudi_Anticipi();
+      if (barra && agganci_motore::Nascondi_Progresso) agganci_motore::Nascondi_Progresso();
       in_corso = false;
     }
   } fine;
@@ -98,6 +101,7 @@ bool Esegui_Elaborazione() {
   if (Risposta_Server_Fallita || host::LongWork::Closing()) return false;
   Crea_Risultato();
   Righe_Fisse();
+  fine.barra = true;
   Esegui_Query();
   // The user closed the program meanwhile: the run ends here, without a result (its finishing
   // would take seconds more on a big one, and save it into the history).
@@ -105,6 +109,7 @@ bool Esegui_Elaborazione() {
   Riga_Totale();
   // A grand total beyond what its column holds ends the run as a failed query does.
   if (Risposta_Server_Fallita) return false;
+  fine.barra = false;  // the finishing hides it
   return Termina_Elaborazione();
 }
 

@@ -99,6 +99,8 @@ data::Status Copia_Righe(data::Connection& Cn, const std::string& Sql, int16_t V
   Avanzamento lette, fatte;
   data::Status rifiuto;
   const auto aggiungi = [&](const std::vector<data::Value>& riga) {
+    // Closed meanwhile: the rest of the block handed out is passed over.
+    if (host::LongWork::Closing()) return;
     fatte.Riga();
     if (!rifiuto.ok() || !Rs_Lavoro->AddNew().ok()) return;
     const int campi = std::min<int>(static_cast<int>(riga.size()), Voci);
@@ -106,16 +108,22 @@ data::Status Copia_Righe(data::Connection& Cn, const std::string& Sql, int16_t V
       if (const data::Status s = Rs_Lavoro->Set(j, riga[C(j)]); Fuori_Portata(s)) rifiuto = s;
     if (!rifiuto.ok() || !Rs_Lavoro->Update().ok()) Rs_Lavoro->CancelUpdate();
   };
-  const auto letta = [&](int64_t righe, int64_t totale) { lette.Righe(righe, totale); };
+  // The user closed the program: the read stops at its next block, and the run ends without a
+  // result (the caller looks at Closing before it merges).
+  const auto letta = [&](int64_t righe, int64_t totale) {
+    lette.Righe(righe, totale);
+    return !host::LongWork::Closing();
+  };
   data::Status colonnare;
   if (!data::AnswerFromColumnarCache(Cn, Sql, aggiungi, letta, &colonnare)) {
+    if (host::LongWork::Closing()) return data::Status::Ok();
     data::StaticRecordset rs;
     if (data::Status s = Apri_Query(rs, Cn, Sql); !s.ok()) return s;
     std::vector<data::Value> riga(C(std::max(rs.FieldCount(), 0)));
     // The rows are all read: the count of the work rows made moves toward their total.
     fatte.Righe(0, rs.RecordCount());
     if (rs.RecordCount() > 0 && rs.MoveFirst().ok()) {
-      for (; !rs.AfterLast() && rifiuto.ok(); (void)rs.MoveNext()) {
+      for (; !rs.AfterLast() && rifiuto.ok() && !host::LongWork::Closing(); (void)rs.MoveNext()) {
         for (int j = 0; j < rs.FieldCount(); ++j) riga[C(j)] = rs.Field(j);
         aggiungi(riga);
       }
@@ -186,6 +194,12 @@ void Esegui_Una(int16_t q, int32_t Passata, std::string Sql, bool Ultima) {
       // with the reason; the run goes on with the rows it has (none of that query).
       if (const data::Status s = Copia_Righe(*cn, Sql, voci.numero); !s.ok()) Errore_Query(q, Sql, s.description());
     }
+  }
+  // Closed while the rows came: they are not merged, and the run ends without a result.
+  if (host::LongWork::Closing()) {
+    if (Rs_Lavoro) (void)Rs_Lavoro->Close();
+    Rs_Lavoro.reset();
+    return;
   }
   if (Ultima) data::ColumnarCache::DropLarge();
   // The descriptions the finishing will read whole begin to be read beside the merge.

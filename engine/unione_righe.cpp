@@ -19,6 +19,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/static_recordset.h"
 #include "platform/data/table_recordset.h"
+#include "platform/host/long_work.h"
 #include "platform/vb/vb.h"
 
 namespace kyx {
@@ -70,6 +71,10 @@ void Livelli_Presi(Query& Q) {
   for (int n = 1; n <= Numero_Livelli && n < static_cast<int>(Lunghezza_Livello.size()); ++n)
     if (Lunghezza_Livello[C(n)] > 0) Q.campo_livello[C(n)] = Q.livelli++;
 }
+
+// The user closed the program: a merge stops at its next row (the window's events run between
+// blocks of rows, and the close comes with them), and the run ends without a result.
+bool Chiusura() { return host::LongWork::Closing(); }
 
 int unione_aperta = 0;  // Inizia_Unione without Concludi_Unione
 int64_t riga = -1;      // the current result row in the copy of DATI (-1: none)
@@ -235,7 +240,7 @@ void Direzione_B(const Query& Q) {
     Scrivi_Immagine();
     In_Transazione([&] {
       Avanzamento avanzamento(Rs_Lavoro->RecordCount());
-      for (; !Rs_Lavoro->AfterLast() && rifiuto.ok(); (void)Rs_Lavoro->MoveNext()) {
+      for (; !Rs_Lavoro->AfterLast() && rifiuto.ok() && !Chiusura(); (void)Rs_Lavoro->MoveNext()) {
         avanzamento.Riga();
         for (int j = 0; j <= Q.ultima; ++j) {
           const std::string chiave = Cifre(Query_Riga[C(Q.prima + j)], 6) + "2";
@@ -249,7 +254,7 @@ void Direzione_B(const Query& Q) {
   }
   if (!Apri_Immagine()) return;
   Avanzamento avanzamento(Rs_Lavoro->RecordCount());
-  for (; !Rs_Lavoro->AfterLast() && rifiuto.ok(); (void)Rs_Lavoro->MoveNext()) {
+  for (; !Rs_Lavoro->AfterLast() && rifiuto.ok() && !Chiusura(); (void)Rs_Lavoro->MoveNext()) {
     avanzamento.Riga();
     if (Livello_Indice > 0) {  // B1: one result row per data-set slot
       for (int s = 1; s <= std::min<int>(Sinf_Idx_Max, Q.slot); ++s) {
@@ -285,7 +290,7 @@ std::unordered_map<std::string, int64_t> Indice_Lavoro(data::StaticRecordset& la
   if (!lavoro.MoveFirst().ok()) return indice;
   std::vector<data::Value> chiave(testi.size());
   Avanzamento avanzamento(lavoro.RecordCount());
-  for (int64_t p = 1; !lavoro.AfterLast(); (void)lavoro.MoveNext(), ++p) {
+  for (int64_t p = 1; !lavoro.AfterLast() && !Chiusura(); (void)lavoro.MoveNext(), ++p) {
     avanzamento.Riga(&lavoro);
     for (size_t i = 0; i < testi.size(); ++i) chiave[i] = lavoro.Field(testi[i]);
     indice.try_emplace(Chiave_Dati_Memoria(chiave), p);
@@ -305,7 +310,7 @@ void Direzione_A(const Query& Q) {
   const char riempitivo = '\xBF';
   In_Transazione([&] {
     Avanzamento avanzamento(Rs_Dati_L2->RecordCount());
-    for (; !Rs_Dati_L2->AfterLast() && rifiuto.ok(); (void)Rs_Dati_L2->MoveNext()) {
+    for (; !Rs_Dati_L2->AfterLast() && rifiuto.ok() && !Chiusura(); (void)Rs_Dati_L2->MoveNext()) {
       avanzamento.Riga();
       const std::string c000 = Rs_Dati_L2->Field(0).AsText();
       const std::string tipo = vb::Mid(c000, 7, 1);

@@ -173,7 +173,11 @@ bool Collegamento_SQL() {
 
   Chiudi_DB_SQL();
   Stato("Aggiornamento Descrizioni");
-  Aggiorna_Descrizioni_SQL("Numero");
+  // As on the data server's link: descriptions that could not be applied leave the stored ones
+  // (the next login asks again) and the login goes on, unless the database itself went out of
+  // reach, when the login fails after the update's message: connected to it, every run and
+  // download would only fail on it in turn.
+  if (!Aggiorna_Descrizioni_SQL("Numero") && Descrizioni_SQL_Database_Perso) return false;
   return true;
 }
 

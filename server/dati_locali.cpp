@@ -332,7 +332,8 @@ void Carica_Dati_Locali(Menu_Dati& M) {
       Errore_Database("dati del sistema informativo " + Sistema + " non registrati", s);
     }
     Da_Compattare = Compattare && !Sql && Compatta_Dati > 0 && M.Record_Sistema > Compatta_Dati;
-    if (M.Annulla) break;
+    // "Annulla", or the user closed the program: no further system is asked for.
+    if (M.Annulla || host::LongWork::Closing()) break;
     // With the link gone every later system would fail the same way.
     if (Esito == Esito_Scarico::Fallito && !Sql && !Collegamento_Attivo()) break;
   }
@@ -756,7 +757,8 @@ Esito_Scarico Carica_Dati_SQL(Menu_Dati& M, Scrittura_Dati& W) {
   int64_t Mostrati = 0;
   data::Value v;
   while (Riga) {
-    if (M.Annulla) return Fine(Esito_Scarico::Interrotto);
+    // The socket's reading gives up when the user closes the program; this reading stops here.
+    if (M.Annulla || host::LongWork::Closing()) return Fine(Esito_Scarico::Interrotto);
     // The source table has three leading fields of its own that the local table has not.
     for (int i = 1; i <= W.Campi(); ++i) {
       st->Read(i + 2, &v);

@@ -50,9 +50,15 @@ bool Errore_Descrizioni(const std::string& Motivo) {
   return false;
 }
 
+// The master database's link dropped under an open connection.
+bool Collegamento_Perso() { return Cn_SQL && !Cn_SQL->IsOpen(); }
+
 }  // namespace
 
+bool Descrizioni_SQL_Database_Perso = false;
+
 bool Aggiorna_Descrizioni_SQL(const std::string& Pannello) {
+  Descrizioni_SQL_Database_Perso = false;
   host::host().SetPanel(Pannello, "");
   if (!Rs_Descrizioni) Apri_MDB1(false, false);
   if (!Rs_Descrizioni) return false;
@@ -68,12 +74,18 @@ bool Aggiorna_Descrizioni_SQL(const std::string& Pannello) {
 
   // The login sequence has closed the master database before this step: it is opened here and
   // closed at the end.
-  if (!Apri_DB_SQL(DataBase_SQL)) return Errore_Descrizioni("del database " + DataBase_SQL + "\r" + Errore_DB_SQL);
+  if (!Apri_DB_SQL(DataBase_SQL)) {
+    Descrizioni_SQL_Database_Perso = true;
+    return Errore_Descrizioni("del database " + DataBase_SQL + "\r" + Errore_DB_SQL);
+  }
   data::ForwardRecordset Rs;
   const data::Status s =
       Rs.Open(*Cn_SQL, "Select S_DS_STAT,S_DS_KEY,S_DS_CODI,S_DS_PROG,S_DS_DESC from KYX_DS_00F where S_DS_TIME >='" +
                            Da + "'");
-  if (!s.ok()) return Errore_Descrizioni(s.description());
+  if (!s.ok()) {
+    Descrizioni_SQL_Database_Perso = Collegamento_Perso();
+    return Errore_Descrizioni(s.description());
+  }
 
   // The rows go into a copy of the descriptions database, put in place only when every row is
   // in: an update that stops half-way leaves the stored descriptions as they were.
@@ -139,7 +151,10 @@ bool Aggiorna_Descrizioni_SQL(const std::string& Pannello) {
     }
   }
   Lettore.Stop();
-  if (!Lettura.ok()) Completo = false;
+  if (!Lettura.ok()) {
+    Completo = false;
+    Descrizioni_SQL_Database_Perso = Collegamento_Perso();
+  }
   Rs.Close();
   // The code still held goes in, the codes marked "A" go out; "Data" moves on only when every
   // row is on disk.

@@ -39,5 +39,8 @@ bool Collegamento_SQL();
 // Aggiorna_Descrizioni_Server for `Pannello`. True when every changed row was applied ("Data"
 // then holds the workstation's time taken before the query ran).
 bool Aggiorna_Descrizioni_SQL(const std::string& Pannello);
+// True when the last Aggiorna_Descrizioni_SQL failed because the database went out of reach: it
+// could not be opened, or its link dropped while the rows came. False after any other end.
+extern bool Descrizioni_SQL_Database_Perso;
 
 }  // namespace kyx

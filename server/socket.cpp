@@ -33,7 +33,7 @@ std::string Motivo_Socket;
 std::string Richiesta_Corrente;
 
 std::chrono::milliseconds Attese_Socket::Attesa_Risposta_Predefinita() {
-  constexpr int64_t kMassimo = 30000;
+  constexpr int64_t kMassimo = int64_t{kAttese_Tollerate} * 20000;
   const char* Testo = std::getenv("KYX_ATTESA_RISPOSTA");
   if (Testo == nullptr || *Testo == '\0') return std::chrono::milliseconds(kMassimo);
   char* Fine = nullptr;

@@ -30,12 +30,15 @@ extern int32_t Byte_In_Buffer;
 // The last record handed out by Sock_Read; position 1 of the record is index 0.
 extern std::array<uint8_t, 16385> Buffer_Record;
 
-// The waits of the module. A reply may fall silent for at most Attesa_Risposta (30 seconds, or
-// the milliseconds of the environment variable KYX_ATTESA_RISPOSTA when it is set, which tests
-// use to shorten it): the silence starts again with every byte that arrives, so a long reply that
-// keeps coming is never cut, and a reply that stops ends after one deadline. While a read or a
-// write waits, the window events run every Passo. The long wait of Sock_Check (20 seconds) also
-// bounds a connect.
+// The waits of the module. A reply may fall silent for at most Attesa_Risposta: 41 long waits of
+// Sock_Check (13 minutes 40 seconds), since a reading gives up only at its 41st wait of 20 seconds
+// without a byte, and a server may work that long on a big query before its first byte; the
+// status bar counts the seconds meanwhile, and the user may close the program or cancel a
+// download at any time. The silence starts again with every byte that arrives, so a long reply
+// that keeps coming is never cut. The environment variable KYX_ATTESA_RISPOSTA (milliseconds)
+// shortens it: the fault tests use it. While a read or a write waits, the window events run every
+// Passo. The short limits stay: the short wait of Sock_Check (1 second), and a connect, bounded
+// by the long wait (20 seconds).
 struct Attese_Socket {
   std::chrono::milliseconds Attesa_Lunga{20000};
   std::chrono::milliseconds Attesa_Breve{1000};
@@ -44,7 +47,9 @@ struct Attese_Socket {
   // After this much silence the status bar says what is awaited.
   std::chrono::milliseconds Avviso{700};
 
-  // 30 seconds, or KYX_ATTESA_RISPOSTA (milliseconds, 1 .. 30000) when set.
+  // How many long waits without a byte a reading goes through before it gives up.
+  static constexpr int kAttese_Tollerate = 41;
+  // 41 waits of 20 seconds, or KYX_ATTESA_RISPOSTA (milliseconds, 1 .. that) when set.
   static std::chrono::milliseconds Attesa_Risposta_Predefinita();
 };
 extern Attese_Socket Attese;
@@ -85,7 +90,7 @@ void Sock_Write(int32_t Indice, const std::string& Testo, int32_t Lunghezza);
 bool Sock_Check(int32_t Indice, const std::string& Modo, int16_t Secondi);
 
 // Why the last read, discard or write of the module failed, in words for the user ("nessun dato
-// dal server per 30 secondi", "il server ha chiuso il collegamento", ...); "" after a success.
+// dal server per 820 secondi", "il server ha chiuso il collegamento", ...); "" after a success.
 extern std::string Motivo_Socket;
 // The head of the last request sent (its first six characters: letter and body length), so that
 // the wait and the failure of its reply can name it; "" after a connect, when the server's

@@ -154,6 +154,19 @@ void Imposta_Form_Base() {
     Storico_Primo = static_cast<int32_t>(Ultimo_Da_Togliere + 1);
   }
 
+  // Files written whole (exports, settings, history and favourite files) are written into a
+  // hidden temporary beside them and renamed when complete: a copy of the program killed while
+  // writing left its temporary behind, perhaps large. Those of processes that are gone go now;
+  // those of a copy still running stay.
+  std::vector<std::string> Cartelle;
+  for (const std::string* c : {&Cartella_Programma, &Cartella_Dati, &Cartella_Storico, &Cartella_Esportazione,
+                               &Cartella_Preferiti}) {
+    const std::string Percorso = files::native_path(*c);
+    if (Percorso.empty() || std::find(Cartelle.begin(), Cartelle.end(), Percorso) != Cartelle.end()) continue;
+    Cartelle.push_back(Percorso);
+    files::remove_orphan_temporaries(Percorso);
+  }
+
   Imposta_Tooltip(*frmBase);
   Layout_Precedente = -123;
   In_Caricamento = false;

@@ -368,7 +368,8 @@ struct Column {
 // offset + count - 1 of `t`: a key's stored text is looked up by its bytes and numbered when it
 // is new (converted to the program's characters only when the ranges are merged). Any other
 // number of rows than `count` is an error (the table changed while it was read).
-void ReadPart(sqlite3* db, const std::string& sql, const std::vector<Column>& columns, ColumnarTable* t, Part* part) {
+void ReadPart(sqlite3* db, const std::string& sql, const std::vector<Column>& columns, ColumnarTable* t, Part* part,
+              const std::atomic<bool>& stop) {
   part->keys.resize(t->keys.size());
   part->nulls.resize(t->values.size());
   part->scales.resize(t->values.size());
@@ -448,10 +449,15 @@ void ReadPart(sqlite3* db, const std::string& sql, const std::vector<Column>& co
         part->scales[x].Put(values[x], r, part->count, d);
       }
     }
-    if ((++r & 8191) == 0) part->read.store(r, std::memory_order_relaxed);
+    if ((++r & 8191) == 0) {
+      part->read.store(r, std::memory_order_relaxed);
+      if (stop.load(std::memory_order_relaxed)) break;
+    }
   }
   part->read.store(r, std::memory_order_relaxed);
-  if (rc != SQLITE_DONE) {
+  if (stop.load(std::memory_order_relaxed)) {
+    part->status = Status::Error(kNotOpen, "The reading of the table was stopped");
+  } else if (rc != SQLITE_DONE) {
     part->status = rc == SQLITE_ROW ? Status::Error(kNotOpen, "The table changed while it was read") : SqliteError(db, rc);
   } else if (r != part->count) {
     part->status = Status::Error(kNotOpen, "The table changed while it was read");
@@ -520,6 +526,7 @@ Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_pt
   std::vector<Part> parts(static_cast<size_t>(n));
   size_t read = 0;
   std::atomic<int64_t> total{0};  // the rows counted, for the progress
+  std::atomic<bool> stop{false};  // the caller's progress asked to stop
   const auto allocate = [&]() noexcept {
     size_t offset = 0;
     for (Part& p : parts) {
@@ -569,7 +576,7 @@ Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_pt
     for (const int i : ranges) {
       Part& part = parts[static_cast<size_t>(i)];
       if (part.status.ok())
-        ReadPart(own.handle(), sql + range_of(i) + (n == 1 ? "" : " ORDER BY rowid"), columns, t.get(), &part);
+        ReadPart(own.handle(), sql + range_of(i) + (n == 1 ? "" : " ORDER BY rowid"), columns, t.get(), &part, stop);
     }
     if (opened.ok()) (void)own.Execute("COMMIT");
   };
@@ -622,17 +629,24 @@ Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_pt
       })) {
     // No thread to spare: all of it here, and the rows read told once, when they are.
     read_all();
-    progress(rows_read(), total.load(std::memory_order_relaxed));
+    if (!progress(rows_read(), total.load(std::memory_order_relaxed)))
+      return Status::Error(kNotOpen, "The reading of the table was stopped");
     return Merge(parts, read, t, out);
   }
   for (;;) {
-    {
-      std::unique_lock<std::mutex> lock(m);
-      if (cv.wait_for(lock, std::chrono::milliseconds(20), [&] { return finished; })) break;
-    }
-    progress(rows_read(), total.load(std::memory_order_relaxed));
+    // Asked to stop, the readers stop at their next few thousand rows; the wait goes on until
+    // they have, the progress told no more.
+    if (!stop.load(std::memory_order_relaxed) && !progress(rows_read(), total.load(std::memory_order_relaxed)))
+      stop.store(true, std::memory_order_relaxed);
+    std::unique_lock<std::mutex> lock(m);
+    if (cv.wait_for(lock, std::chrono::milliseconds(20), [&] { return finished; })) break;
   }
   worker.join();
+  // A build asked to stop gives no copy, also when its readers had just finished.
+  if (stop.load(std::memory_order_relaxed)) {
+    out->reset();
+    return Status::Error(kNotOpen, "The reading of the table was stopped");
+  }
   return merged;
 }
 

@@ -93,12 +93,14 @@ struct ColumnarTable {
   size_t MemoryBytes() const;
 };
 
-// Rows done of a total (0 while the total is not known yet), told on the caller's thread.
-using RowProgress = std::function<void(int64_t done, int64_t total)>;
+// Rows done of a total (0 while the total is not known yet), told on the caller's thread. The work
+// goes on while it returns true; false stops it at its next block (the user closed the program).
+using RowProgress = std::function<bool(int64_t done, int64_t total)>;
 
 // Reads every "K_" and "V_" column of `table` into a columnar copy; an error when the table
 // cannot be read. With `progress` the reading runs on other threads and the caller's thread
-// tells the rows read every few hundredths of a second until the copy is made.
+// tells the rows read every few hundredths of a second until the copy is made; a `progress`
+// that returns false stops the readers within their next few thousand rows, and no copy is made.
 Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_ptr<const ColumnarTable>* out,
                           const RowProgress& progress = {});
 

@@ -450,15 +450,16 @@ bool RunAs(const ColumnarTable& t, const Query& q, const RowSink& each, const Ro
   const size_t width = std::max<size_t>(ns, 1);
   const int64_t total = before + t.rows + after;
   // Every row, a block at a time: `row(r, i)` for row r, row i of its block. The progress is told
-  // between blocks.
+  // between blocks; false when it stopped the scan.
   const auto scan = [&](auto&& row) {
     for (size_t from = 0; from < n; from += block) {
       const size_t to = std::min(n, from + block);
       for (size_t b = 0; b < read_keys.size(); ++b)
         t.keys[static_cast<size_t>(read_keys[b])].codes.Copy(from, to - from, blocks[b].data());
       for (size_t r = from; r < to; ++r) row(r, r - from);
-      if (progress) progress(before + static_cast<int64_t>(to), total);
+      if (progress && !progress(before + static_cast<int64_t>(to), total)) return false;
     }
+    return true;
   };
   if (space * width <= (uint64_t{1} << 20)) {
     // A small space of groups: the sums accumulate in place, at the group's own number; the
@@ -467,13 +468,14 @@ bool RunAs(const ColumnarTable& t, const Query& q, const RowSink& each, const Ro
     std::vector<uint8_t> dense_seen(nulls ? space * ns : 0, 0);
     std::vector<uint8_t> taken(space, 0);
     std::vector<size_t> first(spelt ? space : 0, kNoRow);
-    scan([&](size_t r, size_t i) {
+    const bool scanned = scan([&](size_t r, size_t i) {
       if (!passes(i)) return;
       const uint64_t id = group_of(i);
       if (spelt && !taken[id]) first[id] = r;
       taken[id] = 1;
       add(r, dense.data() + id * ns, nulls ? dense_seen.data() + id * ns : nullptr);
     });
+    if (!scanned) return false;
     if (group.empty()) taken[0] |= 2;  // one row even from no rows
     for (uint64_t id = 0; id < space; ++id) {
       if (!taken[id]) continue;
@@ -504,11 +506,12 @@ bool RunAs(const ColumnarTable& t, const Query& q, const RowSink& each, const Ro
       return slot;
     };
     if (group.empty()) slot_for(0, kNoRow);  // one row even from no rows
-    scan([&](size_t r, size_t i) {
+    const bool scanned = scan([&](size_t r, size_t i) {
       if (!passes(i)) return;
       const size_t slot = slot_for(group_of(i), r);
       add(r, acc.data() + slot * ns, seen.data() + slot * ns);
     });
+    if (!scanned) return false;
   }
 
   // Rows in the order of their group keys (as a sorting GROUP BY gives them), then ORDER BY:
@@ -541,8 +544,9 @@ bool RunAs(const ColumnarTable& t, const Query& q, const RowSink& each, const Ro
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
   }
-  // The window's events run again between the ordering and the rows' delivery.
-  if (progress) progress(before + t.rows, total);
+  // The window's events run again between the ordering and the rows' delivery, and between
+  // blocks of the rows delivered (the count stands still meanwhile).
+  if (progress && !progress(before + t.rows, total)) return false;
   // A query SQLite would stop hands out no row.
   for (size_t k = 0; k < acc.size(); ++k) {
     if (!seen[k] || !Overflows(acc[k])) continue;
@@ -550,6 +554,7 @@ bool RunAs(const ColumnarTable& t, const Query& q, const RowSink& each, const Ro
     *failure = IntegerOverflow();
     return true;
   }
+  size_t delivered = 0;
 
   std::vector<Value> row(q.items.size());
   for (size_t x = 0; x < q.items.size(); ++x)
@@ -572,6 +577,7 @@ bool RunAs(const ColumnarTable& t, const Query& q, const RowSink& each, const Ro
       }
     }
     each(row);
+    if (progress && ++delivered % kProgressRows == 0 && !progress(before + t.rows, total)) return false;
   }
   return true;
 }
@@ -619,7 +625,7 @@ bool AnswerFromColumnarCache(Connection& cn, std::string_view sql, const RowSink
   if (!ParseQuery(sql, &q)) return false;
   // A copy built now counts its rows twice: once read, once scanned.
   bool built = false;
-  const RowProgress reading = [&](int64_t done, int64_t total) { progress(done, 2 * total); };
+  const RowProgress reading = [&](int64_t done, int64_t total) { return progress(done, 2 * total); };
   auto table = ColumnarCache::Get(cn, q.table, &built, progress ? reading : RowProgress{});
   if (!table) return false;
   return Run(*table, q, each, progress, built ? table->rows : 0, 0, failure);

@@ -32,9 +32,12 @@ bool AnswerClosedQuery(const ColumnarTable& table, std::string_view sql, std::ve
 // The same through the process's copy of the table that `sql` names on `cn` (built when there is
 // none or it is stale). False: not answered, run the text on the connection.
 bool AnswerFromColumnarCache(Connection& cn, std::string_view sql, std::vector<std::vector<Value>>* rows);
-// The same, each row handed to `each` in order as it is made (none when false is returned).
-// `progress` hears, every few hundredths of a second, the rows of the table read into its copy
-// (when it is built now) and then scanned, of both together: one count that only grows.
+// The same, each row handed to `each` in order as it is made (none when false is returned for a
+// text it does not answer). `progress` hears, every few hundredths of a second, the rows of the
+// table read into its copy (when it is built now) and then scanned, of both together: one count
+// that only grows, told again between blocks of the rows handed out. A `progress` that returns
+// false stops the work at its next block: false is returned, and the rows handed out so far are
+// not the answer (the caller, who asked to stop, drops them).
 // A text that SQLite fails while it runs it fails here too, before any row is handed out: a sum
 // of a decimal column beyond 64 bits of thousandths is SQLite's "integer overflow". With
 // `failure` given, true is then returned with the failure in it; without, false (the connection

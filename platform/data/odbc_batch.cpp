@@ -25,7 +25,7 @@ Status Diagnostic(SQLHSTMT st, const std::string& what) {
   SQLSMALLINT length = 0;
   std::string message;
   if (st != SQL_NULL_HSTMT && Succeeded(SQLGetDiagRec(SQL_HANDLE_STMT, st, 1, state, &native, text, sizeof text, &length))) {
-    Utf8ToCp1252(reinterpret_cast<const char*>(text), &message);
+    Utf8ToCp1252(OdbcReason(reinterpret_cast<const char*>(text)), &message);
     message = std::string(reinterpret_cast<const char*>(state)) + " " + message;
   } else {
     message = what + " failed";

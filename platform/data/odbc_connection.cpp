@@ -64,7 +64,7 @@ Status Diagnostic(SQLSMALLINT type, SQLHANDLE handle, const char* what, OdbcConn
   std::string sqlstate;
   if (handle != SQL_NULL_HANDLE &&
       Succeeded(SQLGetDiagRec(type, handle, 1, state, &native, text, sizeof text, &length))) {
-    std::string utf8(reinterpret_cast<const char*>(text));
+    const std::string utf8 = OdbcReason(reinterpret_cast<const char*>(text));
     Utf8ToCp1252(utf8, &message);
     sqlstate = reinterpret_cast<const char*>(state);
     message = sqlstate + " " + message;
@@ -74,6 +74,11 @@ Status Diagnostic(SQLSMALLINT type, SQLHANDLE handle, const char* what, OdbcConn
   if (link && link->connected && LinkLost(link->dbc, sqlstate)) link->lost = true;
   if (state_out) *state_out = sqlstate;
   return Status::Error(native != 0 ? native : -1, message);
+}
+
+std::string_view TrimEnd(std::string_view t) {
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r' || t.back() == '\n')) t.remove_suffix(1);
+  return t;
 }
 
 bool NeedsBraces(std::string_view v) {
@@ -508,6 +513,14 @@ bool RegisteredAsPsqlOdbc(SQLHENV env, const std::string& driver) {
 }
 
 }  // namespace
+
+std::string OdbcReason(std::string_view driver_text) {
+  const std::string_view whole = TrimEnd(driver_text);
+  const std::size_t note = whole.find(";\n");
+  if (note == std::string_view::npos) return std::string(whole);
+  const std::string_view reason = TrimEnd(whole.substr(0, note));
+  return std::string(reason.empty() ? whole : reason);
+}
 
 std::string OdbcConnectionString(const OdbcTarget& t) {
   const char* driver = std::getenv("KYX_ODBC_DRIVER");

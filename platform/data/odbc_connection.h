@@ -38,6 +38,12 @@ struct OdbcTarget {
 // braced when it holds a character the syntax gives a meaning to.
 std::string OdbcConnectionString(const OdbcTarget& target);
 
+// The reason a driver's diagnostic gives, without the notes the driver adds after it about its own
+// state: psqlODBC follows the server's message with ";" and a line of its own ("No query has been
+// executed with that handle", "The connection has been lost"), which tell the user nothing. A
+// text that is only such a note, or has none, is kept whole; trailing blanks and line ends go.
+std::string OdbcReason(std::string_view driver_text);
+
 class OdbcConnection final : public Connection {
  public:
   OdbcConnection();

@@ -75,30 +75,58 @@ int create_temporary(const std::string& target, mode_t mode, std::string& temp_p
   return -1;
 }
 
-// Removes the temporary files that writers of `target` left when they were killed before their
-// commit or discard: the name carries the writer's process number, and only those of processes
-// that no longer exist go (another running copy may be writing the same file).
-void remove_stale_temporaries(const std::string& target) {
-  const auto slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
-  const std::string prefix = "." + (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp";
+// The process that writes a temporary file of create_temporary's naming, "." + the target's name
+// + ".tmp" + process + "_" + counter + "_" + stamp; 0 when `name` is no such file (of the target
+// named `target`, or of any target when it is empty).
+long writer_of_temporary(std::string_view name, std::string_view target) {
+  if (name.size() < 2 || name.front() != '.') return 0;
+  const std::size_t tmp = target.empty() ? name.rfind(".tmp") : target.size() + 1;
+  if (tmp == std::string_view::npos || tmp < 2 || name.compare(tmp, 4, ".tmp") != 0) return 0;
+  if (!target.empty() && name.compare(1, target.size(), target) != 0) return 0;
+  // Three runs of digits, "_" between them, and nothing after.
+  const std::string_view rest = name.substr(tmp + 4);
+  std::size_t runs = 0, digits = 0;
+  for (const char c : rest) {
+    if (c >= '0' && c <= '9') {
+      ++digits;
+    } else if (c == '_' && digits > 0 && runs < 2) {
+      ++runs;
+      digits = 0;
+    } else {
+      return 0;
+    }
+  }
+  if (runs != 2 || digits == 0) return 0;
+  const long pid = std::strtol(std::string(rest.substr(0, rest.find('_'))).c_str(), nullptr, 10);
+  return pid > 0 ? pid : 0;
+}
+
+// Removes the temporary files in `folder` (of the target named `target`, or of any target when it
+// is empty) whose writers were killed before their commit or discard: the name carries the
+// writer's process number, and only those of processes that no longer exist go (another running
+// copy of the program may be writing the same file).
+void remove_orphans(const std::string& folder, std::string_view target) {
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.compare(0, prefix.size(), prefix) != 0) continue;
-    const std::string rest = name.substr(prefix.size());
-    const auto underscore = rest.find('_');
-    if (underscore == 0 || underscore == std::string::npos ||
-        rest.find_first_not_of("0123456789") != underscore) {
-      continue;
-    }
-    const long pid = std::strtol(rest.substr(0, underscore).c_str(), nullptr, 10);
+    const long pid = writer_of_temporary(it->path().filename().string(), target);
     if (pid <= 0 || pid == ::getpid()) continue;
     if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) ::unlink(it->path().c_str());
   }
 }
 
+// The temporaries that killed writers of `target` left beside it.
+void remove_stale_temporaries(const std::string& target) {
+  const auto slash = target.rfind('/');
+  remove_orphans(slash == std::string::npos ? std::string(".") : target.substr(0, slash),
+                 slash == std::string::npos ? std::string_view(target) : std::string_view(target).substr(slash + 1));
+}
+
 }  // namespace
+
+void remove_orphan_temporaries(std::string_view folder) {
+  const std::string f = native_path(folder);
+  if (!f.empty()) remove_orphans(f, {});
+}
 
 bool file_exists(std::string_view path) {
   struct stat st;

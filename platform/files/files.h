@@ -80,6 +80,12 @@ std::vector<std::string> list_files(std::string_view folder, std::string_view pa
 // Kill with a pattern: deletes every matching file; returns how many were deleted.
 int remove_files(std::string_view folder, std::string_view pattern);
 
+// Deletes the hidden temporary files that writers of whole files (AtomicFile, write_file_atomic)
+// left in `folder` when they were killed before they ended: only those whose writing process no
+// longer exists. The temporaries of running processes (another copy of the program exporting)
+// and every other file stay.
+void remove_orphan_temporaries(std::string_view folder);
+
 // Whole-file helpers for small files. read_file: false (and `bytes` empty) when the file cannot
 // be read.
 bool read_file(std::string_view path, std::string& bytes);

@@ -62,6 +62,10 @@ int MsgBox(std::string_view text, int style, std::string_view title) {
     if (c == '\r' || c == '\n') c = ' ';
   }
   host().DebugLog(line);
+  return give_up_answer(style);
+}
+
+int give_up_answer(int style) {
   switch (style & 7) {
     case vbOKCancel:
     case vbYesNoCancel:

@@ -70,6 +70,9 @@ class Host {
 // buttons come from style & 7, the default one from style & 0x300 (a default beyond the box's
 // buttons falls back to the first, as Windows does). vbOK for an unknown button set.
 int default_answer(int style);
+// The answer that gives up, for a box of that style: Cancel, else No, else Abort, else OK. The
+// work's boxes get it while the program closes (see MsgBox).
+int give_up_answer(int style);
 
 // The installed host. Before any is installed, a quiet default answers vbOK/the default button,
 // writes message boxes and log lines to stderr and does nothing else.

@@ -1,6 +1,7 @@
 #include "platform/ui/qt_host.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
@@ -24,12 +25,36 @@ void QtHost::install() {
   installed_ = true;
 }
 
+namespace {
+
+// A box shown by long work waits in a loop of its own without blocking the program's windows: they
+// take no input while the work runs anyway (the input gate), and a window blocked by a modal box
+// never receives the window manager's close, which the work must hear to stop. Once the user has
+// closed the program the box gives up, as the work's boxes do while it closes.
+int RunBesideWork(QMessageBox& box, int style) {
+  QEventLoop loop;
+  QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, &box, [&box, style] {
+    if (kyx::host::LongWork::Closing() && box.isVisible()) box.done(standard_button(kyx::host::give_up_answer(style)));
+  });
+  box.setWindowModality(Qt::NonModal);
+  box.show();
+  box.raise();
+  box.activateWindow();
+  watch.start(50);
+  loop.exec();
+  return box.result();
+}
+
+}  // namespace
+
 int QtHost::MsgBox(std::string_view text, int style, std::string_view title) {
   // The box belongs to the active window, and shows the normal pointer while it waits.
   const int pointer = pointer_;
   if (pointer != 0) QApplication::setOverrideCursor(Qt::ArrowCursor);
   auto box = build_message_box(text, style, title, QApplication::activeWindow());
-  const int result = box->exec();
+  const int result = kyx::host::LongWork::Active() ? RunBesideWork(*box, style) : box->exec();
   if (pointer != 0) QApplication::restoreOverrideCursor();
   int answer = answer_of(static_cast<QMessageBox::StandardButton>(result));
   if (answer == 0) {

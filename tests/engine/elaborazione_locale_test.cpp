@@ -20,7 +20,9 @@
 #include "engine/pompa_righe.h"
 #include "db/mdb1.h"
 #include "engine/stato_motore.h"
+#include "platform/data/columnar_cache.h"
 #include "platform/data/static_recordset.h"
+#include "platform/host/long_work.h"
 #include "platform/host/scripted_host.h"
 #include "platform/vb/vb.h"
 #include "tests/engine/ambiente_motore.h"
@@ -397,6 +399,69 @@ TEST_F(Locale, ALongMergeRunsTheWindowEventsWithAMovingCount) {
   // Between the step's start (3) and end (13), and only forward.
   EXPECT_TRUE(std::any_of(barra.begin(), barra.end(), [](float v) { return v > 3 && v < 13; }));
   EXPECT_TRUE(std::is_sorted(barra.begin(), barra.end()));
+}
+
+// The user closes the program while a local run reads its data set or merges its rows: the read
+// and the merge stop at their next block, the run ends without a result, and nothing of it goes
+// into DATI or the history. The close comes while the copy of the data set is read (none was read
+// before), while it is scanned, while the work rows are made, or in the merge. The window's events
+// run at every check, so that the close comes at the same row whatever the speed of the machine.
+TEST_F(Locale, ACloseDuringALocalRunStopsItsReadAndItsMergeAtTheirNextBlock) {
+  Elementi({{.col = 1, .calc = "#L1(001)"}, {.col = 2, .calc = "#+V001#", .tot = "T"}});
+  constexpr int kCodici = 65536, kRighe = 150000;  // a result row per code; the scan in three blocks
+  ASSERT_TRUE(Sql(Mdb(2), "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                              std::to_string(kRighe - 1) +
+                              ") INSERT INTO KYX_D0_00F_SI1 (IDX, K_001, K_002, V_001_01, V_001_02, V_001_03) "
+                              "SELECT i + 1, printf('%04X', i % " + std::to_string(kCodici) + "), 'A01', 1, 0, 0 FROM n")
+                  .empty());
+  const auto lavoro = [] { return dynamic_cast<data::StaticRecordset*>(Rs_Lavoro.get()); };
+  struct Caso {
+    const char* dove;
+    bool copia_letta;  // the copy of the data set read before the run
+    std::function<bool()> qui;
+  };
+  const std::vector<Caso> casi = {
+      {"the copy's read", false, [] { return true; }},
+      {"the scan", true, [] { return true; }},
+      {"the work rows", true,
+       [&] { return lavoro() && lavoro()->RecordCount() > 1000 && lavoro()->RecordCount() < kCodici; }},
+      {"the merge", true,
+       [&] {
+         return lavoro() && lavoro()->RecordCount() == kCodici && lavoro()->AbsolutePosition() > 1000 &&
+                lavoro()->AbsolutePosition() < kCodici;
+       }},
+  };
+  Pompa_Righe::Imposta_Intervallo(std::chrono::milliseconds(0));
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.dove);
+    data::ColumnarCache::Clear();
+    if (c.copia_letta) {
+      ASSERT_NE(data::ColumnarCache::Get(*Cn_MDB2, "KYX_D0_00F_SI1"), nullptr);
+    }
+    ASSERT_TRUE(Cn_MDB3 == nullptr || Cn_MDB3->Execute("DELETE FROM DATI").ok());
+    host::ScriptedHost host;
+    bool interrogazioni = false;  // the run's queries have begun
+    agganci_motore::Imposta_Progresso = [&](float, float) { interrogazioni = true; };
+    int salvate = 0;
+    agganci_motore::Salva_Layout = [&](const std::string&, int16_t) { ++salvate; };
+    int alla_chiusura = -1;  // the pumps made when the program was closed
+    host.on_pump = [&] {
+      if (alla_chiusura < 0 && interrogazioni && c.qui()) {
+        alla_chiusura = host.pumps();
+        host::LongWork::HoldClose([] {}, true);
+      }
+    };
+    EXPECT_FALSE(Esegui_Elaborazione());
+    host.on_pump = nullptr;
+    ASSERT_GE(alla_chiusura, 0) << "the close never came";
+    EXPECT_LE(host.pumps() - alla_chiusura, 20) << "the run went on after the close";
+    EXPECT_EQ(salvate, 0);
+    EXPECT_EQ(Sql(Mdb(3), "SELECT count(*) FROM DATI"), (Righe{{"0"}})) << "the run's rows were written";
+    EXPECT_TRUE(host.shown().empty());
+    host.run_carried();
+    EXPECT_FALSE(host::LongWork::Closing());
+  }
+  Pompa_Righe::Imposta_Intervallo(std::chrono::milliseconds(40));
 }
 
 TEST_F(Locale, AFixedLayoutTakesEachValueIntoItsOwnRow) {

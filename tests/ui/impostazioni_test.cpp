@@ -1,8 +1,16 @@
 // Section "Generale" and the list widths: written by Fine_Programma, read back with every clamp by
 // the next start; the history numbers and their pruning; the tooltips.
-#include <filesystem>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/files/atomic_file.h"
 #include "platform/files/files.h"
+#include "tests/support/uccisione.h"
 #include "tests/ui/ambiente_ui.h"
 #include "ui/impostazioni_generali.h"
 
@@ -196,6 +204,52 @@ TEST_F(Storico, CleanUpAtLoginRemovesTheWholeHistory) {
   EXPECT_EQ(Storico_Ultimo, 0);
   EXPECT_EQ(Elaborazione_Corrente, 0);
   EXPECT_EQ(Layout_Precedente, -123);
+}
+
+// An export killed (kill -9) while it wrote its workbook left its hidden temporary in the export
+// folder: the program's start removes it. The temporary of a writer still running (another copy
+// of the program exporting) stays, and so do the folder's other files.
+TEST_F(Storico, TheStartRemovesTheTemporariesOfWritersThatWereKilledOnly) {
+  Cartella_Esportazione = dir.path() + "/Dati/EXPORT/";
+  std::filesystem::create_directories(Cartella_Esportazione);
+  const auto nascosti = [&] { return files::list_files(Cartella_Esportazione, ".*"); };
+  const auto scrivi = [&](const std::string& nome, bool lungo) {
+    files::AtomicFile f;
+    if (!f.open(Cartella_Esportazione + nome)) return;
+    const std::string blocco(1 << 16, 'x');
+    for (int i = 0; i < (lungo ? 4096 : 1); ++i) f.write(blocco);  // 256 MB: longer than the kill takes
+    if (!lungo) {
+      ::pause();  // a writer at work until the test ends it
+    }
+    f.commit();
+  };
+  ASSERT_TRUE(Uccidi_Durante([&] { scrivi("vendite.xlsx", true); }, [&] { return !nascosti().empty(); }))
+      << "the export ended before it could be killed";
+  const auto uccisi = nascosti();
+  ASSERT_EQ(uccisi.size(), 1u);
+
+  const pid_t vivo = ::fork();
+  ASSERT_GE(vivo, 0);
+  if (vivo == 0) {
+    scrivi("ordini.xlsx", false);
+    ::_exit(0);
+  }
+  for (int i = 0; i < 3000 && nascosti().size() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::vector<std::string> del_vivo;
+  for (const std::string& n : nascosti())
+    if (n != uccisi[0]) del_vivo.push_back(n);
+  dir.write("Dati/EXPORT/vendite.xlsx", "old");
+  dir.write("Dati/EXPORT/.nota.tmp1_2_3x", "not a temporary of ours");
+
+  Carica();
+  const auto restano = nascosti();
+  ::kill(vivo, SIGKILL);
+  ::waitpid(vivo, nullptr, 0);
+  ASSERT_EQ(del_vivo.size(), 1u) << "the running writer made no temporary";
+  EXPECT_EQ(std::count(restano.begin(), restano.end(), uccisi[0]), 0) << "the killed export's temporary stayed";
+  EXPECT_EQ(std::count(restano.begin(), restano.end(), del_vivo[0]), 1) << "the running export's temporary went";
+  EXPECT_EQ(std::count(restano.begin(), restano.end(), ".nota.tmp1_2_3x"), 1);
+  EXPECT_EQ(dir.read("Dati/EXPORT/vendite.xlsx"), "old");
 }
 
 TEST_F(Impostazioni, TooltipsWithHelpMessages) {

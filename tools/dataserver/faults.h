@@ -54,6 +54,8 @@ enum class FaultType {
                     // `seed` (head and payload split or run together anywhere), with pauses of
                     // up to `pause_ms` between some of them: see ChunkPlan
   kSilence,         // no reply at all; the connection stays open
+  kLate,            // the whole reply, after `pause_ms` of silence: a server working on a big
+                    // query before its first byte
   kDropMidReply,    // the head and half the payload, then the connection is closed
   kDropBefore,      // the connection is closed instead of replying
   kDropAfter,       // the whole reply, then the connection is closed (after the greeting: the
@@ -81,7 +83,7 @@ struct Fault {
   char status = '9';
   std::size_t length = 9000;  // kOversized
   std::size_t missing = 1;    // kShortPayload
-  int pause_ms = 2;           // kDribble; kChunked: the longest pause
+  int pause_ms = 2;           // kDribble; kChunked: the longest pause; kLate: the silence
   uint64_t seed = 1;          // kChunked, kRandomPayload
   std::size_t max_chunk = 2048;  // kChunked
   std::size_t garble_at = 0;     // kGarbledNumber

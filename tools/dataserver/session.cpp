@@ -386,6 +386,13 @@ Session::Next Session::Answer(RequestKind kind, const Reply& reply) {
     default: break;
   }
 
+  if (type == FaultType::kLate) {
+    // Silent for the pause, in slices, so that a stopping server is not held here.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(fault->pause_ms);
+    while (!stopping.load() && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (stopping.load()) return Next::kHangup;
+  }
   bool sent = true;
   if (type == FaultType::kDribble) {
     const std::string whole = head + payload;

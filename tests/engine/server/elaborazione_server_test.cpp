@@ -3,7 +3,9 @@
 // same rows in the local data-set database give the same result table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -348,6 +350,35 @@ TEST_F(ServerElaborazione, ARefusedOrUnansweredLayoutRecordEndsTheRunAndAFailedQ
   EXPECT_FALSE(Esegui_Elaborazione());
   EXPECT_EQ(host.pending(), 0u);
   EXPECT_FALSE(Collegamento_Attivo());
+}
+
+// A server that works on a big query for longer than half a minute before its first byte: the run
+// waits for it, the status bar counting the seconds, and ends on its result with the link open.
+// The program's own waits here, not the short ones of the fault tests.
+TEST_F(ServerElaborazione, AServerWorkingMoreThanHalfAMinuteBeforeItsFirstByteIsWaitedFor) {
+  Layout_Zone_Agenti();
+  ASSERT_TRUE(Esegui_Elaborazione());
+  const Righe atteso = Risultato();
+  ASSERT_GE(atteso.size(), 3u);
+
+  unsetenv("KYX_ATTESA_RISPOSTA");
+  Attese = Attese_Socket{};
+  ds::Fault tardi;
+  tardi.type = ds::FaultType::kLate;
+  tardi.pause_ms = 31000;
+  server_->Arm(ds::RequestKind::kQuery, tardi);
+  ASSERT_TRUE(Esegui_Elaborazione());
+  EXPECT_TRUE(host.shown().empty()) << host.shown().front().text;
+  EXPECT_EQ(Risultato(), atteso);
+  EXPECT_TRUE(Collegamento_Attivo());
+  EXPECT_TRUE(Connesso);
+  // The wait was told, to its thirtieth second and beyond, against the reading's limit.
+  const auto& pannelli = host.panels();
+  const auto detto = [&](const std::string& testo) {
+    return std::any_of(pannelli.begin(), pannelli.end(),
+                       [&](const std::string& p) { return p.find(testo) != std::string::npos; });
+  };
+  EXPECT_TRUE(detto("(30 s di 820)")) << "the status bar did not count the wait";
 }
 
 }  // namespace

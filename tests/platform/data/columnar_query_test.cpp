@@ -374,11 +374,56 @@ TEST_F(ColumnarTest, AnAnswerWithProgressCountsTheRowsReadAndScanned) {
           // The registry is free meanwhile: the window's events may ask it.
           EXPECT_TRUE(ColumnarCache::Enabled());
           progressi.emplace_back(done, total);
+          return true;
         }));
     ExpectSame(ours, FromSqlite(cn, sql), sql);
     ASSERT_FALSE(progressi.empty());
     EXPECT_EQ(progressi.back(), std::make_pair(letture * kRighe, letture * kRighe));
     for (size_t i = 1; i < progressi.size(); ++i) EXPECT_LE(progressi[i - 1].first, progressi[i].first);
+  }
+}
+
+// A progress that says stop (the user closed the program) ends the work at its next block: the
+// answer is refused, no rows or only the rows of the blocks handed out before are given, a copy
+// whose reading was stopped is not kept, and is read whole by the next answer.
+TEST_F(ColumnarTest, AProgressThatSaysStopEndsTheReadTheScanAndTheRowsHandedOutAtTheirNextBlock) {
+  constexpr int kRighe = 150000;  // three blocks of the scan
+  constexpr int kGruppi = 100000;  // more rows in the answer than one block
+  ASSERT_TRUE(cn.BeginTransaction().ok());
+  for (int i = 1; i <= kRighe; ++i)
+    Insert(i, Value("A" + std::to_string(i % kGruppi)), Value("b"), Value("1"), Value(i * 0.5), Value(1.0));
+  ASSERT_TRUE(cn.Commit().ok());
+  ColumnarCache::SetRowsPerPart(40000);
+  const std::string sql = "SELECT k_001,sum(V_001_01) FROM KYX_D0_00F_S1 group by k_001";
+  struct Case {
+    const char* what;
+    int stop_at;        // the call of the progress that says stop (0: none does)
+    bool at_the_total;  // counting only the calls that tell the whole count
+    bool answered;
+    size_t handed;      // rows handed out
+  };
+  for (const Case& c : {Case{"while the copy is read", 1, false, false, 0},
+                        Case{"while the copy is scanned", 1, false, false, 0},
+                        Case{"once the rows are ordered", 2, true, false, 0},
+                        Case{"after a block of rows handed out", 3, true, false, 65536},
+                        Case{"never", 0, false, true, kGruppi}}) {
+    SCOPED_TRACE(c.what);
+    size_t handed = 0;
+    int calls = 0, after_stop = 0;
+    const bool answered = AnswerFromColumnarCache(
+        cn, sql, [&](const std::vector<Value>&) { ++handed; },
+        [&](int64_t done, int64_t total) {
+          if (c.stop_at > 0 && calls >= c.stop_at) ++after_stop;
+          if (!c.at_the_total || (total > 0 && done == total)) ++calls;
+          return c.stop_at == 0 || calls < c.stop_at;
+        });
+    EXPECT_EQ(answered, c.answered);
+    EXPECT_EQ(handed, c.handed);
+    EXPECT_EQ(after_stop, 0) << "the work went on telling its progress after it was told to stop";
+    // The first case stopped the copy's reading: none is kept, and the next answer reads it.
+    bool built = false;
+    ASSERT_NE(ColumnarCache::Get(cn, "KYX_D0_00F_S1", &built), nullptr);
+    EXPECT_EQ(built, std::string(c.what) == "while the copy is read");
   }
 }
 
@@ -448,7 +493,10 @@ TEST_F(ColumnarTest, ThreadsTheSystemRefusesLeaveTheCopyWhole) {
                         Case{"the worker and every reader", 5, true}}) {
     std::vector<std::pair<int64_t, int64_t>> told;
     RowProgress progress;
-    if (c.progress) progress = [&](int64_t done, int64_t total) { told.emplace_back(done, total); };
+    if (c.progress) progress = [&](int64_t done, int64_t total) {
+      told.emplace_back(done, total);
+      return true;
+    };
     host::FailNextThreadStarts(c.refused);
     std::shared_ptr<const ColumnarTable> ours;
     const Status s = BuildColumnarTable(cn, "KYX_D0_00F_S1", &ours, progress);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -22,6 +23,7 @@
 #include "platform/ui/ky_form.h"
 #include "platform/ui/qt_host.h"
 #include "tests/platform/ui/gate_form.h"
+#include "tests/support/window_system_close.h"
 
 namespace kyx::ui {
 namespace {
@@ -107,6 +109,79 @@ TEST_F(LongWorkTest, ACloseIsHeldUntilTheWorkEndsThenCarriedOutOnceFromTheTopOfT
     EXPECT_EQ(f.unloads, 1);
     EXPECT_FALSE(host::LongWork::Closing());
   }
+}
+
+// The message box up now (nullptr for none).
+QMessageBox* BoxUp() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+  return nullptr;
+}
+
+// A guard against a box nobody answers: after a long while it is answered, so that a test that
+// fails ends instead of hanging.
+void AnswerBoxLater(int ms) {
+  QTimer::singleShot(ms, [] {
+    if (QMessageBox* box = BoxUp()) box->done(QMessageBox::Cancel);
+  });
+}
+
+// The user closes the main window from its frame while the work shows a box: the close reaches the
+// window and is held (a box blocks its window, and the window system's close of a blocked window
+// never reached it), the box gives up as the work's boxes do while the program closes, and the
+// close is carried out once the work has ended.
+TEST_F(LongWorkTest, AFrameCloseWhileTheWorkShowsABoxIsHeldAndTheBoxGivesUp) {
+  GateForm f;
+  f.SetEndsProgram(true);
+  f.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  bool box_was_up = false;
+  {
+    host::LongWork work;
+    QTimer::singleShot(0, [&] {
+      box_was_up = BoxUp() != nullptr;
+      test::WindowSystemClose(f.windowHandle());
+    });
+    AnswerBoxLater(10000);
+    const int answer = host::MsgBox("Riprovare?", host::vbRetryCancel | host::vbCritical, "Kyx");
+    EXPECT_TRUE(box_was_up);
+    EXPECT_TRUE(host::LongWork::Closing()) << "the close made while the box was up was lost";
+    EXPECT_EQ(answer, host::vbCancel);
+    EXPECT_TRUE(f.Loaded());
+  }
+  QTest::qWait(150);
+  EXPECT_FALSE(f.Loaded());
+  EXPECT_EQ(f.unloads, 1);
+  EXPECT_FALSE(host::LongWork::Closing());
+}
+
+// A close held during work and handed back when the work ends waits while a modal loop runs (a box
+// shown by the handler after its work): it is carried out once the loop is back at its top. The
+// handler runs from the program's event loop, as a press's handler does.
+TEST_F(LongWorkTest, AHeldCloseIsNotCarriedOutUnderAModalLoop) {
+  GateForm f;
+  f.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  bool loaded_under_box = false, box_was_up = false, loaded_after_handler = false;
+  QEventLoop program;
+  QTimer::singleShot(0, [&] {
+    { host::LongWork work; CloseFromTheFrame(f); }
+    QTimer::singleShot(300, [&] {
+      box_was_up = BoxUp() != nullptr;
+      loaded_under_box = f.Loaded();
+      if (QMessageBox* box = BoxUp()) box->done(QMessageBox::Ok);
+    });
+    AnswerBoxLater(10000);
+    host::MsgBox("Fatto", host::vbOKOnly, "Kyx");
+    loaded_after_handler = f.Loaded();
+    QTimer::singleShot(150, &program, &QEventLoop::quit);
+  });
+  program.exec();
+  EXPECT_TRUE(box_was_up);
+  EXPECT_TRUE(loaded_under_box) << "the held close was carried out under the box's loop";
+  EXPECT_TRUE(loaded_after_handler);
+  EXPECT_FALSE(f.Loaded());
+  EXPECT_EQ(f.unloads, 1);
 }
 
 TEST_F(LongWorkTest, AModalFormShownByTheWorkTakesItsInput) {

@@ -181,5 +181,37 @@ TEST_F(CollegamentoSql, RecordsAServerMaySendLoadAsTheSocketLoginLoadsThem) {
   EXPECT_EQ(test::Sql(Mdb(0), "SELECT VALO_1 FROM FILTRO WHERE KEY=99"), (std::vector<std::vector<std::string>>{{"2024"}}));
 }
 
+// The database drops the link while the login's description update reads its rows: the login
+// fails after the update's one box, which gives the driver's reason, and the definitions and the
+// descriptions stay as the earlier login left them. Descriptions the database refuses (their table
+// gone) leave the stored ones too, but the login goes on, as on the data server's link.
+TEST_F(CollegamentoSql, ADatabaseLostDuringTheDescriptionUpdateFailsTheLogin) {
+  Profilo_Sql();
+  ASSERT_TRUE(Accedi());
+  const std::string definizioni = Contenuto(0), descrizioni = Contenuto(1);
+  // Every description asked for again, from a view that ends its own session.
+  Scrivi_Ini("001", "Data", "20000101010101");
+  ASSERT_EQ(pg_.Query("KYXMASTER", "ALTER TABLE kyx_ds_00f RENAME TO kyx_ds_righe; "
+                                   "CREATE VIEW kyx_ds_00f AS SELECT * FROM kyx_ds_righe "
+                                   "WHERE pg_terminate_backend(pg_backend_pid())"),
+            "");
+  host.expect("Errore nell'aggiornamento\rdelle Descrizioni\r");
+  EXPECT_FALSE(Accedi()) << "a login whose database went out of reach reported as connected";
+  EXPECT_EQ(host.pending(), 0u);
+  ASSERT_EQ(host.shown().size(), 1u);
+  const std::string testo = host.shown()[0].text;
+  EXPECT_NE(testo.find("terminating connection due to administrator command"), std::string::npos) << testo;
+  EXPECT_EQ(testo.find("The connection has been lost"), std::string::npos) << testo;
+  EXPECT_FALSE(Cn_SQL);
+  EXPECT_EQ(Contenuto(0), definizioni);
+  EXPECT_EQ(Contenuto(1), descrizioni);
+
+  ASSERT_EQ(pg_.Query("KYXMASTER", "DROP VIEW kyx_ds_00f"), "");
+  host.expect("Errore nell'aggiornamento\rdelle Descrizioni\r");
+  EXPECT_TRUE(Accedi());
+  EXPECT_EQ(host.pending(), 0u);
+  EXPECT_EQ(Contenuto(1), descrizioni);
+}
+
 }  // namespace
 }  // namespace kyx

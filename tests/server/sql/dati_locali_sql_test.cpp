@@ -9,6 +9,7 @@
 #include "common/stato_db.h"
 #include "db/mdb0.h"
 #include "db/mdb2.h"
+#include "platform/host/long_work.h"
 #include "server/dati_locali.h"
 #include "server/master_sql.h"
 #include "tests/server/sql/ambiente_sql.h"
@@ -114,6 +115,26 @@ TEST_F(DatiLocaliSql, EachSystemIsCopiedFromItsOwnDatabaseAsTheServerHoldsIt) {
   EXPECT_EQ(Locali(ds::sample::kOrders, 1), ordini);
   EXPECT_EQ(Registro(1, ds::sample::kOrders), std::to_string(ordini.size()) + "| ");
   EXPECT_EQ(Locali(ds::sample::kSales, 1), vendite);
+}
+
+// The program closed while the first system's rows come from its database: the copy stops at its
+// next rows, the set keeps what came marked incomplete, and the next system is not asked for.
+TEST_F(DatiLocaliSql, AProgramClosedDuringTheCopyEndsItWithTheSetMarkedIncomplete) {
+  host.on_pump = [] {
+    if (host::LongWork::Active() && !host::LongWork::Closing() && Cn_SQL) host::LongWork::HoldClose([] {}, true);
+  };
+  Carica(1, "");
+  host.on_pump = nullptr;
+  EXPECT_TRUE(host::LongWork::Closing());
+  EXPECT_TRUE(host.shown().empty());
+  // The orders come first (the systems in their order); the sales are never asked for.
+  const auto ordini = Locali(ds::sample::kOrders, 1);
+  EXPECT_LT(ordini.size(), Del_Server(ds::sample::kOrders, ds::sample::kOrdersLibrary).size()) << "the copy ran to its end";
+  EXPECT_EQ(Registro(1, ds::sample::kOrders), std::to_string(ordini.size()) + "|*");
+  EXPECT_TRUE(Locali(ds::sample::kSales, 1).empty());
+  EXPECT_EQ(Registro(1, ds::sample::kSales), "0|*");
+  host.run_carried();
+  EXPECT_FALSE(host::LongWork::Closing());
 }
 
 }  // namespace

@@ -51,23 +51,32 @@ class GuastiSql : public test::AmbienteSql, public ::testing::WithParamInterface
       if (operazione == "ADD") ++salvate_;
     };
     agganci_motore::Imposta_Progresso = [this](float, float) {
+      barra_visibile_ = true;
       if (al_progresso_) {
         auto azione = std::move(al_progresso_);
         al_progresso_ = nullptr;
         azione();
       }
     };
+    agganci_motore::Nascondi_Progresso = [this] { barra_visibile_ = false; };
     Prepara_Elaborazione(f.layout, f.righe, f.colonne);
     return Esegui_Elaborazione();
   }
 
-  // The one box a failed run showed (its text), after checking that it was the only one.
+  // The one box a failed run showed (its text), after checking that it was the only one, that it
+  // ends with the driver's reason and not with the driver's notes on its own state, and that the
+  // run left no progress bar behind.
   std::string Unico_Messaggio() const {
     EXPECT_EQ(host.pending(), 0u);
     EXPECT_EQ(host.shown().size(), 1u);
-    return host.shown().empty() ? "" : host.shown().back().text;
+    EXPECT_FALSE(barra_visibile_) << "the run left its progress bar standing";
+    const std::string testo = host.shown().empty() ? "" : host.shown().back().text;
+    for (const char* nota : {"No query has been executed with that handle", "The connection has been lost", ";\n"})
+      EXPECT_EQ(testo.find(nota), std::string::npos) << testo;
+    return testo;
   }
 
+  bool barra_visibile_ = false;        // the progress bar shown and not hidden since
   int salvate_ = 0;                    // elaborations saved into the history
   std::function<void()> al_progresso_;  // run once when the query loop starts
 };
@@ -85,7 +94,7 @@ TEST_P(GuastiSql, ADataTableThatIsNotThereEndsTheRunWithTheDriversReasonAndSaves
   EXPECT_EQ(salvate_, 1) << "nothing saved into the history";
   const std::string testo = Unico_Messaggio();
   EXPECT_NE(testo.find("42P01"), std::string::npos) << testo;
-  EXPECT_NE(testo.find("kyx_d0_00f_vendite\" does not exist"), std::string::npos) << testo;
+  EXPECT_TRUE(testo.ends_with("kyx_d0_00f_vendite\" does not exist")) << testo;
   ASSERT_FALSE(host.shown().empty());
   EXPECT_EQ(host.shown().back().style, 16) << "critical icon";
 

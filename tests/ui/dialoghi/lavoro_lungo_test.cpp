@@ -115,6 +115,13 @@ class LavoroLungo : public AmbienteServer, public ::testing::WithParamInterface<
     base.Esegui_Pulsante(base.Toolbar1->Buttons(chiave), ui::vbLeftButton);
   }
 
+  std::vector<dataserver::RecordedRequest> Richieste_Di(dataserver::RequestKind kind) const {
+    std::vector<dataserver::RecordedRequest> out;
+    for (const auto& r : server_->Requests())
+      if (r.kind == kind) out.push_back(r);
+    return out;
+  }
+
   void Verifica_Basi() {
     for (int n = 0; n <= 3; ++n) {
       const std::string f = dir.file("Dati/KYX_" + std::to_string(n) + ".MDB");
@@ -251,6 +258,14 @@ TEST_P(LavoroLungo, ACloseWaitsForTheWorkAndAPressIsDropped) {
     // An elaboration closed in the middle ends without a result: nothing goes into the history.
     if (std::string(caso.nome).rfind("Elaborazione", 0) == 0) {
       EXPECT_EQ(storico(), salvati);
+    }
+    // A download closed before its first block ends there: it asks for no further block, and no
+    // set it registered is marked complete.
+    if (std::string(caso.nome) == "ScaricoDati") {
+      EXPECT_TRUE(Richieste_Di(dataserver::RequestKind::kDataSetNext).empty());
+      const auto stati = Sql(dir.file("Dati/KYX_2.MDB"), "SELECT SINF, STATO, NUM_REC FROM KYX_CARICATI");
+      ASSERT_FALSE(stati.empty()) << "the download registered no set";
+      for (const auto& r : stati) EXPECT_EQ(r[1], "*") << "set of " << r[0] << " marked complete with " << r[2] << " rows";
     }
     const auto& pannelli = host.panels();
     EXPECT_NE(std::find(pannelli.begin(), pannelli.end(), std::string("Stato=") + host::kClosingText), pannelli.end())
