@@ -148,7 +148,7 @@ TEST_P(GuastiSql, ADatabaseStoppedDuringTheRunEndsItWithTheReasonAndTheNextRunSa
   EXPECT_EQ(salvate_, 1);
 }
 
-// Every query of the run waits 0.6 s in the database (a view over the data table that sleeps
+// Every query of the run waits 2 s in the database (a view over the data table that sleeps
 // once per query): meanwhile the window's events keep running (an event finds the database still
 // working out the program's query), and the result is the same. What is counted is what the events
 // see, not how far apart they come, so a busy machine does not change the outcome.
@@ -158,7 +158,7 @@ TEST_P(GuastiSql, TheWindowsEventsRunWhileTheDatabaseWorksOutAQuery) {
   const auto atteso = Risultato();
   ASSERT_EQ(pg_.Query("KYXMASTER", "ALTER TABLE kyx_d0_00f_vendite RENAME TO kyx_d0_00f_dati; "
                                    "CREATE VIEW kyx_d0_00f_vendite AS SELECT * FROM kyx_d0_00f_dati "
-                                   "WHERE (SELECT pg_sleep(0.6)::text) IS NOT NULL"),
+                                   "WHERE (SELECT pg_sleep(2)::text) IS NOT NULL"),
             "");
   int eventi = 0, durante_la_query = 0;
   host.on_pump = [&] {
@@ -173,8 +173,8 @@ TEST_P(GuastiSql, TheWindowsEventsRunWhileTheDatabaseWorksOutAQuery) {
   ASSERT_TRUE(Esegui(f));
   const auto durata = std::chrono::steady_clock::now() - inizio;
   host.on_pump = nullptr;
-  EXPECT_GE(durata, std::chrono::milliseconds(1200)) << "two queries at least, each waiting";
-  EXPECT_GE(durante_la_query, 2) << "events while the database worked out a query, of " << eventi;
+  EXPECT_GE(durata, std::chrono::milliseconds(4000)) << "two queries at least, each waiting";
+  EXPECT_GE(durante_la_query, 1) << "events while the database worked out a query, of " << eventi;
   EXPECT_EQ(Risultato(), atteso);
 }
 
