@@ -158,10 +158,14 @@ bool CompareValues(const Value& a, const Value& b, int* result) {
 
 }  // namespace
 
+// A node is a clause, or the clauses and groups joined by one operator, left to right: a run of
+// ANDs or ORs is one node with a child per operand, not a chain of nodes one deeper per clause,
+// so that evaluating, listing and freeing go as deep as the parentheses only (at most 64), however
+// many clauses a text holds.
 struct Criteria::Node {
   enum Kind { kAnd, kOr, kClause } kind = kClause;
   enum Op { kEq, kNe, kLt, kGt, kLe, kGe, kLike } code = kEq;
-  std::unique_ptr<Node> left, right;
+  std::vector<std::unique_ptr<Node>> operands;  // kAnd, kOr: two or more
   int field = -1;
   std::string op;
   Value value;
@@ -170,10 +174,18 @@ struct Criteria::Node {
   bool exact = false;
   ExactNumber number;
 
+  // AND stops at the first operand that fails, OR at the first that holds.
   template <typename Cell>
   bool Eval(const Cell& cell) const {
-    if (kind == kAnd) return left->Eval(cell) && right->Eval(cell);
-    if (kind == kOr) return left->Eval(cell) || right->Eval(cell);
+    if (kind == kClause) return Clause(cell);
+    const bool stop = kind == kOr;
+    for (const std::unique_ptr<Node>& o : operands)
+      if (o->Eval(cell) == stop) return stop;
+    return !stop;
+  }
+
+  template <typename Cell>
+  bool Clause(const Cell& cell) const {
     const Value& v = cell(field);
     if (value.is_null()) return code == kEq ? v.is_null() : !v.is_null();
     if (code == kLike) {
@@ -195,8 +207,7 @@ struct Criteria::Node {
 
   void Fields(std::vector<int>* out) const {
     if (kind != kClause) {
-      left->Fields(out);
-      right->Fields(out);
+      for (const std::unique_ptr<Node>& o : operands) o->Fields(out);
     } else if (std::find(out->begin(), out->end(), field) == out->end()) {
       out->push_back(field);
     }
@@ -235,28 +246,34 @@ Status ParsePrimary(Scanner& s, std::string_view text, const FieldLookup& lookup
   return Status::Ok();
 }
 
-Status ParseAnd(Scanner& s, std::string_view text, const FieldLookup& lookup, int depth, NodePtr* out) {
-  Status st = ParsePrimary(s, text, lookup, depth, out);
-  while (st.ok() && s.Keyword("AND")) {
-    auto node = std::make_unique<Criteria::Node>();
-    node->kind = Criteria::Node::kAnd;
-    node->left = std::move(*out);
-    st = ParsePrimary(s, text, lookup, depth, &node->right);
-    *out = std::move(node);
+// Operands joined by `keyword`, each read by `operand`, as one node of `kind` (the operand
+// itself when there is only one).
+template <typename Operand>
+Status ParseRun(Scanner& s, std::string_view keyword, Criteria::Node::Kind kind, NodePtr* out, Operand operand) {
+  NodePtr first;
+  Status st = operand(&first);
+  if (!st.ok() || !s.Keyword(keyword)) {
+    *out = std::move(first);
+    return st;
   }
+  auto node = std::make_unique<Criteria::Node>();
+  node->kind = kind;
+  node->operands.push_back(std::move(first));
+  do {
+    node->operands.emplace_back();
+    st = operand(&node->operands.back());
+  } while (st.ok() && s.Keyword(keyword));
+  *out = std::move(node);
   return st;
 }
 
+Status ParseAnd(Scanner& s, std::string_view text, const FieldLookup& lookup, int depth, NodePtr* out) {
+  return ParseRun(s, "AND", Criteria::Node::kAnd, out,
+                  [&](NodePtr* o) { return ParsePrimary(s, text, lookup, depth, o); });
+}
+
 Status ParseOr(Scanner& s, std::string_view text, const FieldLookup& lookup, int depth, NodePtr* out) {
-  Status st = ParseAnd(s, text, lookup, depth, out);
-  while (st.ok() && s.Keyword("OR")) {
-    auto node = std::make_unique<Criteria::Node>();
-    node->kind = Criteria::Node::kOr;
-    node->left = std::move(*out);
-    st = ParseAnd(s, text, lookup, depth, &node->right);
-    *out = std::move(node);
-  }
-  return st;
+  return ParseRun(s, "OR", Criteria::Node::kOr, out, [&](NodePtr* o) { return ParseAnd(s, text, lookup, depth, o); });
 }
 
 }  // namespace
