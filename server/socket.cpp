@@ -97,8 +97,9 @@ std::string Motivo_Silenzio() {
 // Buffer_Ricezione. Gives up when nothing has arrived for Attese.Attesa_Risposta (every byte
 // that arrives starts the silence again) or at once when the connection is gone, since no later
 // try could bring a byte. Between short waits the window events run at the pace of long work
-// (every 40 ms at most, and after every wait of Attese.Passo), and after a while the status bar
-// says what is awaited. `Chi` and `L` name the caller in the debug lines.
+// (every 40 ms at most) while bytes come, and after every wait of Attese.Passo that passes
+// without one; after a while the status bar says what is awaited. `Chi` and `L` name the caller
+// in the debug lines.
 //
 // Bytes that have already arrived are taken without a wait: a reply usually comes whole, and
 // asking the system whether the socket is readable before each receive doubled the calls per
@@ -157,6 +158,8 @@ bool Riempi_Buffer(int32_t Indice, int32_t Richiesti, const char* Chi, int32_t L
     const auto Resto = Millisecondi(Attese.Attesa_Risposta - Silenzio) + std::chrono::milliseconds(1);
     switch (net::wait_ready(s, net::Direction::kRead, std::min(Attese.Passo, Resto))) {
       case net::Readiness::kReady:
+        // Bytes came within the wait: the events run at the pace of long work.
+        Eventi_Attesa.Events();
         break;
       case net::Readiness::kTimedOut:
         ++Errori;
@@ -164,6 +167,10 @@ bool Riempi_Buffer(int32_t Indice, int32_t Richiesti, const char* Chi, int32_t L
           Riga_Debug("Sock_Check - Time out");
           Riga_Debug(Chi + Cifre(L, 5) + " - non si pu\xF2 leggere - " + std::to_string(Errori));
         }
+        // A whole wait passed without a byte: the events run now, whatever the pace says. The
+        // wait is the pause between them (with a wait shorter than the pace, the pace alone
+        // would leave the read trying without pause and without events until it is due).
+        host::DoEvents();
         break;
       case net::Readiness::kException:
       case net::Readiness::kFailed:
@@ -171,7 +178,6 @@ bool Riempi_Buffer(int32_t Indice, int32_t Richiesti, const char* Chi, int32_t L
         Motivo_Socket = "errore del collegamento con il server";
         return false;
     }
-    Eventi_Attesa.Events();
   }
   return true;
 }

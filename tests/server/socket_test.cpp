@@ -297,6 +297,28 @@ TEST_F(SocketTest, ASlowReplyThatKeepsComingIsNotCut) {
   Sock_Close(1);
 }
 
+// Every wait that passes without a byte lets the window's events run, however short the wait:
+// a peer that answers from the events (here on the third) is read at the next try, not after the
+// read has spun through waits of nothing until the pace of long work lets the events run.
+TEST_F(SocketTest, EveryWaitWithoutAByteLetsTheEventsRun) {
+  Debug_Attivo = true;
+  Attese.Passo = 0ms;
+  Attese.Attesa_Risposta = 60s;  // only a read that never ends reaches it
+  int lati[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, lati), 0);
+  Socket_Aperti[1] = lati[0];
+  host.on_pump = [&] {
+    if (host.pumps() == 3) ASSERT_EQ(::send(lati[1], "ABCDEF", 6, MSG_NOSIGNAL), 6);
+  };
+  ASSERT_TRUE(Sock_Read(1, 6));
+  EXPECT_EQ(Record(6), "ABCDEF");
+  EXPECT_EQ(host.pumps(), 3);
+  EXPECT_EQ(std::count(host.log().begin(), host.log().end(), "Sock_Check - Time out"), 3);
+  host.on_pump = nullptr;
+  Sock_Close(1);
+  ::close(lati[1]);
+}
+
 TEST_F(SocketTest, DroppedConnectionGivesFalseAtOnce) {
   Attese.Attesa_Lunga = 3000ms;
   for (const bool reset : {false, true}) {
