@@ -73,8 +73,9 @@ void PutDouble(std::string& out, double d) {
 void PutNumeric(std::string& out, const Value& value) {
   unsigned __int128 magnitude = 0;
   bool negative = false;
-  int64_t t = 0;
-  if (ToThousandths(value, &t) == DecimalConversion::Ok) {
+  // A decimal's thousandths as they are (ToThousandths refuses a total past what a column holds).
+  int64_t t = value.thousandths();
+  if (value.kind() == Value::Kind::Decimal || ToThousandths(value, &t) == DecimalConversion::Ok) {
     negative = t < 0;
     magnitude = negative ? 0 - static_cast<uint64_t>(t) : static_cast<uint64_t>(t);
   } else if (value.is_number() && std::isfinite(value.AsDouble()) && std::fabs(value.AsDouble()) < 1e34) {

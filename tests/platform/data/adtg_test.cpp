@@ -142,6 +142,23 @@ TEST(Adtg, NumericsReadByTheirOwnPrecisionAndScale) {
   }
 }
 
+// Saves the rows with our writer, checks that our reader reads back the same fields and rows, and
+// gives what the independent decoder reads of the file ("" when it refuses it).
+std::string SavedAndDecoded(const std::string& path, const std::vector<FieldInfo>& fields,
+                            const std::vector<std::vector<Value>>& rows) {
+  std::vector<const std::vector<Value>*> ptrs;
+  for (const auto& r : rows) ptrs.push_back(&r);
+  EXPECT_TRUE(WriteRecordsetFile(path, fields, ptrs).ok());
+  std::vector<FieldInfo> got_fields;
+  std::vector<std::vector<Value>> got;
+  EXPECT_TRUE(ReadRecordsetFile(path, &got_fields, &got).ok());
+  EXPECT_EQ(got_fields, fields);
+  EXPECT_EQ(got, rows);
+  const test::Decoded decoded = test::DecodeAdtg(path);
+  EXPECT_TRUE(decoded.ok) << decoded.out;
+  return decoded.ok ? decoded.out : "";
+}
+
 TEST(Adtg, WrittenFilesReadBackEqualAndFollowTheLayout) {
   test::TempDir dir;
   const std::vector<FieldInfo> fields = {TextField("c000", 12), DoubleField("c001"), NumericField("c002"),
@@ -153,18 +170,7 @@ TEST(Adtg, WrittenFilesReadBackEqualAndFollowTheLayout) {
       {Value(), Value(), Value(), Value(), Value(), Value(), Value()},
       {"", -1e300, Value::Decimal(0), 0, -1, "", "t"},
   };
-  std::vector<const std::vector<Value>*> ptrs;
-  for (const auto& r : rows) ptrs.push_back(&r);
-  ASSERT_TRUE(WriteRecordsetFile(dir.file("r.dat"), fields, ptrs).ok());
-  std::vector<FieldInfo> got_fields;
-  std::vector<std::vector<Value>> got;
-  ASSERT_TRUE(ReadRecordsetFile(dir.file("r.dat"), &got_fields, &got).ok());
-  EXPECT_EQ(got_fields, fields);
-  EXPECT_EQ(got, rows);
-
-  const test::Decoded decoded = test::DecodeAdtg(dir.file("r.dat"));
-  EXPECT_TRUE(decoded.ok) << decoded.out;
-  EXPECT_EQ(decoded.out,
+  EXPECT_EQ(SavedAndDecoded(dir.file("r.dat"), fields, rows),
             "col c000 130 12 0 0 96\n"
             "col c001 5 8 15 0 112\n"
             "col c002 131 19 17 3 112\n"
@@ -176,6 +182,28 @@ TEST(Adtg, WrittenFilesReadBackEqualAndFollowTheLayout) {
             "NULL|NULL|NULL|NULL|NULL|NULL|NULL\n"
             "''|-1e+300|0/10^3|0|-1|''|bstr:'t'\n"
             "ops 3 0 0 0\n");
+}
+
+// A total of decimals may pass the 17 digits of a column (a file of the earlier version holds
+// them, and reads them exactly): saved again, every digit stays, as the independent decoder reads.
+TEST(Adtg, DecimalTotalsBeyondSeventeenDigitsAreSavedDigitForDigit) {
+  test::TempDir dir;
+  const std::vector<FieldInfo> fields = {NumericField("c000")};
+  const std::vector<std::vector<Value>> rows = {
+      {Value::Decimal(99999999999999999)},    // the most a column holds
+      {Value::Decimal(100000000000000001)},   // one digit more, and a last digit a double loses
+      {Value::Decimal(-1801439850948210525)},
+      {Value::Decimal(INT64_MAX)},
+      {Value::Decimal(-INT64_MAX)},
+  };
+  EXPECT_EQ(SavedAndDecoded(dir.file("r.dat"), fields, rows),
+            "col c000 131 19 17 3 112\n"
+            "99999999999999999/10^3\n"
+            "100000000000000001/10^3\n"
+            "-1801439850948210525/10^3\n"
+            "9223372036854775807/10^3\n"
+            "-9223372036854775807/10^3\n"
+            "ops 5 0 0 0\n");
 }
 
 // A recordset saved with pending changes (a hand-built file, tests/fixtures/tablegram): the
