@@ -2,17 +2,14 @@
 // input is the file's bytes, optionally followed by "\xFF\xFF" and "section\x01key\x01value" for
 // the write (a fixed key otherwise). Every section and key is read; then the key is written and
 // the file read again: the new value must read back, and every other key must read as before.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "fuzz/scratch.h"
 #include "platform/ini/ini_document.h"
 #include "platform/ini/ini_file.h"
 #include "platform/text/cp1252.h"
@@ -20,24 +17,6 @@
 namespace {
 
 using kyx::ini::IniFile;
-
-// One scratch file for the whole run, on tmpfs when there is one (every write syncs the file).
-const std::string& scratch_path() {
-  static const std::string path = [] {
-    std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string dir = base + "/kyx-ini-fuzz-XXXXXX";
-    if (mkdtemp(dir.data()) == nullptr) std::abort();
-    return dir + "/KYX.INI";
-  }();
-  return path;
-}
-
-void put_file(const std::string& path, std::string_view bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) std::abort();
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) std::abort();
-  std::fclose(f);
-}
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -92,8 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     value = rest.substr(b + 1);
   }
 
-  const std::string& path = scratch_path();
-  put_file(path, file);
+  const std::string path = kyx::fuzz::Put_File("KYX.INI", file);
   IniFile ini(path);
   const Snapshot before = read_all(ini);
   for (const auto& [names, read] : before) {
