@@ -34,8 +34,10 @@ const ReverseTable& Reverse() {
   return table;
 }
 
-// Round half to even, as CLng rounds.
+// Round half to even, as CLng rounds; the integers beyond 64 bits saturate, and a double that is
+// no number (a file from elsewhere may hold one) gives 0, as Null does.
 int64_t RoundHalfEven(double d) {
+  if (std::isnan(d)) return 0;
   double r = std::nearbyint(d);  // default rounding mode is to nearest, ties to even
   if (r >= 9.2233720368547758e18) return INT64_MAX;
   if (r <= -9.2233720368547758e18) return INT64_MIN;

@@ -1,9 +1,12 @@
 // Values keep their text buffer from one assignment to the next: what a reused value reads must
-// always be what was last put into it, never a text left over from before.
+// always be what was last put into it, never a text left over from before. Doubles read as
+// integers as the system's code reads them.
 #include "platform/data/value.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 namespace kyx::data {
@@ -56,6 +59,25 @@ TEST(Value, CopiesAndMovesCarryTheKindAndNeverAStaleText) {
   Value i(1);
   EXPECT_NE(d, i);  // a double is not an integer, as before
   EXPECT_EQ(d, Value(1.0));
+}
+
+// A double read as an integer rounds half to even; the integers beyond 64 bits saturate, and a
+// double that is no number (a saved result from elsewhere may hold one) reads as 0, as Null does.
+TEST(Value, DoublesReadAsIntegersRoundHalfToEvenAndStayInRange) {
+  const struct {
+    double d;
+    int64_t expected;
+  } cases[] = {
+      {2.5, 2},
+      {3.5, 4},
+      {-2.5, -2},
+      {1e300, INT64_MAX},
+      {std::numeric_limits<double>::infinity(), INT64_MAX},
+      {-std::numeric_limits<double>::infinity(), INT64_MIN},
+      {std::numeric_limits<double>::quiet_NaN(), 0},
+      {-std::numeric_limits<double>::quiet_NaN(), 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Value(c.d).AsInteger(), c.expected) << c.d;
 }
 
 TEST(Value, AsciiCheckSeesAHighByteAnywhere) {
