@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/stato.h"
@@ -350,6 +352,58 @@ TEST_F(ServerElaborazione, ARefusedOrUnansweredLayoutRecordEndsTheRunAndAFailedQ
   EXPECT_FALSE(Esegui_Elaborazione());
   EXPECT_EQ(host.pending(), 0u);
   EXPECT_FALSE(Collegamento_Attivo());
+}
+
+// A query our data server cannot run (here one naming a key its system does not have) is answered
+// with the failed-query status "2": the program says "Errore 027" with the failed query, keeps
+// the link, and the next run goes through on it.
+TEST_F(ServerElaborazione, AQueryTheServerCannotRunIsAnsweredWithTheFailedQueryStatusAndTheLinkStays) {
+  const std::string sql = "SELECT k_099,decimal(sum(V_002_01), 17, 3) FROM LIBVEN/KYX_D0_00F  group by k_099";
+  const Tracciato_Record t = Tracciato(sql);
+  auto rs = Ricevente(t);
+  host.expect("Errore 027 - Richiesta_ESEGUI");
+  Righe_Server(sql, t, *rs);
+  EXPECT_EQ(host.pending(), 0u);
+  EXPECT_EQ(rs->RecordCount(), 0);
+  EXPECT_TRUE(Collegamento_Attivo());
+  Layout_Zone_Agenti();
+  ASSERT_TRUE(Esegui_Elaborazione());
+  EXPECT_EQ(host.shown().size(), 1u) << host.shown().back().text;
+  EXPECT_GT(Risultato().size(), 3u);
+  EXPECT_TRUE(Collegamento_Attivo());
+}
+
+// The program keeps its link open until the user disconnects, however long the user thinks at the
+// levels dialog: our data server keeps a quiet client's link for as long as it runs, unless a
+// limit is set. With one (here a second), the next elaboration finds the link closed, says so at
+// once ("Errore 021") and leaves the program disconnected.
+TEST_F(ServerElaborazione, AQuietClientKeepsItsLinkUnlessTheServerSetsALimit) {
+  EXPECT_FALSE(ds::ServerOptions{}.idle_timeout.has_value()) << "the server hangs up on a quiet client";
+
+  Disconnetti();
+  server_->Stop();
+  sock::reset();
+  ds::ServerOptions o;
+  o.database = dir.file("server.db");
+  o.code_table = dir.file("KYX.Tbl");
+  o.idle_timeout = std::chrono::seconds(1);
+  ds::DataServer limitato(o);
+  std::string errore;
+  ASSERT_TRUE(limitato.Start(&errore)) << errore;
+  Server_Porta = std::to_string(limitato.port());
+  Connetti();
+  // Until the server has ended the quiet session.
+  for (int i = 0; i < 600 && limitato.finished_connections() < 1; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_EQ(limitato.finished_connections(), 1);
+  Layout_Zone_Agenti();
+  host.expect("Errore 021 - Richiesta_ESEGUI");
+  EXPECT_FALSE(Esegui_Elaborazione());
+  EXPECT_EQ(host.pending(), 0u);
+  EXPECT_NE(host.shown().back().text.find("il server ha chiuso il collegamento"), std::string::npos)
+      << host.shown().back().text;
+  EXPECT_FALSE(Collegamento_Attivo());
+  limitato.Stop();
 }
 
 // A server that works on a big query for longer than half a minute before its first byte: the run
