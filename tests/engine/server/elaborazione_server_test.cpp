@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <chrono>
 #include <cstdlib>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +22,7 @@
 #include "platform/data/static_recordset.h"
 #include "server/collegamento.h"
 #include "server/risposta.h"
+#include "tests/engine/server/livelli_risultato.h"
 #include "tests/server/ambiente_collegamento.h"
 #include "tests/server/server_dati.h"
 #include "tools/dataserver/data_sets.h"
@@ -97,18 +98,7 @@ class ServerElaborazione : public test::AmbienteCollegamento {
     return out;
   }
 
-  // The result table, numbers to hundredths (the server hands out thousandths, the local sums
-  // carry the binary noise of doubles).
-  Righe Risultato() const {
-    Righe righe = test::Sql(Mdb(3), "SELECT * FROM DATI ORDER BY c000, k001");
-    for (auto& r : righe)
-      for (auto& c : r) {
-        char* fine = nullptr;
-        const double v = std::strtod(c.c_str(), &fine);
-        if (!c.empty() && fine && *fine == '\0' && c.find('.') != std::string::npos) c = std::to_string(std::round(v * 100) / 100);
-      }
-    return righe;
-  }
+  Righe Risultato() const { return test::Risultato_Al_Centesimo(Mdb(3)); }
 
   // A query's layout as the engine measures it.
   static Tracciato_Record Tracciato(const std::string& sql) {
@@ -167,11 +157,12 @@ struct Forma {
   const char* nome;
   int16_t layout;
   std::vector<int16_t> righe, colonne;
+  std::vector<std::string> parametri;
 };
 
 const Forma kForme[] = {
-    {"the slot key as the first row level", 1, {13, 7}, {}},
-    {"months as generated columns", 2, {7}, {2}},
+    {"the slot key as the first row level", 1, {13, 7}, {}, {"2024"}},
+    {"months as generated columns", 2, {7}, {2}, {"202401", "202412"}},  // the first and last month
 };
 
 class Forme : public ServerElaborazione, public ::testing::WithParamInterface<Forma> {};
@@ -179,12 +170,7 @@ class Forme : public ServerElaborazione, public ::testing::WithParamInterface<Fo
 TEST_P(Forme, GiveTheSameResultOnTheServerAndLocally) {
   const Forma& f = GetParam();
   const auto esegui = [&f] {
-    stato_motore::reset();
-    Layout_Corrente = f.layout;
-    Liv_Riga_Chiave.fill(-1);
-    Liv_Colonna_Chiave.fill(-1);
-    for (size_t i = 0; i < f.righe.size(); ++i) Liv_Riga_Chiave[i] = f.righe[i];
-    for (size_t i = 0; i < f.colonne.size(); ++i) Liv_Colonna_Chiave[i] = f.colonne[i];
+    test::Prepara_Livelli(f.layout, f.righe, f.colonne, f.parametri);
     ASSERT_TRUE(Esegui_Elaborazione());
   };
   esegui();
