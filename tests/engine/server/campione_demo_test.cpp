@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -165,6 +167,26 @@ TEST_F(CampioneDemo, TheMainLayoutsColumnsHoldWhatTheirTitlesSay) {
   for (const auto& r : margini) {
     const double m = std::atof(r[1].c_str());
     EXPECT_TRUE(m > 10 && m < 60) << r[0] << ": margin " << m << " %";
+  }
+}
+
+// The codes list of "Agente" heads its further description "Zona", and every agent's zone there is
+// the one zone the main layout shows the agent under: an agent works in one zone.
+TEST_F(CampioneDemo, EachAgentWorksInTheZoneItsDescriptionNames) {
+  EXPECT_EQ(test::Sql(Mdb(0), "SELECT rtrim(TI_01), rtrim(TI_02) FROM CHIAVI WHERE SINF = 'VENDITE' AND IDX = 8"),
+            (Righe{{"Zona", ""}}));
+  Esegui(kLayout[0]);
+  ASSERT_TRUE(host.shown().empty()) << host.shown().front().text;
+  std::map<std::string, std::set<std::string>> zone;
+  for (const auto& r : Dati("SELECT c001, c003 FROM DATI WHERE substr(c000, 7, 1) = '2'")) zone[r[1]].insert(r[0]);
+  ASSERT_GT(zone.size(), 5u);
+  for (const auto& [agente, sue] : zone) {
+    ASSERT_EQ(sue.size(), 1u) << "agent " << agente << " under " << sue.size() << " zones";
+    const Righe nome = test::Sql(Mdb(1), "SELECT a.S_DS_D_02, z.S_DS_D_01 FROM KYX_DS_20F a, KYX_DS_20F z WHERE "
+                                         "a.S_DS_KEY = 8 AND a.S_DS_CODI = '" + agente + "' AND z.S_DS_KEY = 7 AND "
+                                         "z.S_DS_CODI = '" + *sue.begin() + "'");
+    ASSERT_EQ(nome.size(), 1u) << agente;
+    EXPECT_EQ(nome[0][0], nome[0][1]) << "agent " << agente << " in zone " << *sue.begin();
   }
 }
 
