@@ -24,6 +24,7 @@
 #include "platform/vb/vb.h"
 #include "server/collegamento.h"
 #include "server/dati_locali.h"
+#include "server/risposta.h"
 #include "tests/engine/server/livelli_risultato.h"
 #include "tests/server/ambiente_collegamento.h"
 #include "tests/server/server_dati.h"
@@ -67,6 +68,9 @@ class CampioneDemo : public test::AmbienteCollegamento {
   CampioneDemo() {
     stato_motore::reset();
     agganci_motore::reset();
+    // The program's own waits, not the short ones of the fault tests: nothing here is played to
+    // fail, and a busy machine may take more than a second over a query of the medium sample.
+    Attese = Attese_Socket{};
     server_ = test::Avvia_Server_Dati(dir, Campione_Demo());
     Ini("[001]\nNome=VENDITE\n");
     int32_t hWnd = 0;
@@ -212,6 +216,22 @@ TEST_F(CampioneDemo, TheMonthsOfTheParametersBoundTheCustomersByMonth) {
                      "'2024' AND K_007 IN ('NOR','CEN') AND K_009 BETWEEN 'C00001' AND 'C00050' AND K_002 BETWEEN "
                      "'202401' AND '202406'"),
               0.005);
+}
+
+// A month typed in another form ("01/2024") is sent as it is written: the run ends on the server's
+// answer at once, the link stays, and the next run with the months written as 202401 goes through
+// on it.
+TEST_F(CampioneDemo, AMonthWrittenInAnotherFormKeepsTheLink) {
+  host.on_failure = [](const std::string&) {};  // whatever the run says, it is looked at below
+  test::Prepara_Livelli(2, {9}, {2}, {"01/2024", "06/2024"});
+  Esegui_Elaborazione();
+  for (const auto& m : host.shown()) EXPECT_EQ(m.text.find("Errore 021"), std::string::npos) << m.text;
+  EXPECT_TRUE(Collegamento_Attivo());
+  const size_t detti = host.shown().size();
+  Esegui(kLayout[1]);
+  EXPECT_EQ(host.shown().size(), detti) << host.shown().back().text;
+  EXPECT_GT(Risultato().size(), 2u);
+  EXPECT_TRUE(Collegamento_Attivo());
 }
 
 }  // namespace
