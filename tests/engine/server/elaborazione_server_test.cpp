@@ -361,7 +361,7 @@ TEST_F(ServerElaborazione, AQueryTheServerCannotRunIsAnsweredWithTheFailedQueryS
 
 // The program keeps its link open until the user disconnects, however long the user thinks at the
 // levels dialog: our data server keeps a quiet client's link for as long as it runs, unless a
-// limit is set. With one (here a second), the next elaboration finds the link closed, says so at
+// limit is set. With one (here five seconds), the next elaboration finds the link closed, says so at
 // once ("Errore 021") and leaves the program disconnected.
 TEST_F(ServerElaborazione, AQuietClientKeepsItsLinkUnlessTheServerSetsALimit) {
   EXPECT_FALSE(ds::ServerOptions{}.idle_timeout.has_value()) << "the server hangs up on a quiet client";
@@ -372,14 +372,16 @@ TEST_F(ServerElaborazione, AQuietClientKeepsItsLinkUnlessTheServerSetsALimit) {
   ds::ServerOptions o;
   o.database = dir.file("server.db");
   o.code_table = dir.file("KYX.Tbl");
-  o.idle_timeout = std::chrono::seconds(1);
+  // Long enough for the login's requests on a busy machine, with the program's own waits.
+  o.idle_timeout = std::chrono::seconds(5);
+  Attese = Attese_Socket{};
   ds::DataServer limitato(o);
   std::string errore;
   ASSERT_TRUE(limitato.Start(&errore)) << errore;
   Server_Porta = std::to_string(limitato.port());
   Connetti();
   // Until the server has ended the quiet session.
-  for (int i = 0; i < 600 && limitato.finished_connections() < 1; ++i)
+  for (int i = 0; i < 1200 && limitato.finished_connections() < 1; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_EQ(limitato.finished_connections(), 1);
   Layout_Zone_Agenti();
