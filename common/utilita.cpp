@@ -15,6 +15,14 @@
 
 namespace kyx {
 
+std::string Nome_File_Proposto(std::string_view Titolo) {
+  std::string Nome = vb::Trim(std::string(Titolo));
+  for (char& c : Nome) {
+    if (std::string_view("\\/:*?<>|").find(c) != std::string_view::npos) c = '-';
+  }
+  return Nome;
+}
+
 std::string Testo_Non_Vuoto(std::string_view Valore) {
   std::string t(text::rtrim_blanks(Valore));
   return t.empty() ? std::string(" ") : t;

@@ -7,6 +7,10 @@
 
 namespace kyx {
 
+// The name a save dialog proposes for a result titled `Titolo`: the title without its blanks at
+// either end, each character a Windows file name cannot hold (\ / : * ? < > |) turned into "-".
+std::string Nome_File_Proposto(std::string_view Titolo);
+
 // A database value as text without trailing blanks; an empty result becomes one blank " ", so
 // that a grid cell or a tree node never gets an empty text. Numbers are written as BASIC turns
 // them into text (the locale's decimal separator). A Null value counts as empty text.

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "convd/testi_errore.h"
+#include "platform/data/italian_text.h"
 #include "platform/data/catalog.h"
 #include "platform/data/compaction.h"
 #include "platform/data/sqlite_connection.h"
@@ -45,7 +45,7 @@ std::string Dove(std::string_view Tabella, int Colonna) {
 }
 
 // A failure of the conversion itself, with its number's text and where it happened.
-Status Errore(int Numero, std::string_view Dove) { return In_Italiano(Status::Error(Numero, ""), Dove); }
+Status Errore(int Numero, std::string_view Dove) { return data::InItalian(Status::Error(Numero, ""), Dove); }
 
 // A table opened with its index, as a failure names it.
 std::string Tabella_Indice(std::string_view Tabella, std::string_view Indice) {
@@ -57,7 +57,7 @@ std::string Tabella_Indice(std::string_view Tabella, std::string_view Indice) {
 Status Leggi_Testo(const data::Recordset& Rs, std::string_view Tabella, int Colonna, std::string* Testo) {
   if (Colonna >= Rs.FieldCount()) return Errore(data::kItemNotFound, Dove(Tabella, Colonna));
   const data::Value& v = Rs.Field(Colonna);
-  if (v.is_null()) return Errore(kUso_Null, Dove(Tabella, Colonna));
+  if (v.is_null()) return Errore(data::kInvalidUseOfNull, Dove(Tabella, Colonna));
   *Testo = v.kind() == data::Value::Kind::Text ? v.text() : v.AsText();
   return Status::Ok();
 }
@@ -67,7 +67,7 @@ Status Leggi_Testo(const data::Recordset& Rs, std::string_view Tabella, int Colo
 Status Leggi_Intero(const data::Recordset& Rs, std::string_view Tabella, int Colonna, int16_t* Numero) {
   if (Colonna >= Rs.FieldCount()) return Errore(data::kItemNotFound, Dove(Tabella, Colonna));
   data::Value v = Rs.Field(Colonna);
-  if (v.is_null()) return Errore(kUso_Null, Dove(Tabella, Colonna));
+  if (v.is_null()) return Errore(data::kInvalidUseOfNull, Dove(Tabella, Colonna));
   if (v.kind() == data::Value::Kind::Text) {
     data::Value n;
     if (!data::ParseNumber(v.text(), &n))
@@ -120,7 +120,7 @@ Status Caricamento(int Passo, data::TableRecordset& Vecchia, data::TableRecordse
   int64_t i = 0, j = 0;
   Status s;
   if (Vecchia.BeforeFirst() && Vecchia.AfterLast()) return s;
-  if (!(s = Vecchia.MoveFirst()).ok()) return In_Italiano(s, "tabella " + std::string(Tabella));
+  if (!(s = Vecchia.MoveFirst()).ok()) return data::InItalian(s, "tabella " + std::string(Tabella));
   const int Col_Descrizione = Passo == 1 ? 3 : 4;
   Riga_Vecchia R;
   while (!Vecchia.AfterLast()) {
@@ -134,10 +134,10 @@ Status Caricamento(int Passo, data::TableRecordset& Vecchia, data::TableRecordse
     if (R.Numero < 1 || R.Numero > kDescrizioni) {
       ++*Fuori_Campo;
     } else if (!(s = Scrivi_Riga(Nuova, R)).ok()) {
-      return In_Italiano(s, std::string(kNuova) + " da " + std::string(Tabella) + ", chiave " +
+      return data::InItalian(s, std::string(kNuova) + " da " + std::string(Tabella) + ", chiave " +
                                 std::to_string(R.Chiave) + ", codice \"" + R.Codice + "\"");
     }
-    if (!(s = Vecchia.MoveNext()).ok()) return In_Italiano(s, "tabella " + std::string(Tabella));
+    if (!(s = Vecchia.MoveNext()).ok()) return data::InItalian(s, "tabella " + std::string(Tabella));
     ++i;
     if (++j == 100) {
       j = 0;
@@ -152,26 +152,26 @@ Status Converti(data::Connection& Cn, const Didascalia& Mostra, int64_t* Fuori_C
   data::Catalog Cat(Cn);
   Status s;
   Mostra_Passo(Mostra, kCaption_Costruzione);
-  if (!(s = Cat.CreateTable(kNuova, Colonne_Nuova())).ok()) return In_Italiano(s, "tabella " + std::string(kNuova));
+  if (!(s = Cat.CreateTable(kNuova, Colonne_Nuova())).ok()) return data::InItalian(s, "tabella " + std::string(kNuova));
   if (!(s = Cat.CreateIndex(kNuova, kIndice_Nuova, {"S_DS_KEY", "S_DS_CODI"})).ok())
-    return In_Italiano(s, Tabella_Indice(kNuova, kIndice_Nuova));
+    return data::InItalian(s, Tabella_Indice(kNuova, kIndice_Nuova));
   {
     data::TableRecordset Rs_1, Rs_2, Rs_Nuova;
-    if (!(s = Rs_1.Open(Cn, kVecchia_1, kIndice_1)).ok()) return In_Italiano(s, Tabella_Indice(kVecchia_1, kIndice_1));
-    if (!(s = Rs_2.Open(Cn, kVecchia_2, kIndice_2)).ok()) return In_Italiano(s, Tabella_Indice(kVecchia_2, kIndice_2));
+    if (!(s = Rs_1.Open(Cn, kVecchia_1, kIndice_1)).ok()) return data::InItalian(s, Tabella_Indice(kVecchia_1, kIndice_1));
+    if (!(s = Rs_2.Open(Cn, kVecchia_2, kIndice_2)).ok()) return data::InItalian(s, Tabella_Indice(kVecchia_2, kIndice_2));
     if (!(s = Rs_Nuova.Open(Cn, kNuova, kIndice_Nuova)).ok())
-      return In_Italiano(s, Tabella_Indice(kNuova, kIndice_Nuova));
+      return data::InItalian(s, Tabella_Indice(kNuova, kIndice_Nuova));
     if (!(s = Caricamento(1, Rs_1, Rs_Nuova, Mostra, Fuori_Campo)).ok()) return s;
     if (!(s = Caricamento(2, Rs_2, Rs_Nuova, Mostra, Fuori_Campo)).ok()) return s;
     if (!(s = Rs_1.Close()).ok() || !(s = Rs_2.Close()).ok() || !(s = Rs_Nuova.Close()).ok())
-      return In_Italiano(s, "chiusura delle tabelle");
+      return data::InItalian(s, "chiusura delle tabelle");
   }
   Mostra_Passo(Mostra, kCaption_Elimina);
   std::vector<std::string> Tabelle;
-  if (!(s = Cat.Tables(&Tabelle)).ok()) return In_Italiano(s, "elenco delle tabelle");
+  if (!(s = Cat.Tables(&Tabelle)).ok()) return data::InItalian(s, "elenco delle tabelle");
   for (const std::string& Nome : Tabelle) {
     if (Nome == kVecchia_1 || Nome == kVecchia_2) {
-      if (!(s = Cat.DropTable(Nome)).ok()) return In_Italiano(s, "tabella " + Nome);
+      if (!(s = Cat.DropTable(Nome)).ok()) return data::InItalian(s, "tabella " + Nome);
     }
   }
   return s;
@@ -197,10 +197,10 @@ Risultato Converti_Descrizioni(const std::string& Cartella, const Didascalia& Mo
   Status s;
   {
     data::SqliteConnection Cn;
-    if (!(s = Cn.Open(Database, data::OpenMode::kExisting)).ok()) return Fallito(In_Italiano(s, Database));
+    if (!(s = Cn.Open(Database, data::OpenMode::kExisting)).ok()) return Fallito(data::InItalian(s, Database));
     data::Catalog Cat(Cn);
     std::vector<std::string> Tabelle;
-    if (!(s = Cat.Tables(&Tabelle)).ok()) return Fallito(In_Italiano(s, Database));
+    if (!(s = Cat.Tables(&Tabelle)).ok()) return Fallito(data::InItalian(s, Database));
     for (const std::string& Nome : Tabelle) {
       if (Nome == kNuova) {
         Mostra_Passo(Mostra, kCaption_Gia_Effettuata);
@@ -208,9 +208,9 @@ Risultato Converti_Descrizioni(const std::string& Cartella, const Didascalia& Mo
         return R;
       }
     }
-    if (!(s = Cn.BeginTransaction()).ok()) return Fallito(In_Italiano(s, Database));
+    if (!(s = Cn.BeginTransaction()).ok()) return Fallito(data::InItalian(s, Database));
     s = Converti(Cn, Mostra, &R.Righe_Fuori_Campo);
-    if (s.ok() && !(s = Cn.Commit()).ok()) s = In_Italiano(s, Database);
+    if (s.ok() && !(s = Cn.Commit()).ok()) s = data::InItalian(s, Database);
     if (!s.ok()) {
       if (Cn.InTransaction()) Cn.Rollback();
       return Fallito(s);
@@ -229,7 +229,7 @@ Risultato Converti_Descrizioni(const std::string& Cartella, const Didascalia& Mo
   Mostra_Passo(Mostra, kCaption_Compattamento);
   if (!(s = data::CompactDatabase(Database)).ok()) {
     R.esito = Esito::kNon_Compattato;
-    R.errore = In_Italiano(s, Database);
+    R.errore = data::InItalian(s, Database);
     const std::string Testo = "Compattazione del database non riuscita:\r\n" + Testo_Errore(R.errore) +
                               "\r\nLe descrizioni sono state convertite; il database non \xE8 stato compattato.";
     R.Messaggio += (R.Messaggio.empty() ? "" : "\r\n") + Testo;

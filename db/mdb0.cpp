@@ -93,7 +93,7 @@ bool Chiudi_MDB0() {
 
 bool Apri_MDB0(bool Ricrea) {
   auto Fallito = [](const data::Status& s) {
-    mdb::Mostra_Errore(kErrore, s, kSuffisso);
+    mdb::Mostra_Errore(kErrore, s, kSuffisso, File_MDB0);
     return false;
   };
   if (!Chiudi_MDB0()) return Fallito(data::Status::Ok());
@@ -156,7 +156,7 @@ bool Conferma_MDB0_Nuovo() {
   File_Nuovo.clear();
   const data::Status s = data::ReplaceDatabaseFile(mdb::Percorso(Nuovo), mdb::Percorso(File_MDB0));
   if (!s.ok()) {
-    mdb::Mostra_Errore(kErrore, s, kSuffisso);
+    mdb::Mostra_Errore(kErrore, s, kSuffisso, File_MDB0);
     data::DeleteDatabaseFile(mdb::Percorso(Nuovo));
     if (mdb::File_Esiste(File_MDB0)) Apri_MDB0(false);
     return false;

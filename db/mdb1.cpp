@@ -83,7 +83,7 @@ bool Chiudi_MDB1() {
 
 bool Apri_MDB1(bool Ricrea, bool Compatta) {
   auto Fallito = [](const data::Status& s) {
-    mdb::Mostra_Errore(kErrore, s, kSuffisso);
+    mdb::Mostra_Errore(kErrore, s, kSuffisso, File_MDB1);
     return false;
   };
   if (!Chiudi_MDB1()) return Fallito(data::Status::Ok());
@@ -143,7 +143,7 @@ bool Inizia_MDB1_Copia() {
         return files::copy_file(Da, A);
       })) {
     mdb::Mostra_Errore(kErrore, data::Status::Error(data::kFileError, "Cannot copy " + mdb::Percorso(File_MDB1)),
-                       kSuffisso);
+                       kSuffisso, File_MDB1);
     Apri_MDB1(false, false);
     return false;
   }
@@ -169,7 +169,7 @@ bool Conferma_MDB1_Copia(bool Senza_Annullati) {
   File_Salvato_MDB1.clear();
   const data::Status s = data::ReplaceDatabaseFile(mdb::Percorso(Copia), mdb::Percorso(File_MDB1));
   if (!s.ok()) {
-    mdb::Mostra_Errore(kErrore, s, kSuffisso);
+    mdb::Mostra_Errore(kErrore, s, kSuffisso, File_MDB1);
     data::DeleteDatabaseFile(mdb::Percorso(Copia));
     Apri_MDB1(false, false);
     return false;

@@ -113,7 +113,7 @@ bool Chiudi_MDB2() {
 
 bool Apri_MDB2(bool Ricrea, bool Compatta) {
   auto Fallito = [](const data::Status& s) {
-    mdb::Mostra_Errore(kErrore, s, kSuffisso);
+    mdb::Mostra_Errore(kErrore, s, kSuffisso, File_MDB2);
     return false;
   };
   if (!Chiudi_MDB2()) return Fallito(data::Status::Ok());

@@ -86,7 +86,7 @@ bool Chiudi_MDB3() {
 
 bool Apri_MDB3() {
   auto Fallito = [](const data::Status& s) {
-    mdb::Mostra_Errore(kErrore, s, kSuffisso);
+    mdb::Mostra_Errore(kErrore, s, kSuffisso, File_MDB3);
     return false;
   };
   if (!Chiudi_MDB3()) return Fallito(data::Status::Ok());

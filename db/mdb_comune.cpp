@@ -4,6 +4,7 @@
 
 #include "common/stato.h"
 #include "platform/data/catalog.h"
+#include "platform/data/italian_text.h"
 #include "platform/data/sqlite_connection.h"
 #include "platform/files/files.h"
 #include "platform/host/host.h"
@@ -33,12 +34,20 @@ namespace mdb {
 
 data::CompactionHook Gancio_Compattazione;
 
-void Mostra_Errore(std::string_view Prefisso, const data::Status& Errore, std::string_view Suffisso) {
+void Mostra_Errore(std::string_view Prefisso, const data::Status& Errore, std::string_view Suffisso,
+                   const std::string& File) {
   std::string Testo(Prefisso);
   Testo += '\r';
   Testo += std::to_string(Errore.number());
   Testo += '\r';
-  Testo += Errore.description();
+  Testo += data::UserText(Errore, File.empty() ? std::string() : Percorso(File));
+  // A damaged file, or one that is no database, stays so: the program makes a new, empty one
+  // where it finds none.
+  const int Primario = Errore.number() & 0xFF;
+  if (!File.empty() && (Errore.number() == data::kNotADatabase || Primario == 11 || Primario == 26)) {
+    Testo += ".\rChiudere il programma e spostare o rinominare il file: al prossimo avvio il programma ne crea "
+             "uno nuovo, vuoto";
+  }
   Testo += '\r';
   Testo += Suffisso;
   host::MsgBox(Testo, host::vbCritical | host::vbOKOnly, Titolo_Programma);

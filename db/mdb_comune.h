@@ -35,7 +35,11 @@ inline constexpr std::string_view kPassword = "tralk";
 // The critical box of the open routines: Prefisso ("Errore 015 "), CR, the error number, CR, the
 // description, CR, Suffisso ("nel trattamento di MDB0"). CR is the single character 13, as the
 // original wrote it. A failure of the closing step has no error pending: number 0, no description.
-void Mostra_Errore(std::string_view Prefisso, const data::Status& Errore, std::string_view Suffisso);
+// The description is the program's Italian text of the number (an ODBC driver's own text as it
+// came), followed by the database file `File` when one is given; for a file that is damaged or no
+// database at all it says what the user can do about it.
+void Mostra_Errore(std::string_view Prefisso, const data::Status& Errore, std::string_view Suffisso,
+                   const std::string& File = "");
 
 // The Linux path of a database file held in its stored form (a folder text may still carry "\").
 std::string Percorso(const std::string& File);

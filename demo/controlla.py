@@ -3,16 +3,20 @@
 databases of the data folder filled by the download and, with --result, the elaboration the
 headless demo ran ("Vendite per zona e agente": zones with their agents, a subtotal per zone and
 the grand total): every subtotal must equal the sum of its zone's agents and the grand total the
-sum of the subtotals, column by column, read from the work database; the picture must show the
-result's first data row whole, not covered by the header strip above it; and the data sets of the
-headless demo's first "Nuovo ( da Filtro )" must be stored whole for every system the definitions
-list.
+sum of the subtotals, column by column, read from the work database; on every row each part must
+be at most its whole (the amount sold to large retailers at most the amount); the picture must
+show the result's first data row whole, not covered by the header strip above it; and the data
+sets of the headless demo's first "Nuovo ( da Filtro )" must be stored whole for every system the
+definitions list. Given the copy of the result the demo's run on the data server left (--copy,
+before it ran the same elaboration again without the server, on the data sets it downloaded),
+the two results must hold the same rows with the same figures, and the same checks.
 A data folder without the databases or tables the login's download fills (Kyx closed before that
 download was over) is told as such. Without --result (the demo with a display, where Kyx saves
 the picture once its login is over) a missing picture is told, not an error: Kyx was closed before
 its main window was ready.
 
-Usage: controlla.py DATA_FOLDER PICTURE [--result]
+Usage: controlla.py DATA_FOLDER PICTURE [--result [CONNECTED_COPY]]
+       controlla.py --copy DATA_FOLDER CONNECTED_COPY   (keeps the result now in the work database)
        controlla.py --check DATA_FOLDER downloaded|elaborated   (exit status only, for waiting)
        controlla.py --check DATA_FOLDER filtro=KEY:CODE|prodotto=CODE|descritti|scaricati
          filtro: the user filter holds, for KEY, only the value "=" CODE (the raw code);
@@ -61,6 +65,68 @@ def rows(path, sql):
         con.close()
 
 
+# A part and its whole among the value columns: the amount sold to large retailers ("GD") is part
+# of the amount.
+PARTS = (("c008", "c006"),)
+
+
+def parts_within_wholes(table, where):
+    """Every row's part at most its whole; table rows are (c000, c001, c003, VALUE_COLUMNS...)."""
+    ok = True
+    for key, zone, agent, *values in table:
+        value = dict(zip(VALUE_COLUMNS, values))
+        for part, whole in PARTS:
+            if (value[part] or 0.0) > (value[whole] or 0.0) + 0.005:
+                print("controlla: %s, row %s (%s %s): %s %.2f is more than its whole, %s %.2f"
+                      % (where, key.strip(), zone.strip(), (agent or "").strip(), dict(VALUE_TITLES)[part],
+                         value[part], dict(VALUE_TITLES)[whole], value[whole] or 0.0), file=sys.stderr)
+                ok = False
+    return ok
+
+
+def result_rows(path):
+    """The result's rows as they are compared: every column, in row-key order, numbers to the cent."""
+    out = []
+    for row in rows(path, "SELECT * FROM DATI ORDER BY c000"):
+        out.append(tuple(round(v, 2) if isinstance(v, float) else v for v in row))
+    return out
+
+
+def same_as_connected(data, copy):
+    """The result in the work database (the run without the server) holds the rows and figures of
+    the copy of the run on the data server."""
+    if not os.path.isfile(copy):
+        print("controlla: no copy of the connected result at %s" % copy, file=sys.stderr)
+        return False
+    connected, local = result_rows(copy), result_rows("%s/KYX_3.MDB" % data)
+    table = rows(copy, "SELECT c000, c001, c003, %s FROM DATI" % ", ".join(VALUE_COLUMNS))
+    ok = parts_within_wholes(table, "connected result")
+    if connected != local:
+        print("controlla: the run without the server gave %d rows, the run on the data server %d; they differ"
+              % (len(local), len(connected)), file=sys.stderr)
+        for c, l in zip(connected, local):
+            if c != l:
+                print("controlla: first difference: connected %s, local %s" % (c, l), file=sys.stderr)
+                break
+        return False
+    print("controlla: the run without the server gave the same %d rows as the run on the data server" % len(local))
+    return ok
+
+
+def copy_result(data, copy):
+    """Keeps the result now in the work database in the file `copy` (an SQLite database)."""
+    if os.path.exists(copy):
+        os.remove(copy)
+    source = sqlite3.connect("file:%s/KYX_3.MDB?mode=ro" % data, uri=True)
+    target = sqlite3.connect(copy)
+    try:
+        source.backup(target)
+    finally:
+        target.close()
+        source.close()
+    return 0
+
+
 def check_result(data):
     table = rows("%s/KYX_3.MDB" % data, "SELECT c000, c001, %s FROM DATI" % ", ".join(VALUE_COLUMNS))
     details, subtotals, totals = {}, {}, []
@@ -91,8 +157,12 @@ def check_result(data):
             ok = False
     print("controlla: result with %d zones, %d agent rows, grand total %s"
           % (len(subtotals), sum(1 for r in table if r[0][6:7] == "2"), figures(totals[0]) if totals else "none"))
+    if not parts_within_wholes(rows("%s/KYX_3.MDB" % data, "SELECT c000, c001, c003, %s FROM DATI"
+                                     % ", ".join(VALUE_COLUMNS)), "result"):
+        ok = False
     if not ok:
-        print("controlla: the elaboration's result is incomplete or its totals do not add up", file=sys.stderr)
+        print("controlla: the elaboration's result is incomplete, its totals do not add up or a part is more than "
+              "its whole", file=sys.stderr)
     return ok
 
 
@@ -250,17 +320,23 @@ def absent(data):
 def main():
     if len(sys.argv) == 4 and sys.argv[1] == "--check":
         return 0 if ready(sys.argv[2], sys.argv[3]) else 1
-    if len(sys.argv) not in (3, 4) or (len(sys.argv) == 4 and sys.argv[3] != "--result"):
+    if len(sys.argv) == 4 and sys.argv[1] == "--copy":
+        try:
+            return copy_result(sys.argv[2], sys.argv[3])
+        except sqlite3.Error as e:
+            print("controlla: cannot copy the result of %s: %s" % (sys.argv[2], e), file=sys.stderr)
+            return 1
+    if len(sys.argv) not in (3, 4, 5) or (len(sys.argv) >= 4 and sys.argv[3] != "--result"):
         print(__doc__, file=sys.stderr)
         return 2
     try:
-        return checks(sys.argv[1], sys.argv[2], len(sys.argv) == 4)
+        return checks(sys.argv[1], sys.argv[2], len(sys.argv) >= 4, sys.argv[4] if len(sys.argv) == 5 else None)
     except sqlite3.Error as e:
         print("controlla: cannot read the databases of %s: %s" % (sys.argv[1], e), file=sys.stderr)
         return 1
 
 
-def checks(data, picture, result):
+def checks(data, picture, result, connected=None):
     lacking = absent(data)
     if lacking:
         print("controlla: nothing was downloaded into %s (no %s): Kyx was closed before its login's "
@@ -269,6 +345,8 @@ def checks(data, picture, result):
     ok = True
     if result:
         ok = check_result(data)
+        if connected is not None and not same_as_connected(data, connected):
+            ok = False
         sets = data_sets(data)
         for system, s in sorted(sets.items()):
             print("controlla: data set 1 of %s: %s" % (

@@ -99,6 +99,7 @@ DIALOG=$(window 30 "$LAYOUT_TITLE")
 
 echo "guida_x: levels dialog open; typing the year and pressing Elabora"
 click "$DIALOG" 250 64 # the parameter box "Anno di riferimento"
+xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 60 "$YEAR"
 sleep 0.3
 click "$DIALOG" 36 14  # the dialog's "Elabora" button

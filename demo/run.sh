@@ -7,8 +7,10 @@
 #                                 checks what was downloaded
 #   bash demo/run.sh --headless   under Xvfb (also when there is no display): drives Kyx with
 #                                 real X input (demo/guida_x.sh) through an elaboration, saves a
-#                                 picture of the main window with its result, quits, and checks
-#                                 what was downloaded and the result's subtotals and total
+#                                 picture of the main window with its result, runs the same
+#                                 elaboration again without the data server (demo/locale_x.sh),
+#                                 quits, and checks what was downloaded, the result's subtotals,
+#                                 total and parts, and that both runs gave the same figures
 #
 # Steps: install what is missing (.ci/install), build Kyx, Kyx_R, Kyx_ConvD and the data server,
 # generate the sample (kyx-dataserver --generate), start the server on a free loopback port,
@@ -57,7 +59,8 @@ mkdir -p "$DEMO_DIR"
 
 # 2.-4. The program folder, the code table, the sample, the data server on a free loopback port
 # (stopped whatever happens next) and the profile.
-rm -rf "$HOME_DIR" "$SHOT"
+CONNECTED_COPY=$DEMO_DIR/collegato.MDB
+rm -rf "$HOME_DIR" "$SHOT" "$CONNECTED_COPY"
 source demo/servizio.sh
 trap ferma_servizio EXIT
 prepara_servizio "$SERVER_BIN" "$PROFILE_BIN" "$DEMO_DIR" "$HOME_DIR" medium "$SEED" "Vendite (demo)"
@@ -69,7 +72,8 @@ export KYX_HOME=$HOME_DIR
 status=0
 if [ "$HEADLESS" = 1 ]; then
   echo "demo: running Kyx under Xvfb, driven by X input events"
-  bash demo/guida_x.sh "$KYX_BIN" "$HOME_DIR" "$SHOT" || status=$?
+  KYX_GUIDA_DOPO=$ROOT/demo/locale_x.sh KYX_COLLEGATO=$CONNECTED_COPY KYX_SERVER_PID=$SERVER_PID \
+    bash demo/guida_x.sh "$KYX_BIN" "$HOME_DIR" "$SHOT" || status=$?
 else
   echo "demo: running Kyx; open a layout of the structure tree, choose the levels and press"
   echo "      Elabora; close its main window (or press Uscita) to end"
@@ -85,7 +89,7 @@ fi
 
 # 6. What arrived, and the elaboration's result when the demo drove one.
 if [ "$HEADLESS" = 1 ]; then
-  python3 demo/controlla.py "$HOME_DIR/Dati" "$SHOT" --result
+  python3 demo/controlla.py "$HOME_DIR/Dati" "$SHOT" --result "$CONNECTED_COPY"
 else
   python3 demo/controlla.py "$HOME_DIR/Dati" "$SHOT"
 fi

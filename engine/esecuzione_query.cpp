@@ -25,6 +25,7 @@
 #include "engine/unione_righe.h"
 #include "platform/data/columnar_cache.h"
 #include "platform/data/columnar_query.h"
+#include "platform/data/italian_text.h"
 #include "platform/data/static_recordset.h"
 #include "platform/host/host.h"
 #include "platform/host/long_work.h"
@@ -192,7 +193,7 @@ void Esegui_Una(int16_t q, int32_t Passata, std::string Sql, bool Ultima) {
     } else if (cn) {
       // A query that the local database refuses, or whose sum its column cannot hold, says so,
       // with the reason; the run goes on with the rows it has (none of that query).
-      if (const data::Status s = Copia_Righe(*cn, Sql, voci.numero); !s.ok()) Errore_Query(q, Sql, s.description());
+      if (const data::Status s = Copia_Righe(*cn, Sql, voci.numero); !s.ok()) Errore_Query(q, Sql, data::UserText(s));
     }
   }
   // Closed while the rows came: they are not merged, and the run ends without a result.
@@ -231,7 +232,7 @@ bool Crea_Dati2(const std::string& Sql) {
 
 void Esecuzione_Fallita(int16_t q, const std::string& Sql, const data::Status& Motivo) {
   if (Risposta_Server_Fallita) return;  // one message: the run has ended already
-  Errore_Query(q, Sql, Motivo.description());
+  Errore_Query(q, Sql, data::UserText(Motivo));
   Risposta_Server_Fallita = true;
 }
 

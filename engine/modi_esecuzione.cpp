@@ -17,6 +17,7 @@
 #include "engine/stato_motore.h"
 #include "platform/data/columnar_query.h"
 #include "platform/data/connection.h"
+#include "platform/data/italian_text.h"
 #include "platform/data/odbc_connection.h"
 #include "platform/data/static_recordset.h"
 #include "platform/host/host.h"
@@ -79,7 +80,7 @@ std::vector<std::string> Valori_Chiave(const std::string& Sql, int32_t Lunghezza
   const data::Status aperto = Apri_Query(*rs, *cn, testo);
   if (!aperto.ok() || rs->FieldCount() < 1) {
     if (modo == "SQL") {
-      Errore_Query(999, testo, aperto.ok() ? "la query non ha colonne" : aperto.description());
+      Errore_Query(999, testo, aperto.ok() ? "la query non ha colonne" : data::UserText(aperto));
       Risposta_Server_Fallita = true;
     } else {
       Errore_Query(999, testo);

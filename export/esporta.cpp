@@ -32,13 +32,9 @@ bool Da_Esportare() {
   return false;
 }
 
-// The title offered as the file name, without the characters a Windows file name cannot hold.
+// The title offered as the file name.
 std::string Nome_Proposto() {
-  std::string nome = agganci_esporta::Titolo_Griglia ? agganci_esporta::Titolo_Griglia() : std::string();
-  for (char& c : nome) {
-    if (std::string_view("\\/:*?<>|").find(c) != std::string_view::npos) c = '-';
-  }
-  return nome;
+  return Nome_File_Proposto(agganci_esporta::Titolo_Griglia ? agganci_esporta::Titolo_Griglia() : std::string());
 }
 
 }  // namespace

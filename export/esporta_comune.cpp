@@ -17,6 +17,7 @@
 #include "platform/files/files.h"
 #include "platform/host/host.h"
 #include "platform/vb/vb.h"
+#include "platform/zip/shell.h"
 #include "platform/host/long_work.h"
 
 namespace kyx {
@@ -194,6 +195,20 @@ bool File_Esportazione::Chiudi() {
   }
   Stato_Esportazione("Salvataggio " + nome_ + " completato");
   return true;
+}
+
+bool Mostra_Documento(const std::string& File) {
+  std::string Errore;
+  if (zip::OpenDocument(File, &Errore)) return true;
+  const std::string Comando = zip::DocumentOpener();
+  const std::string Motivo =
+      zip::DocumentOpenerInstalled()
+          ? "il programma " + Comando + " non si avvia"
+          : "manca il programma che apre i documenti (" + Comando +
+                (Comando == "xdg-open" ? ", nel pacchetto xdg-utils" : "") + ")";
+  host::MsgBox("Il file " + File + " \xE8 stato salvato, ma non pu\xF2 essere mostrato:\r" + Motivo + ".",
+               host::vbExclamation, Titolo_Programma);
+  return false;
 }
 
 }  // namespace kyx

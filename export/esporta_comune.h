@@ -109,4 +109,9 @@ bool Senza_Fermare(const std::function<bool()>& Passo);
 // Status panel "Stato".
 void Stato_Esportazione(const std::string& Testo);
 
+// Shows the saved workbook `File` with the desktop's program for it. True when that program was
+// started; false after a box that says the file is saved but cannot be shown, and why (no
+// program that opens documents installed, or one that does not start).
+bool Mostra_Documento(const std::string& File);
+
 }  // namespace kyx

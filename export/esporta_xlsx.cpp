@@ -323,8 +323,9 @@ void Esporta_XLSX(std::string& File) {
   bool ok = zip.Open(nome) && XLSX_Parti_Fisse(zip, stili) && Scrivi_Foglio(zip, Rs, colonne, Righe_Filtro(), motivo);
   ok = ok && Senza_Fermare([&zip] { return zip.Commit(); });
   if (!ok) zip.Discard();
-  const bool fatto = Apri_Cartella_Lavoro(ok, nome, motivo);
-  Stato_Esportazione("Salvataggio " + nome + (fatto ? " completato" : " NON completato"));
+  // A workbook saved whole is told completed, also when it cannot be shown (the box says why).
+  Apri_Cartella_Lavoro(ok, nome, motivo);
+  Stato_Esportazione("Salvataggio " + nome + (ok ? " completato" : " NON completato"));
 }
 
 }  // namespace kyx

@@ -1,6 +1,7 @@
 #include "export/xlsx_zip.h"
 
 #include "common/stato.h"
+#include "export/esporta_comune.h"
 #include "platform/files/files.h"
 #include "platform/host/host.h"
 #include "platform/zip/shell.h"
@@ -8,12 +9,11 @@
 namespace kyx {
 
 bool Apri_Cartella_Lavoro(bool Scritto, const std::string& File, const std::string& Motivo) {
-  std::string Errore;
-  const bool Esito = Scritto && zip::OpenDocument(File, &Errore);
-  if (!Esito) {
+  if (!Scritto) {
     host::MsgBox("Non \xE8 possibile preparare il file\r\n" + File + (Motivo.empty() ? "" : "\r\n" + Motivo),
                  host::vbCritical, Titolo_Programma);
   }
+  const bool Esito = Scritto && Mostra_Documento(File);
   host::DoEvents();
   return Esito;
 }

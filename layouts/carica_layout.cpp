@@ -14,6 +14,7 @@
 #include "layouts/layout.h"
 #include "layouts/stato_layout.h"
 #include "platform/data/release_memory.h"
+#include "platform/data/italian_text.h"
 #include "platform/data/static_recordset.h"
 #include "platform/files/files.h"
 #include "platform/host/host.h"
@@ -172,7 +173,7 @@ bool Carica_Layout(int16_t Passo, const std::string& Nome_File, bool Aggiorna) {
     data::ReleaseMemory({});
     const data::Status s = host::LongWork::Aside([&] { return risultato->Load(percorso); });
     if (!s.ok()) {
-      Avviso(file_1, s.ToString());
+      Avviso(file_1, data::NumberAndText(s));
       return false;
     }
   }

@@ -1,7 +1,5 @@
 #include "replica/master.h"
 
-#include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstddef>
 #include <set>
@@ -9,6 +7,7 @@
 #include <utility>
 
 #include "platform/data/field.h"
+#include "platform/data/italian_text.h"
 #include "platform/data/odbc_batch.h"
 #include "platform/files/files.h"
 #include "platform/host/host.h"
@@ -43,17 +42,14 @@ std::string Sql(const std::string& Testo) {
   return vb::Replace(vb::Replace(t, "[", ""), "]", "");
 }
 
-// A failed call into the collection: a driver's diagnostic comes as "SQLSTATE [source]text".
+// A failed call into the collection: a driver's diagnostic comes as "SQLSTATE [source]text" and
+// keeps the driver's text; any other failure takes the program's Italian text of its number.
 void Annota(const data::Status& s) {
   Errore_SQL e;
   e.Numero = s.number();
-  std::string d = s.description();
-  const bool stato = d.size() > 6 && d[5] == ' ' &&
-                     std::all_of(d.begin(), d.begin() + 5, [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
-  if (stato) {
-    e.Stato_SQL = d.substr(0, 5);
-    d = d.substr(6);
-  }
+  e.Stato_SQL = data::SqlState(s);
+  const bool stato = !e.Stato_SQL.empty();
+  std::string d = stato ? s.description().substr(6) : data::UserText(s);
   while (!d.empty() && d.front() == '[' && d.find(']') != std::string::npos) {
     const auto fine = d.find(']');
     e.Provenienza += d.substr(0, fine + 1);
@@ -237,7 +233,7 @@ bool Conferma_Master() {
   Righe.Azzera();
   if (Inviate && Connessione_Master && Connessione_Master->InTransaction() && Riuscito(Connessione_Master->Commit()))
     return true;
-  if (Errori_Master.empty()) Riuscito(data::Status::Error(-1, "No transaction is open"));
+  if (Errori_Master.empty()) Riuscito(data::Status::Error(data::kNotOpen, "No transaction is open"));
   Mostra_Errori_SQL();
   return false;
 }

@@ -62,10 +62,7 @@ void Elimina_Per_Layout(const std::string& Modello) {
 bool Passo_Fallito(const std::string& Testo) {
   Sock_Svuota(1);
   Sock_Close(1);
-  Esito_Collegamento = Testo;
-  Esito_Mostrato = false;
-  Stato(Testo);
-  return false;
+  return Collegamento_Non_Riuscito(Testo);
 }
 
 // The greeting, the login request and its reply. True when the server accepted the user; the

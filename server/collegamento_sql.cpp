@@ -38,11 +38,14 @@ bool Errore_Aggiornamento(const std::string& Parte) {
 }
 
 // A master database that cannot be opened stops the login with its name and the driver's
-// reason: going on would load nothing and still report the login as successful.
+// reason: going on would load nothing and still report the login as successful. As a data server
+// that cannot be reached, it shows no box of its own: the window that asked for the connection
+// shows the reason, an unattended start leaves it in the status bar.
 bool Database_Non_Aperto(const std::string& Database) {
-  std::string Testo = "del database " + Database;
+  Chiudi_DB_SQL();
+  std::string Testo = "Errore nell'aggiornamento\rdel database " + Database;
   if (!Errore_DB_SQL.empty()) Testo += "\r" + Errore_DB_SQL;
-  return Errore_Aggiornamento(Testo);
+  return Collegamento_Non_Riuscito(Testo);
 }
 
 using immagini::Immagine;

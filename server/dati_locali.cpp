@@ -12,6 +12,7 @@
 
 #include "common/stato.h"
 #include "platform/data/decimal.h"
+#include "platform/data/italian_text.h"
 #include "platform/data/recordset.h"
 #include "common/stato_db.h"
 #include "db/mdb2.h"
@@ -39,7 +40,7 @@ std::string Adesso() { return vb::FormatDate(vb::Now(), "dd\\/mm\\/yyyy\\ \\ hh\
 void Pannello(const char* Nome, const std::string& Testo) { host::host().SetPanel(Nome, Testo); }
 
 void Errore_Database(const std::string& Azione, const data::Status& s) {
-  Messaggio_Critico("Dati locali: " + Azione + "\r" + s.ToString());
+  Messaggio_Critico("Dati locali: " + Azione + "\r" + data::NumberAndText(s));
 }
 
 // The register rows of set Numero, in index order: (system, FILTRO_SQL).

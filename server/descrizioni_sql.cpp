@@ -9,6 +9,7 @@
 #include "common/stato_db.h"
 #include "db/mdb1.h"
 #include "platform/data/forward_recordset.h"
+#include "platform/data/italian_text.h"
 #include "platform/host/host.h"
 #include "platform/host/long_work.h"
 #include "platform/host/read_ahead.h"
@@ -84,7 +85,7 @@ bool Aggiorna_Descrizioni_SQL(const std::string& Pannello) {
                            Da + "'");
   if (!s.ok()) {
     Descrizioni_SQL_Database_Perso = Collegamento_Perso();
-    return Errore_Descrizioni(s.description());
+    return Errore_Descrizioni(data::UserText(s));
   }
 
   // The rows go into a copy of the descriptions database, put in place only when every row is
@@ -166,7 +167,7 @@ bool Aggiorna_Descrizioni_SQL(const std::string& Pannello) {
   Mostra_Conteggio(Pannello, Righe);
   if (!Completo) {
     Annulla_MDB1_Copia();
-    return Lettura.ok() ? false : Errore_Descrizioni(Lettura.description());
+    return Lettura.ok() ? false : Errore_Descrizioni(data::UserText(Lettura));
   }
   if (!Conferma_MDB1_Copia(Annullati_Tolti)) return false;
   Avvisa_Codici_Troppo_Lunghi();

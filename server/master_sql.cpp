@@ -7,6 +7,7 @@
 #include "common/stato_db.h"
 #include "db/mdb_comune.h"
 #include "platform/data/odbc_connection.h"
+#include "platform/data/italian_text.h"
 #include "platform/data/static_recordset.h"
 #include "platform/files/files.h"
 #include "platform/text/cp1252.h"
@@ -31,7 +32,7 @@ bool Apri_DB_SQL(const std::string& Database) {
   auto Cn = std::make_unique<data::OdbcConnection>();
   const data::Status s = Cn->Open(Destinazione, 10);
   if (!s.ok()) {
-    Errore_DB_SQL = s.description();
+    Errore_DB_SQL = data::UserText(s);
     return false;
   }
   Cn_SQL = std::move(Cn);

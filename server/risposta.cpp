@@ -63,6 +63,13 @@ void Collegamento_Perso(const std::string& Errore, bool In_Finestra) {
   Messaggio_Critico(Testo);
 }
 
+bool Collegamento_Non_Riuscito(const std::string& Testo) {
+  Esito_Collegamento = Testo_Una_Riga(Testo);
+  Esito_Mostrato = false;
+  host::host().SetPanel("Stato", Esito_Collegamento);
+  return false;
+}
+
 void Risposta_Rifiutata(const std::string& Errore, const std::string& Motivo) {
   ++Errori_Risposta;
   std::string Testo = Errore.empty() ? std::string() : Errore + "\r\r";

@@ -72,5 +72,11 @@ void Download_Rifiutato(const std::string& Motivo);
 extern std::string Esito_Collegamento;
 extern bool Esito_Mostrato;
 
+// A login that stops where the login itself shows no box (a server or database that cannot be
+// reached, a reply that does not come): `Testo` on one line (Testo_Una_Riga) becomes
+// Esito_Collegamento, which the window that asked for the connection shows in a box and an
+// unattended start leaves in the status bar only, and the "Stato" panel shows it now. False.
+bool Collegamento_Non_Riuscito(const std::string& Testo);
+
 
 }  // namespace kyx

@@ -7,6 +7,7 @@
 #include "engine/ricalcola_colonne.h"
 #include "engine/stato_motore.h"
 #include "platform/data/static_recordset.h"
+#include "platform/data/italian_text.h"
 #include "platform/host/host.h"
 #include "platform/ui/units.h"
 #include "platform/ui/vb_events.h"
@@ -168,7 +169,7 @@ void FrmMenuColonna2::Filtra(const std::string& Nome_Campo, bool Testo, const Ca
   }
   const data::Status st = rs->SetFilter(Criterio_Filtro(Nome_Campo, Testo, Caselle));
   if (!st.ok()) {
-    Avviso(st.description(), host::vbExclamation);
+    Avviso(data::UserText(st), host::vbExclamation);
     return;
   }
   Numero_Record = static_cast<int32_t>(rs->RecordCount());

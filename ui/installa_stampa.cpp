@@ -6,6 +6,7 @@
 #include "platform/host/host.h"
 #include "common/stato.h"
 #include "common/impostazioni.h"
+#include "common/utilita.h"
 #include "platform/vb/vb.h"
 #include "platform/files/files.h"
 #include "platform/host/common_dialogs.h"
@@ -42,12 +43,14 @@ void Installa_Stampa() {
     if (FrmBase* f = frmBase.peek()) f->Toolbar1->Buttons("Stampa").SetToolTipText(Testo);
   };
   agganci_base::Stampa_Documento = [] { Stampa_Documento(); };
-  // The PDF printer asks for its file the way the exports ask for theirs.
+  // The PDF printer asks for its file the way the exports ask for theirs, proposing the title of
+  // what is printed.
   gdi::AskPdfFile() = [](std::string& File) {
     host::SaveDialog d;
     d.DialogTitle = "";
     d.InitDir = Valore_Cartella(Cartella_Esportazione);
-    d.FileName = "Stampa.pdf";
+    d.FileName = Nome_File_Proposto(agganci_stampa::Titolo_Griglia ? agganci_stampa::Titolo_Griglia() : std::string());
+    if (d.FileName.empty()) d.FileName = "Stampa.pdf";
     d.Filter = "Documenti PDF (*.pdf)|*.pdf";
     d.FilterIndex = 1;
     d.DefaultExt = ".PDF";

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/host/host.h"
+#include "platform/ui/form_loop.h"
 
 namespace kyx::convd {
 
@@ -82,6 +83,14 @@ void FrmBase::Mostra_Esito() {
   // Enter and Esc close the window as the button does.
   DefaultAction = [this] { Unload(); };
   CancelAction = [this] { Unload(); };
+}
+
+int Esegui_Programma(QApplication& app) {
+  // The outcome outlives the window, which goes when it is closed.
+  const Esito Esito_Conversione = frmBase->Ultimo.esito;
+  const int Stato = ui::run_while_forms_loaded(app);
+  if (Stato != 0) return Stato;
+  return Esito_Conversione == Esito::kFallito ? 1 : 0;
 }
 
 }  // namespace kyx::convd

@@ -5,6 +5,8 @@
 // program ends when the user closes it.
 #include <string>
 
+#include <QApplication>
+
 #include "convd/conversione.h"
 #include "platform/ui/form_instance.h"
 #include "platform/ui/ky_form.h"
@@ -33,5 +35,10 @@ class FrmBase : public ui::KyForm {
 };
 
 inline ui::FormInstance<FrmBase> frmBase;
+
+// The program: loads the window (which converts the current folder), keeps the window's events
+// until it is closed, and gives the program's exit status: 0 when the database is converted (or
+// was already), 1 when the conversion failed, so that a script that runs the program knows.
+int Esegui_Programma(QApplication& app);
 
 }  // namespace kyx::convd

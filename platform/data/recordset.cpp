@@ -12,7 +12,8 @@ const Value kNull;
 
 Status FieldTooSmall(const FieldInfo& f) {
   return Status::Error(kFieldTooSmall,
-                       "The field is too small to accept the amount of data you attempted to add (" + f.name + ")");
+                       "The field is too small to accept the amount of data you attempted to add (" + f.name + ")",
+                       f.name);
 }
 }  // namespace
 
@@ -116,7 +117,7 @@ Status Recordset::Set(int ordinal, const Value& value) {
     const int64_t i = value.integer();
     const int64_t lo = f.type == FieldType::Int16 ? -32768 : -2147483648LL;
     const int64_t hi = f.type == FieldType::Int16 ? 32767 : 2147483647LL;
-    if (i < lo || i > hi) return Status::Error(kNumericOverflow, "Numeric field overflow (" + f.name + ")");
+    if (i < lo || i > hi) return Status::Error(kNumericOverflow, "Numeric field overflow (" + f.name + ")", f.name);
     BeginEdit(ordinal);
     row_[ordinal].AssignInteger(i);
     return Status::Ok();
@@ -168,11 +169,11 @@ Status Recordset::Coerce(const FieldInfo& f, const Value& value, bool check_size
       if (value.kind() == Value::Kind::Text && !ParseNumber(value.text(), &n))
         return Status::Error(kTypeMismatch, "Data type mismatch: \"" + value.text() + "\" for " + f.name);
       if (n.kind() == Value::Kind::Double && !(std::fabs(n.real()) < 9.2e18))
-        return Status::Error(kNumericOverflow, "Numeric field overflow (" + f.name + ")");
+        return Status::Error(kNumericOverflow, "Numeric field overflow (" + f.name + ")", f.name);
       int64_t i = n.AsInteger();
       int64_t lo = f.type == FieldType::Int16 ? -32768 : -2147483648LL;
       int64_t hi = f.type == FieldType::Int16 ? 32767 : 2147483647LL;
-      if (i < lo || i > hi) return Status::Error(kNumericOverflow, "Numeric field overflow (" + f.name + ")");
+      if (i < lo || i > hi) return Status::Error(kNumericOverflow, "Numeric field overflow (" + f.name + ")", f.name);
       *out = Value(i);
       return Status::Ok();
     }
@@ -189,7 +190,7 @@ Status Recordset::Coerce(const FieldInfo& f, const Value& value, bool check_size
         case DecimalConversion::Ok: *out = Value::Decimal(t); return Status::Ok();
         case DecimalConversion::NotANumber:
           return Status::Error(kTypeMismatch, "Data type mismatch: \"" + value.AsText() + "\" for " + f.name);
-        case DecimalConversion::Overflow: return Status::Error(kNumericOverflow, "Numeric field overflow (" + f.name + ")");
+        case DecimalConversion::Overflow: return Status::Error(kNumericOverflow, "Numeric field overflow (" + f.name + ")", f.name);
       }
       return Status::Ok();
     }

@@ -20,9 +20,9 @@ Status SqliteError(sqlite3* db, int rc) {
       std::string name = message.substr(at + marker.size());
       if (name.rfind("size:", 0) == 0)
         return Status::Error(kFieldTooSmall, "The field is too small to accept the amount of data you attempted "
-                                             "to add (" + name.substr(5) + ")");
+                                             "to add (" + name.substr(5) + ")", name.substr(5));
       if (name.rfind("range:", 0) == 0)
-        return Status::Error(kNumericOverflow, "Numeric field overflow (" + name.substr(6) + ")");
+        return Status::Error(kNumericOverflow, "Numeric field overflow (" + name.substr(6) + ")", name.substr(6));
     }
   }
   return Status::Error(extended ? extended : rc, message);

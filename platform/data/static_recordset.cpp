@@ -372,7 +372,7 @@ Status StaticRecordset::SetFieldOf(int64_t bookmark, int ordinal, const Value& v
   if (value.kind() == Value::Kind::Text && (f.type == FieldType::Text || f.type == FieldType::LongText)) {
     // A text into a text field, as Set takes it: checked, then stored as it is.
     if (f.type == FieldType::Text && static_cast<int>(value.text().size()) > f.size)
-      return Status::Error(kFieldTooSmall, "The value is too large for the field " + f.name);
+      return Status::Error(kFieldTooSmall, "The value is too large for the field " + f.name, f.name);
     store_.Replace(static_cast<size_t>(bookmark), static_cast<size_t>(ordinal), value);
     return Status::Ok();
   }

@@ -38,6 +38,13 @@ class Status {
     s.description_ = std::move(description);
     return s;
   }
+  // The same, naming what the failure is about (a field, a column): a name, in no language, that a
+  // description in another language can carry too (italian_text.h).
+  static Status Error(int number, std::string description, std::string subject) {
+    Status s = Error(number, std::move(description));
+    s.subject_ = std::move(subject);
+    return s;
+  }
 
   bool ok() const { return number_ == 0; }
   explicit operator bool() const { return ok(); }
@@ -45,12 +52,15 @@ class Status {
   int number() const { return number_; }
   // The error description in Windows-1252 ("" on success).
   const std::string& description() const { return description_; }
+  // What the failure is about, when the layer knows it ("" otherwise).
+  const std::string& subject() const { return subject_; }
   // "number - description", for logs and test failures.
   std::string ToString() const;
 
  private:
   int number_ = 0;
   std::string description_;
+  std::string subject_;
 };
 
 }  // namespace kyx::data

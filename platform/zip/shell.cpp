@@ -97,9 +97,35 @@ int ArchiveItemCount(std::string_view archive) {
   return static_cast<int>(top.size());
 }
 
-bool OpenDocument(std::string_view path, std::string* error) {
+std::string DocumentOpener() {
   const char* custom = std::getenv("KYX_OPEN_COMMAND");
-  const std::string command = custom && *custom ? custom : "xdg-open";
+  return custom && *custom ? custom : "xdg-open";
+}
+
+bool DocumentOpenerInstalled() {
+  const std::string command = DocumentOpener();
+  const auto runnable = [](const fs::path& p) {
+    std::error_code e;
+    return fs::is_regular_file(p, e) && ::access(p.c_str(), X_OK) == 0;
+  };
+  if (command.find('/') != std::string::npos) return runnable(fs::path(command));
+  const char* path = std::getenv("PATH");
+  const std::string folders = path ? path : "";
+  for (std::size_t from = 0; from <= folders.size();) {
+    std::size_t to = folders.find(':', from);
+    if (to == std::string::npos) to = folders.size();
+    // An empty entry is the current folder, as the shell takes it.
+    const std::string folder = to > from ? folders.substr(from, to - from) : ".";
+    if (runnable(fs::path(folder) / command)) return true;
+    from = to + 1;
+  }
+  return false;
+}
+
+bool OpenDocument(std::string_view path, std::string* error) {
+  const std::string command = DocumentOpener();
+  // Started through a shell in the background, a command that is not there would fail unseen.
+  if (!DocumentOpenerInstalled()) return Fail(error, "The command " + command + " that opens documents is not installed");
   const std::string file = Native(path).string();
   // A shell started without a copy of the program's memory (a fork of a program holding hundreds
   // of megabytes stalls it while its page tables are copied) puts the command in the background,
@@ -111,7 +137,7 @@ bool OpenDocument(std::string_view path, std::string* error) {
   posix_spawn_file_actions_addopen(&azioni, 1, "/dev/null", O_WRONLY, 0);
   posix_spawnattr_init(&attributi);
   posix_spawnattr_setflags(&attributi, POSIX_SPAWN_SETSID);
-  // A command that is not there ends the shell quietly, as a failed start did before.
+  // A command removed since the check above ends the shell quietly.
   std::string sh = "sh", c = "-c", script = "command -v \"$0\" >/dev/null 2>&1 && \"$0\" \"$1\" &";
   std::string comando = command, documento = file;
   char* argv[] = {sh.data(), c.data(), script.data(), comando.data(), documento.data(), nullptr};

@@ -24,10 +24,18 @@ int FolderItemCount(std::string_view folder);
 // counts as one item however many entries it holds); -1 when it cannot be read.
 int ArchiveItemCount(std::string_view archive);
 
-// Opens a document with its default application, as a double click would (ShellExecute "open").
-// The command is "xdg-open", or the one named by the environment variable KYX_OPEN_COMMAND; it is
-// started in the background and not waited for: the shell that starts it is reaped on a thread of
-// its own. False when it cannot be started.
+// The command that opens documents: the one named by the environment variable KYX_OPEN_COMMAND,
+// else "xdg-open".
+std::string DocumentOpener();
+
+// Whether the command that opens documents is there: a name found as an executable file in a
+// folder of PATH, or a path to an executable file.
+bool DocumentOpenerInstalled();
+
+// Opens a document with its default application, as a double click would (ShellExecute "open"),
+// through DocumentOpener(); it is started in the background and not waited for: the shell that
+// starts it is reaped on a thread of its own. False when the command is not installed or cannot
+// be started.
 bool OpenDocument(std::string_view path, std::string* error);
 
 }  // namespace kyx::zip

@@ -224,7 +224,7 @@ TEST_F(Conversione, FailuresAreToldInItalianWithTheirNumberAndWhereTheyHappened)
          Crea_Vecchio();
          Righe_10F({{"' '", "1", "'A1'", "2", lunga}});
        },
-       "3163 - Il campo \xE8 troppo piccolo per il valore: KYX_DS_20F da KYX_DS_10F, chiave 1, codice \"A1\""},
+       "3163 - Il campo \xE8 troppo piccolo per il valore (S_DS_D_02): KYX_DS_20F da KYX_DS_10F, chiave 1, codice \"A1\""},
       {"key not a number",
        [this] {
          Crea_Vecchio();

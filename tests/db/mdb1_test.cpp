@@ -123,15 +123,23 @@ TEST_F(Mdb1, RowsMarkedAAreLookedForOnlyWhenTheFileMayHoldSome) {
   }
 }
 
+// The box speaks the program's language: the number, the Italian text with the file, what the user
+// can do about it, and the database it was about. Done so, the next opening makes a new file.
 TEST_F(Mdb1, FileThatIsNotADatabaseIsReportedAndLeftAlone) {
   dir.write("Dati/KYX_1.MDB", std::string(4096, '\0'));
   for (bool compatta : {false, true}) {
     host.expect(Errore("Errore 017 ", data::kNotADatabase));
     EXPECT_FALSE(Apri_MDB1(false, compatta));
     EXPECT_FALSE(Rs_Descrizioni);
+    EXPECT_EQ(host.shown().back().text,
+              "Errore 017 \r3343\rIl file non \xE8 un database in un formato riconosciuto: " + Mdb(1) +
+                  ".\rChiudere il programma e spostare o rinominare il file: al prossimo avvio il programma ne crea "
+                  "uno nuovo, vuoto\rnel trattamento di MDB1");
   }
   EXPECT_EQ(dir.read("Dati/KYX_1.MDB"), std::string(4096, '\0'));
-  EXPECT_EQ(host.shown().back().text.substr(host.shown().back().text.rfind('\r')), "\rnel trattamento di MDB1");
+  ASSERT_TRUE(files::rename_file(Mdb(1), Dati("KYX_1.VECCHIO")));
+  EXPECT_TRUE(Apri_MDB1(false, false));
+  EXPECT_EQ(Sql(Mdb(1), "SELECT count(*) FROM KYX_DS_20F"), (Rows{{"0"}}));
 }
 
 }  // namespace

@@ -141,7 +141,8 @@ TEST_F(Decimali, ARowCountHoldsWholeRowsOnEveryRowKind) {
 }
 
 // A group whose sum a value column cannot hold: the query fails with its message and its reason,
-// as SQLite fails a sum beyond 64 bits ("integer overflow"), and none of its rows is merged.
+// as SQLite fails a sum beyond 64 bits ("integer overflow", told in the program's words), and none
+// of its rows is merged.
 TEST_F(Decimali, AGroupSumTheColumnCannotHoldFailsTheQuery) {
   Elementi({{.col = 1, .calc = "#L1(001)"}, {.col = 2, .calc = "#+V001#", .tot = "T"}});
   Dato("SUD", "A03", "P1", 7);
@@ -150,8 +151,8 @@ TEST_F(Decimali, AGroupSumTheColumnCannotHoldFailsTheQuery) {
     int righe;          // rows of the largest amount in area NORD
     const char* motivo; // the reason told after the query
   };
-  const Caso casi[] = {{"beyond 64 bits of thousandths", 100, "integer overflow"},
-                       {"beyond 17 digits", 2, "Numeric field overflow"}};
+  const Caso casi[] = {{"beyond 64 bits of thousandths", 100, "Somma fuori dai limiti di un intero di 64 bit"},
+                       {"beyond 17 digits", 2, "Valore numerico fuori dai limiti del campo"}};
   for (const Caso& c : casi) {
     SCOPED_TRACE(c.nome);
     ASSERT_TRUE(Sql(Mdb(2), "DELETE FROM KYX_D0_00F_SI1 WHERE K_001 = 'NORD'").empty());
@@ -217,7 +218,7 @@ TEST_F(Decimali, ATotalTheColumnCannotHoldEndsTheRun) {
       EXPECT_TRUE(Risposta_Server_Fallita);
       EXPECT_EQ(salvate, 0) << "nothing goes into the history";
       ASSERT_EQ(host.shown().size(), prima + 1) << "one message";
-      EXPECT_NE(host.shown().back().text.find("Numeric field overflow"), std::string::npos) << host.shown().back().text;
+      EXPECT_NE(host.shown().back().text.find("Valore numerico fuori dai limiti del campo"), std::string::npos) << host.shown().back().text;
       EXPECT_EQ(host.shown().back().style, 16) << "critical icon";
     });
   }
@@ -344,7 +345,7 @@ TEST_F(Decimali, ADerivedValueTheColumnCannotHoldEndsTheRun) {
           EXPECT_FALSE(Rs_Griglia) << "nothing of the run is shown; its cells: "
                                    << testing::PrintToString(Colonna_Griglia(c.colonna));
           ASSERT_EQ(host.shown().size(), prima + 1) << "one message";
-          EXPECT_NE(host.shown().back().text.find("Numeric field overflow (c00" + std::to_string(c.colonna) + ")"),
+          EXPECT_NE(host.shown().back().text.find("Valore numerico fuori dai limiti del campo (c00" + std::to_string(c.colonna) + ")"),
                     std::string::npos)
               << host.shown().back().text;
           EXPECT_EQ(host.shown().back().style, 16) << "critical icon";
@@ -383,7 +384,7 @@ TEST_F(Decimali, ARunningSumPastItsColumnAfterASortIsToldEveryTime) {
     Ricalcola_Colonne(modo);
     EXPECT_EQ(host.shown().size(), prima + 1) << "one message";
     if (host.shown().size() == prima + 1) {
-      EXPECT_NE(host.shown().back().text.find("Numeric field overflow (c003)"), std::string::npos)
+      EXPECT_NE(host.shown().back().text.find("Valore numerico fuori dai limiti del campo (c003)"), std::string::npos)
           << host.shown().back().text;
     }
     std::vector<std::string> ordine = Colonna_Griglia(1), somme = Colonna_Griglia(3);

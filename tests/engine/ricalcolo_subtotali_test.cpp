@@ -120,7 +120,7 @@ TEST_F(Ricalcolo, ReSummedCellsAreExactDecimalsAndOneBeyondTheirDigitsEndsTheRun
 
   // 60,000,000,000,000 twice under NORD.
   ASSERT_TRUE(Sql(Mdb(3), "UPDATE DATI SET c002 = 60000000000000000 WHERE c000 IN ('00000122002', '00000222002')").empty());
-  host.expect("Errore 027 - Richiesta_ESEGUI\r000\rSELECT k_001,sum(V_001_01) FROM KYX_D0_00F\rNumeric field overflow");
+  host.expect("Errore 027 - Richiesta_ESEGUI\r000\rSELECT k_001,sum(V_001_01) FROM KYX_D0_00F\rValore numerico fuori dai limiti del campo");
   Ricalcola_Subtotali();
   EXPECT_TRUE(Risposta_Server_Fallita) << "the run ends without a result";
   EXPECT_EQ(host.pending(), 0u);

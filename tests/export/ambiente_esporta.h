@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ class AmbienteEsporta : public Motore {
  protected:
   void SetUp() override {
     Motore::SetUp();
+    // A finished workbook is "shown" by a command that does nothing: no test opens a program of
+    // the desktop, and none depends on whether the machine has one (a test sets its own).
+    setenv("KYX_OPEN_COMMAND", "true", 1);
     agganci_esporta::reset();
     agganci_esporta::Titolo_Griglia = [this] { return titolo; };
     agganci_esporta::Colore_Griglia = [] { return 0x00FF80; };  // &H00FF80: green 255, red 128
@@ -42,6 +46,7 @@ class AmbienteEsporta : public Motore {
   }
   void TearDown() override {
     agganci_esporta::reset();
+    unsetenv("KYX_OPEN_COMMAND");
     Motore::TearDown();
   }
 

@@ -334,3 +334,23 @@ TEST_F(ReplicaSql, NoFlaggedEntryTouchesNothingAndAMissingTableStopsTheRun) {
 
 }  // namespace
 }  // namespace kyx
+
+namespace kyx {
+namespace {
+
+// A failure of the data layer's own, with no driver behind it (here a commit with no connection
+// open), is told in the program's language, as the main program and the conversion program tell
+// it; a driver's diagnostic keeps the driver's text (the tests above).
+TEST(ErroriMaster, AFailureOfTheLayerItselfIsToldInItalian) {
+  host::ScriptedHost host;
+  master::reset();
+  host.expect("Errore Numero  : 3704\r  Descrizione  : Operazione non consentita su una connessione o una tabella "
+              "chiusa\r  Provenienza  : \r  Stato SQL    : \r");
+  EXPECT_FALSE(Conferma_Master());
+  EXPECT_EQ(host.pending(), 0u);
+  ASSERT_EQ(host.shown().size(), 1u);
+  EXPECT_EQ(host.shown()[0].title, "Q-KRE Replica      ERRORE");
+}
+
+}  // namespace
+}  // namespace kyx

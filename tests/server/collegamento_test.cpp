@@ -365,19 +365,21 @@ TEST_F(CollegamentoTest, MissingCodeTableRefusesToConnect) {
   EXPECT_FALSE(files::file_exists(dir.file("KYX.Tbl")));
 }
 
+// A driver that is not installed: the connection fails at once, with the driver manager's reason,
+// and nothing of the earlier login is touched. As a data server that cannot be reached, the login
+// shows no box of its own: the reason, on one line, is left for the window that asked for it.
 TEST_F(CollegamentoTest, SqlProfileWhoseDatabaseCannotBeOpenedSaysWhyAndFails) {
   const std::string definizioni = (Primo_Accesso(), dir.read("Dati/KYX_0.MDB"));
   DataBase_SQL = "KYXMASTER";
-  // A driver that is not installed: the connection fails at once, with the driver manager's
-  // reason, and nothing of the earlier login is touched.
   setenv("KYX_ODBC_DRIVER", "Kyx driver assente", 1);
-  host.expect("Errore nell'aggiornamento\rdel database KYXMASTER\r");
   int32_t hWnd = 0;
   EXPECT_FALSE(Collegamento_Server(hWnd));
   unsetenv("KYX_ODBC_DRIVER");
-  EXPECT_EQ(host.pending(), 0u);
-  ASSERT_EQ(host.shown().size(), 1u);
-  EXPECT_GT(host.shown()[0].text.size(), std::string("Errore nell'aggiornamento\rdel database KYXMASTER\r").size());
+  EXPECT_TRUE(host.shown().empty()) << host.shown().front().text;
+  const std::string inizio = "Errore nell'aggiornamento del database KYXMASTER ";
+  EXPECT_EQ(Esito_Collegamento.rfind(inizio, 0), 0u) << Esito_Collegamento;
+  EXPECT_GT(Esito_Collegamento.size(), inizio.size());
+  EXPECT_FALSE(Esito_Mostrato);
   EXPECT_EQ(dir.read("Dati/KYX_0.MDB"), definizioni);
 }
 

@@ -191,17 +191,20 @@ TEST_F(DatiLocaliTest, TheDownloadRewritesTheDatabaseOnlyWhenItHasSpaceToGiveBac
     riscritture = 0;
     ASSERT_TRUE(Apri_MDB2(true, false));
     const auto inode = Inode();
+    // Set 1 whole, set 2 one year of it: the refresh of set 1 then frees a good part of the file
+    // (a third of it would be the threshold's edge, where the small sample's rows may fall).
     Nuovo(1);
-    Nuovo(2);
+    Nuovo(2, "where (k_001 in('2024')) ");
     EXPECT_EQ(riscritture, 0);
     EXPECT_EQ(Inode(), inode);
-    const std::string prima = Impronta("VENDITE", 1);
+    const std::string prima = Impronta("VENDITE", 1), anno = Impronta("VENDITE", 2);
+    ASSERT_NE(prima, anno);
 
     Menu_Dati m;
     m.Elemento_Carica = 1;
     Carica_Dati_Locali(m);
     EXPECT_EQ(Impronta("VENDITE", 1), prima);
-    EXPECT_EQ(Impronta("VENDITE", 2), prima);
+    EXPECT_EQ(Impronta("VENDITE", 2), anno);
     if (acceso) {
       EXPECT_GE(riscritture, 1);
       EXPECT_EQ(Pagine_Libere(), 0);

@@ -60,11 +60,17 @@ std::string KeyCode(const std::string& title, const Fact& f, const detail::Codes
   return Digits(random.Below(top), std::min(length, 9));
 }
 
+// The figures of one data-set slot of a row: pieces, and amount and cost in cents.
+struct Figures {
+  int64_t quantity = 0, amount = 0, cost = 0;
+};
+
 }  // namespace
 
 struct DataSetRows::State {
   detail::Codes codes;
   detail::Random random;
+  std::vector<Figures> figures;  // the current row's, one per slot
   int64_t first_day = 0;
   int64_t days = 0;
   State(const GeneratorOptions& options, uint64_t seed) : random(seed ^ 0x5DA7A5E7ull) {
@@ -121,8 +127,26 @@ bool DataSetRows::Next(std::vector<data::Value>* row) {
     if (k.length > 0) code.resize(static_cast<std::size_t>(k.length), ' ');
     row->emplace_back(std::move(code));
   }
+  // The figures of each data-set slot: a whole quantity, its amount at the product's price less
+  // the row's discount, and its cost, a share of the amount set by the product line. Value 1 is
+  // the quantity, value 3 the cost, any other the amount (the sample's order of its values).
+  const int64_t discount = r.Below(16);
+  const int cost_percent = c.line_cost_percent[static_cast<std::size_t>(f.product->line)];
+  int slots = 0;
+  for (const auto& v : shape_.values) slots = std::max(slots, v.slots);
+  std::vector<Figures>& figures = state_->figures;
+  figures.resize(static_cast<std::size_t>(std::max(slots, 0)));
+  for (Figures& x : figures) {
+    x.quantity = 1 + r.Below(30);
+    x.amount = (x.quantity * f.product->price * (100 - discount) + 50) / 100;
+    x.cost = (x.amount * (cost_percent - 3 + r.Below(7)) + 50) / 100;
+  }
   for (const auto& v : shape_.values)
-    for (int s = 1; s <= v.slots; ++s) row->emplace_back(static_cast<double>(r.Below(1000000)) / 100.0);
+    for (int s = 1; s <= v.slots; ++s) {
+      const Figures& x = figures[static_cast<std::size_t>(s - 1)];
+      row->emplace_back(v.idx == 1 ? static_cast<double>(x.quantity)
+                                   : static_cast<double>(v.idx == 3 ? x.cost : x.amount) / 100.0);
+    }
   return true;
 }
 

@@ -8,7 +8,9 @@
 // Columns, as the local value table has them: "K_" & key (3 digits) for every key of kind K, A or
 // D, then "V_" & value (3 digits) & "_" & data-set slot (2 digits) for every slot of every value.
 // Key codes follow the sample's codes (periods, zones, agents, customers, products, lines,
-// categories); values are amounts in hundredths.
+// categories). Values hold together as a business's would: value 1 a whole quantity, value 3 the
+// cost of the goods (a share of the amount, 52 to 77 percent), every other value the amount
+// (quantity times the product's price less a discount of up to 15 percent), in cents.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -57,11 +57,20 @@ const KeyRow kOrderKeys[] = {
 // Sales key -> orders key, for the keys both systems know.
 const std::pair<int, int> kSharedKeys[] = {{1, 1}, {2, 2}, {9, 3}, {10, 4}, {8, 5}, {3, 6}, {4, 9}};
 
-char Sub(int n) { return static_cast<char>('0' + n); }
-
 std::string Order(int n) {
   std::string s = std::to_string(n * 10);
   return std::string(5 - std::min<std::size_t>(5, s.size()), '0') + s;
+}
+
+// The titles of a key's descriptions after the first (the codes list heads its column of
+// description n + 1 with the key's title n, and the element card labels it so), for the keys
+// whose codes have more than one description (WriteDescriptions); no title, no column.
+std::vector<std::string> DescriptionTitles(const std::string& key) {
+  if (key == "Zona") return {"Area"};
+  if (key == "Agente") return {"Zona"};
+  if (key == "Cliente") return {"Indirizzo", "Localit\xE0", "Provincia", "Categoria"};
+  if (key == "Prodotto") return {"Linea", "Unit\xE0 di misura"};
+  return {};
 }
 
 Status AddKeys(Store& store, const std::string& system, const KeyRow* rows, std::size_t count) {
@@ -72,9 +81,8 @@ Status AddKeys(Store& store, const std::string& system, const KeyRow* rows, std:
     k.length = s.length;
     k.title = s.title;
     k.totals = {"S", "S", " ", " "};
-    k.titles[0] = s.title;
-    k.titles[1] = std::string("Descrizione ") + s.title;
-    for (int t = 2; t < 12; ++t) k.titles[t] = std::string("Campo ") + Sub(t / 10) + Sub(t % 10);
+    const std::vector<std::string> titles = DescriptionTitles(s.title);
+    for (std::size_t t = 0; t < titles.size() && t < k.titles.size(); ++t) k.titles[t] = titles[t];
     k.areas = {s.area1, s.area2, "", "", ""};
     k.order = Order(s.idx);
     k.description_key = s.description_key;
@@ -154,7 +162,8 @@ Status AddSalesLayouts(Store& store) {
   const std::string sys = sample::kSales;
   // 1: two "L" row levels with subtotals, value columns with totals, a share formula, a filtered
   //    column, the costs in a column of their own; drill rows to layouts 4 and 3. Each value
-  //    column holds what its title says.
+  //    column holds what its title says: the filtered column is the part of the amount sold to
+  //    large retailers ("GD"), in the same year as the whole, so never more than the amount.
   LayoutDef l1 = Layout(1, "Vendite per zona e agente");
   l1.parameters[0] = "Anno di riferimento";
   l1.parameter_keys[0] = 1;
@@ -171,24 +180,28 @@ Status AddSalesLayouts(Store& store) {
   };
   e1[0].sn_tot = "S";
   e1[2].sn_tot = "S";
-  e1[8].filters = {ElementFilter{1, 12, " ", "=", "GD", " "}, ElementFilter{2, 1, " ", "R", "2023;2024", "E"}};
+  e1[8].filters = {ElementFilter{1, 12, " ", "=", "GD", " "}};
   Status s = AddLayoutWith(store, sys, l1, e1, Status::Ok());
   s = s ? store.AddDrill(sys, 1, 1, Drill(7, 1, 4, 9, "Clienti della zona")) : s;
   s = s ? store.AddDrill(sys, 1, 2, Drill(8, 1, 3, 10, "Prodotti dell'agente")) : s;
 
-  // 2: a level chosen in the dialog, a cross-tab of amounts by month, a count of products.
+  // 2: a level chosen in the dialog, a cross-tab of amounts by month, a count of products, both
+  //    for the months from the first parameter to the second (months written as 202401): the
+  //    range of each element's filter holds the parameters' placeholders.
   LayoutDef l2 = Layout(2, "Vendite per cliente e mese");
   l2.parameters[0] = "Mese iniziale";
   l2.parameter_keys[0] = 2;
   l2.parameters[1] = "Mese finale";
   l2.parameter_keys[1] = 2;
-  const std::vector<ElementDef> e2 = {
+  std::vector<ElementDef> e2 = {
       Element(1, 1, 1, "#L1(?\?\?)", "Livello"),
       Element(2, 1, 2, "#L1<01>", "Descrizione"),
       // One column per month, each titled with its month.
       Element(3, 1, 3, "#C1(002)#+V002#", "Importo #C1C", "###,###,##0"),
       Element(4, 1, 4, "#NR(010)", "Prodotti", "#,##0"),
   };
+  e2[2].filters = {ElementFilter{1, 2, " ", "R", "#X1;#X2", " "}};
+  e2[3].filters = e2[2].filters;
   s = AddLayoutWith(store, sys, l2, e2, s);
 
   // 3: an "R" outline of product lines and products with a margin formula.

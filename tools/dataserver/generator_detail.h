@@ -60,12 +60,15 @@ struct Product {
   std::string code;  // line (2) + 6 digits
   std::string name;
   int line = 0;      // index into Codes::lines
+  int64_t price = 0; // list price of one piece, in cents
 };
 
 struct Codes {
   std::vector<std::string> zones, zone_names;
+  // Agent i works in zone i modulo the number of zones, and serves customers of that zone only.
   std::vector<std::string> agents, agent_names;
   std::vector<std::string> lines, line_names;
+  std::vector<int> line_cost_percent;  // what a line's goods cost, in percent of their price
   std::vector<Customer> customers;
   std::vector<Product> products;
 };

@@ -69,9 +69,12 @@ Codes MakeCodes(const GeneratorOptions& o, Random& random) {
     const std::string surname = random.Pick(kSurnames);
     c.agent_names.push_back(surname + " " + random.Pick(kFirstNames));
   }
+  // Each line's goods cost the business between 55 and 74 percent of their price.
+  const int cost_percent[] = {62, 58, 70, 66, 55, 74};
   for (char a = 'A'; a <= 'F'; ++a) {
     c.lines.push_back(std::string("L") + a);
     c.line_names.push_back(std::string("Linea ") + a);
+    c.line_cost_percent.push_back(cost_percent[a - 'A']);
   }
   for (int i = 1; i <= o.customers; ++i) {
     Customer k;
@@ -83,7 +86,18 @@ Codes MakeCodes(const GeneratorOptions& o, Random& random) {
     k.province = city.second;
     k.category = random.Pick(kCategories);
     k.zone = static_cast<int>(random.Below(static_cast<int64_t>(c.zones.size())));
-    k.agent = static_cast<int>(random.Below(static_cast<int64_t>(c.agents.size())));
+    // An agent of the customer's zone (agent i works in zone i modulo the zones); a zone that no
+    // agent covers (more zones than agents) gives its customer to the drawn agent's own zone.
+    const int64_t zones = static_cast<int64_t>(c.zones.size());
+    const int64_t agents = static_cast<int64_t>(c.agents.size());
+    const int64_t drawn = random.Below(agents);
+    const int64_t of_zone = zones > 0 && k.zone < agents ? (agents - k.zone + zones - 1) / zones : 0;
+    if (of_zone > 0) {
+      k.agent = static_cast<int>(k.zone + zones * (drawn % of_zone));
+    } else if (zones > 0) {
+      k.agent = static_cast<int>(drawn);
+      k.zone = static_cast<int>(drawn % zones);
+    }
     k.deleted = i % 13 == 0;
     c.customers.push_back(k);
   }
@@ -94,6 +108,10 @@ Codes MakeCodes(const GeneratorOptions& o, Random& random) {
     const std::string good = random.Pick(kGoods);
     const std::string finish = random.Pick(kFinishes);
     p.name = good + " " + finish + " " + std::to_string(2 + random.Below(40)) + " mm";
+    // The list price comes from the product's number alone (0.20 to 49.99), so that the draws of
+    // the codes and descriptions stay as they were.
+    Random price(0x5052455A5A4Full ^ static_cast<uint64_t>(i));
+    p.price = 20 + price.Below(4980);
     c.products.push_back(p);
   }
   return c;

@@ -12,6 +12,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,9 +27,11 @@ struct ServerOptions {
   std::string code_table;  // KYX.Tbl; empty = use `table` as given
   CodeTable table;         // used when code_table is empty
   uint16_t port = 0;       // 0 = a free port, reported by port()
-  // How long a connection may stay quiet between two requests, and how long a request may take
-  // to arrive whole once its first byte came; then the server hangs up.
-  std::chrono::milliseconds idle_timeout{std::chrono::minutes(10)};
+  // How long a connection may stay quiet between two requests (none: as long as the server runs,
+  // as the program keeps its link open until the user disconnects, however long the user thinks
+  // between two elaborations), and how long a request may take to arrive whole once its first
+  // byte came; then the server hangs up. Stop() ends every session whatever the limits.
+  std::optional<std::chrono::milliseconds> idle_timeout;
   std::chrono::milliseconds request_timeout{std::chrono::seconds(10)};
   // The server time ("yyyymmddhhnnss"); the local time when not set.
   std::function<std::string()> clock;

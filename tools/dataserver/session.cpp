@@ -41,9 +41,10 @@ void Session::Run() {
   // Bounded: each pass reads one request or ends the session.
   while (!stopping.load()) {
     std::string request;
-    // The first byte may take as long as a client may idle; the rest of the request must follow
-    // within the request time-out.
-    ReadResult r = ReadExact(fd_, 1, &request, Clock::now() + server_.options().idle_timeout, stopping);
+    // The first byte may take as long as a client may stay quiet (by default as long as the server
+    // runs); the rest of the request must follow within the request time-out.
+    const auto& idle = server_.options().idle_timeout;
+    ReadResult r = ReadExact(fd_, 1, &request, idle ? Clock::now() + *idle : Clock::time_point::max(), stopping);
     if (r != ReadResult::kOk) break;
     r = ReadExact(fd_, 5, &request, Clock::now() + server_.options().request_timeout, stopping);
     int64_t length = 0;

@@ -23,6 +23,9 @@ void Chiama(const std::function<void()>& f) {
   if (f) f();
 }
 
+// Whether a password (as Password_Utente holds it, "^" for a blank) is given.
+bool Password_Data(const std::string& Password) { return !vb::Trim(vb::Replace(Password, "^", " ")).empty(); }
+
 }  // namespace
 
 void FrmOpzioni::cmdAggiorna_Click() {
@@ -64,7 +67,9 @@ void FrmOpzioni::cmdAggiorna_Click() {
     Base.Ridimensiona();
   }
 
-  // 6. - 8. Save, reload, and bring the layout files of the two folders up to date.
+  // 6. - 8. Save, reload, and bring the layout files of the two folders up to date. The reload puts
+  // the profile's stored password in use: one typed at login and not stored is gone from here on
+  // (in mode 3 the dialog keeps the password in use when it opened in Password_Login).
   Salva_Opzioni(Profilo_Corrente);
   int32_t hDC = hWnd();
   Carica_Opzioni(Profilo_Corrente, hDC);
@@ -119,6 +124,12 @@ void FrmOpzioni::cmdAggiorna_Click() {
     Chiama(agganci_base::KyHead_Aggiorna);
     Chiave_Elenco = -1;
     Base.Imposta_Bar();
+    // Without a password "Server" stays grey (Imposta_Bar): the user is told how to connect.
+    if (Modo == 3 && Password_Data(Password_Login) && !Password_Data(Password_Utente)) {
+      Base.StatusBar1->Panels("Stato").SetText(
+          "Password non memorizzata nel profilo: per collegarsi premere \"SInf\" e digitare la password, poi "
+          "premere \"Server\"");
+    }
     Base.SetEnabled(true);
     Base.Show();
     // The user asked for this apply: a login that failed without its own box is told in one.

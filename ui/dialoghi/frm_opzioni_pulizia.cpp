@@ -7,6 +7,7 @@
 #include "common/impostazioni.h"
 #include "common/stato.h"
 #include "common/stato_db.h"
+#include "platform/data/italian_text.h"
 #include "platform/files/files.h"
 #include "platform/host/host.h"
 #include "platform/ui/pointer.h"
@@ -36,7 +37,7 @@ bool Invalida_Descrizioni() {
     s = Rs.MoveNext();
   }
   if (s.ok()) return true;
-  host::MsgBox("Errore 010 - DB 1\r" + s.ToString(), host::vbCritical, Titolo_Programma);
+  host::MsgBox("Errore 010 - DB 1\r" + data::NumberAndText(s), host::vbCritical, Titolo_Programma);
   return false;
 }
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 
 #include "convd/finestra/frm_base.h"
@@ -80,6 +81,27 @@ TEST_F(FinestraConversione, AfterAFailureTheWindowTellsWhatHappenedAndOffersToCl
   convd::FrmBase& h = *convd::frmBase;
   EXPECT_EQ(h.Label1->Caption(), " Conversione completata ");
   EXPECT_NE(chiudi(h), nullptr);
+}
+
+// The program's exit status tells a script how the conversion went: 1 after a failure, 0 after a
+// conversion, whichever way the user then closes the window (here as soon as it offers "Chiudi").
+TEST_F(FinestraConversione, TheProgramEndsWithStatusOneAfterAFailedConversion) {
+  QApplication& app = *qobject_cast<QApplication*>(QCoreApplication::instance());
+  QTimer chiusura;
+  QObject::connect(&chiusura, &QTimer::timeout, [] {
+    if (convd::frmBase.Loaded() && convd::frmBase->cmdChiudi->isVisible()) convd::frmBase->Unload();
+  });
+  chiusura.start(20);
+  std::filesystem::current_path(Cartella());  // no KYX_1.MDB there
+  host.expect("Conversione non riuscita");
+  EXPECT_EQ(convd::Esegui_Programma(app), 1);
+  EXPECT_EQ(host.pending(), 0u);
+  EXPECT_FALSE(convd::frmBase.Loaded());
+
+  Crea_Vecchio();
+  Righe_00F({{"' '", "1", "'A1'", "'Uno'"}});
+  EXPECT_EQ(convd::Esegui_Programma(app), 0);
+  EXPECT_EQ(Righe_Nuove(), (std::vector<std::string>{" |1|A1|01=Uno"}));
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/stato.h"
@@ -20,6 +22,7 @@
 #include "platform/data/static_recordset.h"
 #include "server/collegamento.h"
 #include "server/risposta.h"
+#include "tests/engine/server/livelli_risultato.h"
 #include "tests/server/ambiente_collegamento.h"
 #include "tests/server/server_dati.h"
 #include "tools/dataserver/data_sets.h"
@@ -95,18 +98,7 @@ class ServerElaborazione : public test::AmbienteCollegamento {
     return out;
   }
 
-  // The result table, numbers to hundredths (the server hands out thousandths, the local sums
-  // carry the binary noise of doubles).
-  Righe Risultato() const {
-    Righe righe = test::Sql(Mdb(3), "SELECT * FROM DATI ORDER BY c000, k001");
-    for (auto& r : righe)
-      for (auto& c : r) {
-        char* fine = nullptr;
-        const double v = std::strtod(c.c_str(), &fine);
-        if (!c.empty() && fine && *fine == '\0' && c.find('.') != std::string::npos) c = std::to_string(std::round(v * 100) / 100);
-      }
-    return righe;
-  }
+  Righe Risultato() const { return test::Risultato_Al_Centesimo(Mdb(3)); }
 
   // A query's layout as the engine measures it.
   static Tracciato_Record Tracciato(const std::string& sql) {
@@ -165,11 +157,12 @@ struct Forma {
   const char* nome;
   int16_t layout;
   std::vector<int16_t> righe, colonne;
+  std::vector<std::string> parametri;
 };
 
 const Forma kForme[] = {
-    {"the slot key as the first row level", 1, {13, 7}, {}},
-    {"months as generated columns", 2, {7}, {2}},
+    {"the slot key as the first row level", 1, {13, 7}, {}, {"2024"}},
+    {"months as generated columns", 2, {7}, {2}, {"202401", "202412"}},  // the first and last month
 };
 
 class Forme : public ServerElaborazione, public ::testing::WithParamInterface<Forma> {};
@@ -177,12 +170,7 @@ class Forme : public ServerElaborazione, public ::testing::WithParamInterface<Fo
 TEST_P(Forme, GiveTheSameResultOnTheServerAndLocally) {
   const Forma& f = GetParam();
   const auto esegui = [&f] {
-    stato_motore::reset();
-    Layout_Corrente = f.layout;
-    Liv_Riga_Chiave.fill(-1);
-    Liv_Colonna_Chiave.fill(-1);
-    for (size_t i = 0; i < f.righe.size(); ++i) Liv_Riga_Chiave[i] = f.righe[i];
-    for (size_t i = 0; i < f.colonne.size(); ++i) Liv_Colonna_Chiave[i] = f.colonne[i];
+    test::Prepara_Livelli(f.layout, f.righe, f.colonne, f.parametri);
     ASSERT_TRUE(Esegui_Elaborazione());
   };
   esegui();
@@ -350,6 +338,60 @@ TEST_F(ServerElaborazione, ARefusedOrUnansweredLayoutRecordEndsTheRunAndAFailedQ
   EXPECT_FALSE(Esegui_Elaborazione());
   EXPECT_EQ(host.pending(), 0u);
   EXPECT_FALSE(Collegamento_Attivo());
+}
+
+// A query our data server cannot run (here one naming a key its system does not have) is answered
+// with the failed-query status "2": the program says "Errore 027" with the failed query, keeps
+// the link, and the next run goes through on it.
+TEST_F(ServerElaborazione, AQueryTheServerCannotRunIsAnsweredWithTheFailedQueryStatusAndTheLinkStays) {
+  const std::string sql = "SELECT k_099,decimal(sum(V_002_01), 17, 3) FROM LIBVEN/KYX_D0_00F  group by k_099";
+  const Tracciato_Record t = Tracciato(sql);
+  auto rs = Ricevente(t);
+  host.expect("Errore 027 - Richiesta_ESEGUI");
+  Righe_Server(sql, t, *rs);
+  EXPECT_EQ(host.pending(), 0u);
+  EXPECT_EQ(rs->RecordCount(), 0);
+  EXPECT_TRUE(Collegamento_Attivo());
+  Layout_Zone_Agenti();
+  ASSERT_TRUE(Esegui_Elaborazione());
+  EXPECT_EQ(host.shown().size(), 1u) << host.shown().back().text;
+  EXPECT_GT(Risultato().size(), 3u);
+  EXPECT_TRUE(Collegamento_Attivo());
+}
+
+// The program keeps its link open until the user disconnects, however long the user thinks at the
+// levels dialog: our data server keeps a quiet client's link for as long as it runs, unless a
+// limit is set. With one (here five seconds), the next elaboration finds the link closed, says so at
+// once ("Errore 021") and leaves the program disconnected.
+TEST_F(ServerElaborazione, AQuietClientKeepsItsLinkUnlessTheServerSetsALimit) {
+  EXPECT_FALSE(ds::ServerOptions{}.idle_timeout.has_value()) << "the server hangs up on a quiet client";
+
+  Disconnetti();
+  server_->Stop();
+  sock::reset();
+  ds::ServerOptions o;
+  o.database = dir.file("server.db");
+  o.code_table = dir.file("KYX.Tbl");
+  // Long enough for the login's requests on a busy machine, with the program's own waits.
+  o.idle_timeout = std::chrono::seconds(5);
+  Attese = Attese_Socket{};
+  ds::DataServer limitato(o);
+  std::string errore;
+  ASSERT_TRUE(limitato.Start(&errore)) << errore;
+  Server_Porta = std::to_string(limitato.port());
+  Connetti();
+  // Until the server has ended the quiet session.
+  for (int i = 0; i < 1200 && limitato.finished_connections() < 1; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_EQ(limitato.finished_connections(), 1);
+  Layout_Zone_Agenti();
+  host.expect("Errore 021 - Richiesta_ESEGUI");
+  EXPECT_FALSE(Esegui_Elaborazione());
+  EXPECT_EQ(host.pending(), 0u);
+  EXPECT_NE(host.shown().back().text.find("il server ha chiuso il collegamento"), std::string::npos)
+      << host.shown().back().text;
+  EXPECT_FALSE(Collegamento_Attivo());
+  limitato.Stop();
 }
 
 // A server that works on a big query for longer than half a minute before its first byte: the run

@@ -188,6 +188,27 @@ TEST_F(Xls, WithExcelVisibleTheSavedWorkbookIsOpenedAndOtherwiseNot) {
   EXPECT_EQ(dir.read("aperto"), visibile + "\n");
 }
 
+// A machine without a program that opens documents (xdg-utils not installed: nothing on PATH):
+// with "Excel visibile" the workbook is saved all the same, and a box says it cannot be shown
+// and why.
+TEST_F(Xls, WithoutAProgramThatOpensDocumentsTheWorkbookIsSavedAndTheUserIsTold) {
+  Layout_Xls("S", "");
+  Elabora();
+  unsetenv("KYX_OPEN_COMMAND");
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ASSERT_TRUE(files::make_folder(dir.file("vuota")));
+  setenv("PATH", dir.file("vuota").c_str(), 1);
+  Visualizza_Excel = true;
+  const std::string file = dir.file("visibile.xls");
+  host.expect("Il file " + file + " \xE8 stato salvato, ma non pu\xF2 essere mostrato:\rmanca il programma che apre "
+              "i documenti (xdg-open, nel pacchetto xdg-utils).");
+  std::string nome = file;
+  Esporta_XLS(nome);
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(host.pending(), 0u);
+  EXPECT_TRUE(files::file_exists(file));
+}
+
 TEST_F(Xls, AStagingFileThatCannotBeReplacedStopsTheExportAndLeavesNothingBehind) {
   Layout_Xls("S", "");
   Elabora();

@@ -45,6 +45,19 @@ TEST_F(XlsxZip, FolderBecomesTheTargetWhichIsOpened) {
   EXPECT_TRUE(host.shown().empty());
 }
 
+// A program to open documents that is not there: the workbook is in place, a box says it cannot
+// be shown and why, and the result says it was not opened.
+TEST_F(XlsxZip, AnOpenerThatIsNotInstalledIsToldAndTheWorkbookStays) {
+  const std::string File = dir.file("Vendite.xlsx");
+  const std::string manca = dir.file("manca/apri");
+  setenv("KYX_OPEN_COMMAND", manca.c_str(), 1);
+  host.expect("Il file " + File + " \xE8 stato salvato, ma non pu\xF2 essere mostrato:\rmanca il programma che apre i "
+              "documenti (" + manca + ").");
+  EXPECT_FALSE(Zip_Cartella(dir.file("w"), File));
+  EXPECT_EQ(host.pending(), 0u);
+  EXPECT_EQ(zip::ArchiveItemCount(File), 2);
+}
+
 TEST_F(XlsxZip, RefusedOrFailedPackingLeavesTheOldTarget) {
   // No folder, or a last "." before the fifth character: False, no message, nothing touched.
   dir.write("Vendite.xlsx", "vecchio");

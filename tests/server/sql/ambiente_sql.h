@@ -21,6 +21,7 @@
 #include "engine/modi_esecuzione.h"
 #include "engine/stato_motore.h"
 #include "server/collegamento.h"
+#include "tests/engine/server/livelli_risultato.h"
 #include "tests/server/ambiente_collegamento.h"
 #include "tests/server/server_dati.h"
 #include "tests/support/pg_cluster.h"
@@ -136,30 +137,16 @@ class AmbienteSql : public AmbienteCollegamento {
     Prepara_Elaborazione(layout, righe, colonne);
     ASSERT_TRUE(Esegui_Elaborazione());
   }
-  // The engine's state for a run of `layout` with those row and column levels, for the year 2024.
+  // The engine's state for a run of `layout` with those row and column levels, for the year 2024
+  // (the months of 2024 for the sample's layout 2, which asks for its first and last month).
   static void Prepara_Elaborazione(int16_t layout, const std::vector<int16_t>& righe,
                                    const std::vector<int16_t>& colonne) {
-    stato_motore::reset();
-    Layout_Corrente = layout;
-    Liv_Riga_Chiave.fill(-1);
-    Liv_Colonna_Chiave.fill(-1);
-    for (size_t i = 0; i < righe.size(); ++i) Liv_Riga_Chiave[i] = righe[i];
-    for (size_t i = 0; i < colonne.size(); ++i) Liv_Colonna_Chiave[i] = colonne[i];
-    Parametri_Valore[0] = "2024";
+    Prepara_Livelli(layout, righe, colonne,
+                    layout == 2 ? std::vector<std::string>{"202401", "202412"} : std::vector<std::string>{"2024"});
   }
 
   // The result table, numbers to hundredths (the server hands out thousandths).
-  std::vector<std::vector<std::string>> Risultato() const {
-    auto righe = Sql(Mdb(3), "SELECT * FROM DATI ORDER BY c000, k001");
-    for (auto& r : righe)
-      for (auto& c : r) {
-        char* fine = nullptr;
-        const double v = std::strtod(c.c_str(), &fine);
-        if (!c.empty() && fine && *fine == '\0' && c.find('.') != std::string::npos)
-          c = std::to_string(std::round(v * 100) / 100);
-      }
-    return righe;
-  }
+  std::vector<std::vector<std::string>> Risultato() const { return Risultato_Al_Centesimo(Mdb(3)); }
 
   // A login of the current profile; its result.
   static bool Accedi() {

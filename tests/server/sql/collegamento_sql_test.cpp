@@ -12,6 +12,7 @@
 #include "db/mdb1.h"
 #include "server/collegamento.h"
 #include "server/master_sql.h"
+#include "server/risposta.h"
 #include "tests/server/sql/ambiente_sql.h"
 
 namespace kyx {
@@ -90,7 +91,9 @@ TEST_F(CollegamentoSql, ExtractsARowAsAFileOrAsText) {
 }
 
 // Each failure shows its reason, returns False, closes the master database and leaves the
-// definitions of the earlier login as they were, also when it stops half-way through them.
+// definitions of the earlier login as they were, also when it stops half-way through them. A
+// database that cannot be opened shows no box of its own, as a data server that cannot be
+// reached: its reason, on one line, is left for the window (Esito_Collegamento).
 TEST_F(CollegamentoSql, EachFailureSaysWhatFailedAndKeepsTheEarlierDefinitions) {
   Profilo_Sql();
   ASSERT_TRUE(Accedi());
@@ -101,6 +104,7 @@ TEST_F(CollegamentoSql, EachFailureSaysWhatFailedAndKeepsTheEarlierDefinitions) 
   struct Caso {
     const char* nome;
     std::string database, password, guasto, messaggio;
+    bool riquadro = true;  // the message in a box, else in Esito_Collegamento only
   };
   // Every table of KYX_0.MDB with its rows in order, read through SQLite.
   const auto Definizioni = [&] {
@@ -113,8 +117,8 @@ TEST_F(CollegamentoSql, EachFailureSaysWhatFailedAndKeepsTheEarlierDefinitions) 
     return out;
   };
   const std::vector<Caso> casi = {
-      {"missing database", "NESSUNO", "ALFA", "", "Errore nell'aggiornamento\rdel database NESSUNO\r"},
-      {"wrong password", "KYXMASTER", "BETA", "", "Errore nell'aggiornamento\rdel database KYXMASTER\r"},
+      {"missing database", "NESSUNO", "ALFA", "", "Errore nell'aggiornamento del database NESSUNO ", false},
+      {"wrong password", "KYXMASTER", "BETA", "", "Errore nell'aggiornamento del database KYXMASTER ", false},
       {"no security row", "KYXMASTER", "ALFA", "DELETE FROM kyx_master WHERE chiave LIKE '++%'",
        "Dati sulla sicurezza\r errati o mancanti"},
       {"refused by the security row", "KYXMASTER", "ALFA",
@@ -147,19 +151,25 @@ TEST_F(CollegamentoSql, EachFailureSaysWhatFailedAndKeepsTheEarlierDefinitions) 
     }
     DataBase_SQL = c.database;
     Password_Utente = text::fixed(c.password, 10, '^');
-    host.expect(c.messaggio);
+    const std::size_t riquadri = host.shown().size();
+    if (c.riquadro) host.expect(c.messaggio);
     EXPECT_FALSE(Accedi());
     EXPECT_EQ(host.pending(), 0u);
+    if (!c.riquadro) {
+      EXPECT_EQ(host.shown().size(), riquadri) << host.shown().back().text;
+      EXPECT_EQ(Esito_Collegamento.rfind(c.messaggio, 0), 0u) << Esito_Collegamento;
+      EXPECT_FALSE(Esito_Mostrato);
+      // The wrong password's reason is the server's.
+      if (c.password == "BETA") {
+        EXPECT_NE(Esito_Collegamento.find("password"), std::string::npos) << Esito_Collegamento;
+      }
+    }
     EXPECT_FALSE(Cn_SQL);
     EXPECT_EQ(Definizioni(), prima);
     ASSERT_EQ(pg_.Query("KYXMASTER", "DELETE FROM kyx_master; INSERT INTO kyx_master SELECT * FROM copia"), "");
     DataBase_SQL = "KYXMASTER";
     Password_Utente = text::fixed("ALFA", 10, '^');
   }
-  // The wrong password's message carries the server's reason.
-  bool motivo = false;
-  for (const auto& m : host.shown()) motivo = motivo || m.text.find("password") != std::string::npos;
-  EXPECT_TRUE(motivo);
 }
 
 // Records as a server may send them load through the master database as through the socket: a

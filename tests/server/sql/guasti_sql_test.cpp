@@ -199,7 +199,7 @@ TEST_P(GuastiSql, ASumBeyondSeventeenDigitsEndsTheRunWithTheReasonAndSavesNothin
   EXPECT_FALSE(Esegui(f)) << "no result";
   EXPECT_EQ(salvate_, 1) << "nothing saved into the history";
   const std::string testo = Unico_Messaggio();
-  EXPECT_NE(testo.find("Numeric field overflow"), std::string::npos) << testo;
+  EXPECT_NE(testo.find("Valore numerico fuori dai limiti del campo"), std::string::npos) << testo;
   Precisione_15 = true;
 }
 

@@ -87,8 +87,12 @@ TEST_F(DefinitionsTest, KeysOfEachLibraryInBlocksOf21) {
   EXPECT_EQ(B(customer, 3, 2), 6);
   EXPECT_EQ(Rtrim(A(table(), customer, 9, 40)), "Cliente");
   EXPECT_EQ(A(table(), customer, 94, 4), "SS  ");
-  EXPECT_EQ(Rtrim(A(table(), customer, 98, 20)), "Cliente");
-  EXPECT_EQ(Rtrim(A(table(), customer, 118, 20)), "Descrizione Cliente");
+  // The titles of the customer's descriptions after the first: address, town, province and
+  // category, the others blank.
+  EXPECT_EQ(Rtrim(A(table(), customer, 98, 20)), "Indirizzo");
+  EXPECT_EQ(Rtrim(A(table(), customer, 118, 20)), "Localit\xE0");
+  EXPECT_EQ(Rtrim(A(table(), customer, 158, 20)), "Categoria");
+  EXPECT_EQ(Rtrim(A(table(), customer, 178, 20)), "");
   EXPECT_EQ(A(table(), customer, 339, 3), "ANA");
   EXPECT_EQ(A(table(), customer, 342, 5), "00090");
   EXPECT_EQ(B(customer, 347, 2), 9);
@@ -189,11 +193,18 @@ TEST_F(DefinitionsTest, LayoutsThenTheirElementsAndDrillRows) {
   EXPECT_EQ(B(filtered, f1 + 1, 2), 12);
   EXPECT_EQ(A(table(), filtered, f1 + 3, 2), " =");
   EXPECT_EQ(Rtrim(A(table(), filtered, f1 + 5, 60)), "GD");
-  EXPECT_EQ(B(filtered, f2 + 1, 2), 1);
-  EXPECT_EQ(A(table(), filtered, f2 + 4, 1), "R");
-  EXPECT_EQ(Rtrim(A(table(), filtered, f2 + 5, 60)), "2023;2024");
-  EXPECT_EQ(A(table(), filtered, f2 + 65, 1), "E");
-  EXPECT_EQ(A(table(), filtered, 320 + 80 * 2 + 4, 1), " ");  // an unused filter part: no operator
+  EXPECT_EQ(A(table(), filtered, f2 + 4, 1), " ");  // an unused filter part: no operator
+
+  // Layout 2: its month columns and its count of products take the months of its two parameters,
+  // a range of the parameters' placeholders on key 2.
+  const Download months = Fetch(*client, table(), "b00017", "00002", 80, 128, 3, 2320, 320);
+  ASSERT_TRUE(months.ok);
+  ASSERT_EQ(months.records.size(), 4u);
+  for (std::size_t e : {2u, 3u}) {
+    EXPECT_EQ(B(months.records[e], f1 + 1, 2), 2) << "element " << e + 1;
+    EXPECT_EQ(A(table(), months.records[e], f1 + 4, 1), "R") << "element " << e + 1;
+    EXPECT_EQ(Rtrim(A(table(), months.records[e], f1 + 5, 60)), "#X1;#X2") << "element " << e + 1;
+  }
 
   const Download drills = Fetch(*client, table(), "m00017", "00001", 0, 1024, 25, 320, 320);
   ASSERT_TRUE(drills.ok);

@@ -176,12 +176,14 @@ TEST_F(CampioneCompleto, KeysFoldersChartWorkbookLookMonthTitlesAndOutlineAreThe
   EXPECT_EQ(Numero_Livelli, 1);
   EXPECT_TRUE(base.Toolbar1->Buttons("Grafico").Enabled());
 
-  // "Vendite per cliente e mese" asks its row level (the zone here) and its months (none: the
-  // whole year); it gives a column per month, each titled with its own month.
+  // "Vendite per cliente e mese" asks its row level (the zone here) and its months (the whole
+  // year); it gives a column per month, each titled with its own month.
   base.twL_NodeClick(base.twL->Nodes("A001K001L002"));
   FrmMenuLivelli* d = frmMenuLivelli.peek();
   ASSERT_TRUE(d && d->isVisible());
   d->tw_NodeClick(0, d->tw[0]->Nodes("L1K007"));
+  d->pa_Valore[1]->SetText("202401");
+  d->pa_Valore[2]->SetText("202412");
   d->Toolbar1_ButtonClick(d->Toolbar1->Buttons("Elabora"));
   ASSERT_EQ(Layout_Corrente, 2);
   std::vector<std::string> mesi;

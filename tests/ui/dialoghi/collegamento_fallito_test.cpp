@@ -10,6 +10,7 @@
 #include "common/avvio.h"
 #include "platform/files/files.h"
 #include "server/risposta.h"
+#include "tests/support/pg_cluster.h"
 #include "tests/ui/dialoghi/ambiente_server.h"
 
 namespace kyx::test {
@@ -237,6 +238,75 @@ TEST_F(CollegamentoFallito, AnApplyThatReconnectsShowsOneBox) {
     EXPECT_FALSE(frmPassword.Loaded());
     Un_Avviso(motivo, da);
   }
+}
+
+// An SQL database that cannot be reached (the cluster stopped: nobody listens on its port) is told
+// as a data server that cannot be reached: the login itself shows no box, an unattended "/AUTO"
+// start says why in the status bar only, the button "Server" in one box.
+TEST_F(CollegamentoFallito, AnUnreachableSqlDatabaseIsToldAsAnUnreachableServerIs) {
+  PgCluster pg(ds::sample::kUser, ds::sample::kPassword);
+  std::string errore;
+  ASSERT_TRUE(pg.Start(&errore)) << errore;
+  ASSERT_TRUE(pg.Stop(&errore)) << errore;
+  Profilo p = Profilo_Server();
+  p.altre = "DataBase SQL=KYXMASTER";
+  Scrivi_Profilo(1, p);
+  stato::reset();
+  Main("/AUTO");
+  ASSERT_TRUE(frmBase.Loaded());
+  EXPECT_FALSE(frmPassword.Loaded());
+  EXPECT_TRUE(host.shown().empty()) << host.shown().front().text;
+  const std::string inizio = "Errore nell'aggiornamento del database KYXMASTER 08001 ";
+  EXPECT_EQ(Esito_Collegamento.rfind(inizio, 0), 0u) << Esito_Collegamento;
+  Solo_Pannello(Esito_Collegamento);
+
+  host.expect(inizio);
+  Premi_Server();
+  Un_Avviso(inizio);
+}
+
+// A first connection to a wrong port, the port put right in "Opzioni" and "Aggiorna": the apply
+// puts the profile's stored password in use, none here (the one typed at login is not kept), so
+// "Server" stays grey as the toolbar's rule has it, and the status bar says how to connect. Done
+// so, the program connects.
+TEST_F(CollegamentoFallito, AnApplyThatLeavesNoPasswordSaysHowToConnect) {
+  Profilo p = Profilo_Server();
+  p.password = "";
+  p.porta = "1";  // nobody listens there
+  Scrivi_Profilo(1, p);
+  stato::reset();
+  Attese.Attesa_Risposta = std::chrono::milliseconds(300);
+  Main("");
+  ASSERT_TRUE(frmPassword.Loaded());
+  frmPassword->txtPassword->SetText(ds::sample::kPassword);
+  frmPassword->cmdOK_Click();
+  ASSERT_TRUE(frmBase.Loaded());
+  FrmBase& b = *frmBase;
+  ASSERT_TRUE(b.Toolbar1->Buttons("Server").Enabled());
+  host.expect("Collegamento con il server 127.0.0.1 porta 1 non riuscito: ");
+  Premi_Server();
+  ASSERT_EQ(host.pending(), 0u);
+  ASSERT_FALSE(Connesso);
+
+  b.Esegui_Pulsante(b.Toolbar1->Buttons("Opzioni"), ui::vbLeftButton);
+  ASSERT_TRUE(frmOpzioni.Loaded());
+  frmOpzioni->txtPorta->SetText(porta_);
+  frmOpzioni->cmdAggiorna_Click();
+  EXPECT_FALSE(frmOpzioni.Loaded());
+  EXPECT_FALSE(Connesso);
+  EXPECT_FALSE(b.Toolbar1->Buttons("Server").Enabled());
+  EXPECT_EQ(b.StatusBar1->Panels("Stato").Text(),
+            "Password non memorizzata nel profilo: per collegarsi premere \"SInf\" e digitare la password, poi "
+            "premere \"Server\"");
+  EXPECT_EQ(host.shown().size(), 1u);
+
+  b.Esegui_Pulsante(b.Toolbar1->Buttons("SInf"), ui::vbLeftButton);
+  ASSERT_TRUE(frmPassword.Loaded());
+  frmPassword->txtPassword->SetText(ds::sample::kPassword);
+  frmPassword->cmdOK_Click();
+  ASSERT_TRUE(b.Toolbar1->Buttons("Server").Enabled());
+  Premi_Server();
+  EXPECT_TRUE(Connesso) << (host.shown().empty() ? "" : host.shown().back().text);
 }
 
 }  // namespace

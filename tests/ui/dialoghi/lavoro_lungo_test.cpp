@@ -73,9 +73,12 @@ class LavoroLungo : public AmbienteServer, public ::testing::WithParamInterface<
     Installa();
     Server_In_Prova = server_.get();
     setenv("KYX_PRINTER_PDF", dir.file("stampa.pdf").c_str(), 1);
+    // A saved workbook is "shown" by a command that does nothing.
+    setenv("KYX_OPEN_COMMAND", "true", 1);
   }
   ~LavoroLungo() override {
     unsetenv("KYX_PRINTER_PDF");
+    unsetenv("KYX_OPEN_COMMAND");
     host.on_pump = nullptr;
     delete frmMenuLivelli.peek();
     delete frmMenuDati.peek();

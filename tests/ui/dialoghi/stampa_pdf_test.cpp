@@ -57,6 +57,10 @@ TEST_F(StampaPdf, TheDialogListsThePdfPrinterWhichAsksForItsFileAndPrintsTheResu
   ASSERT_TRUE(d.cmdStampa->isEnabled());
   QTest::mouseClick(d.cmdStampa, Qt::LeftButton);
   EXPECT_EQ(dialoghi.pending(), 0u) << "no file was asked for";
+  // The file proposed is named after what is printed, the result's title (the layout and its
+  // level), as an export's is.
+  ASSERT_EQ(dialoghi.opened().size(), 1u);
+  EXPECT_EQ(dialoghi.opened()[0].save.FileName, "Vendite per zona  Zona");
   EXPECT_FALSE(frmStampante.Loaded());
   ASSERT_GT(files::file_length(file), 0);
   const std::string testo = Testo(file, 1);
