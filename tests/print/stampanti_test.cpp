@@ -183,7 +183,7 @@ TEST_F(Stampanti, APdfFileIsReplacedOnlyByADocumentThatEndsWhole) {
       int32_t x = 1440, y = 1440;
       Stampanti_Testo(dc, "Vendite", x, y, 0, 0, 0, 0xFFFFFF);
       Stampanti_Fine_Pagina(dc);
-      EXPECT_EQ(dir.read("prova.pdf"), "old") << "the old file went before the document ended";
+      EXPECT_TRUE(dir.read("prova.pdf") == "old") << "the old file went before the document ended";
     }
     if (fine) {
       EXPECT_EQ(Stampanti_Fine_Doc(dc), 1);
@@ -192,9 +192,9 @@ TEST_F(Stampanti, APdfFileIsReplacedOnlyByADocumentThatEndsWhole) {
     EXPECT_TRUE(files::list_files(dir.path(), ".*").empty()) << "a temporary stayed";
   };
   documento(true, false);
-  EXPECT_EQ(dir.read("prova.pdf"), "old") << "an abandoned document replaced the file";
+  EXPECT_TRUE(dir.read("prova.pdf") == "old") << "an abandoned document replaced the file";
   documento(false, true);
-  EXPECT_EQ(dir.read("prova.pdf"), "old") << "a document without pages replaced the file";
+  EXPECT_TRUE(dir.read("prova.pdf") == "old") << "a document without pages replaced the file";
   documento(true, true);
   EXPECT_EQ(Pagine(pdf), 1);
   EXPECT_NE(Testo(pdf, 1).find("Vendite"), std::string::npos);
