@@ -8,12 +8,15 @@
 // KYX_SCREENSHOT_TIMEOUT (seconds, default 300) bounds the wait: when it runs out the window in
 // front is saved instead and the program ends with status 3.
 #include <QApplication>
+#include <QBuffer>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "common/agganci.h"
 #include "common/avvio.h"
@@ -53,8 +56,14 @@ bool Pronta_Per_Immagine() {
   return f && f->isVisible() && f->Enabled();
 }
 
+// Written as every whole file is (files::write_file_atomic): a picture appears only whole. Its
+// format follows the name's ending, as QImage's own save would choose it.
 void Salva_Immagine(QWidget& finestra, const char* file) {
-  if (!finestra.grab().save(QString::fromLocal8Bit(file))) {
+  QByteArray immagine;
+  QBuffer uscita(&immagine);
+  const QByteArray formato = QFileInfo(QString::fromLocal8Bit(file)).suffix().toLatin1();
+  if (formato.isEmpty() || !uscita.open(QIODevice::WriteOnly) || !finestra.grab().save(&uscita, formato.constData()) ||
+      !kyx::files::write_file_atomic(file, std::string_view(immagine.constData(), static_cast<size_t>(immagine.size())))) {
     std::fprintf(stderr, "Kyx: cannot save the picture %s\n", file);
   }
 }

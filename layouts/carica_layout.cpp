@@ -114,17 +114,12 @@ void Decodifica_Chiave(const std::string& chiave) {
   Layout_Precedente = Layout_Corrente;
 }
 
-// The favourite's saved result replaced by the new one: written beside it and renamed over it,
-// so that the old result stays whole until the new one is.
+// The favourite's saved result replaced by the new one: the save writes it beside the old one
+// and renames it over it, so that the old result stays whole until the new one is.
 bool Sostituisci_Risultato(const std::string& file_layout) {
   auto* rs = dynamic_cast<data::StaticRecordset*>(Rs_Griglia.get());
   if (!rs || !rs->IsOpen()) return false;
-  const std::string file_1 = files::native_path(File_Risultato(file_layout));
-  const std::string lavoro = file_1.substr(0, file_1.size() - 4) + ".TMP";
-  if (!rs->Save(lavoro).ok() || !files::rename_file(lavoro, file_1)) {
-    files::remove_file(lavoro);
-    return false;
-  }
+  if (!rs->Save(files::native_path(File_Risultato(file_layout))).ok()) return false;
   return ini::IniFile(file_layout).Write("Q-KRE", "_Data____", Data_Salvataggio());
 }
 

@@ -154,18 +154,24 @@ void Imposta_Form_Base() {
     Storico_Primo = static_cast<int32_t>(Ultimo_Da_Togliere + 1);
   }
 
-  // Files written whole (exports, settings, history and favourite files) are written into a
-  // hidden temporary beside them and renamed when complete: a copy of the program killed while
-  // writing left its temporary behind, perhaps large. Those of processes that are gone go now;
-  // those of a copy still running stay.
+  // Files written whole (settings, the data folder's work files, history results and layout
+  // files, exports, favourites) are written into a hidden temporary beside them and renamed when
+  // complete: a copy of the program killed while writing left its temporary behind, perhaps
+  // large. Those of processes that are gone go now; those of a copy still running stay. The
+  // favourites lie in a tree of folders, every one of which is written into.
   std::vector<std::string> Cartelle;
   for (const std::string* c : {&Cartella_Programma, &Cartella_Dati, &Cartella_Storico, &Cartella_Esportazione,
                                &Cartella_Preferiti}) {
     const std::string Percorso = files::native_path(*c);
-    if (Percorso.empty() || std::find(Cartelle.begin(), Cartelle.end(), Percorso) != Cartelle.end()) continue;
+    const bool Albero = c == &Cartella_Preferiti;
+    if (Percorso.empty() || (!Albero && std::find(Cartelle.begin(), Cartelle.end(), Percorso) != Cartelle.end()))
+      continue;
     Cartelle.push_back(Percorso);
-    files::remove_orphan_temporaries(Percorso);
+    files::remove_orphan_temporaries(Percorso, Albero);
   }
+  // An earlier version of the history's writer named its temporary after the result file with
+  // ".~tmp" added: what a killed save of that version left goes as well.
+  files::remove_files(Cartella, "KYX_E_*.DAT.~tmp");
 
   Imposta_Tooltip(*frmBase);
   Layout_Precedente = -123;

@@ -1,8 +1,5 @@
 #include "platform/data/adtg_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -12,6 +9,7 @@
 
 #include "platform/data/adtg_tokens.h"
 #include "platform/data/decimal.h"
+#include "platform/files/atomic_file.h"
 #include "platform/host/long_work.h"
 
 namespace kyx::data {
@@ -195,52 +193,6 @@ void PutPrologue(std::string& out, const std::vector<FieldInfo>& fields, size_t 
   }
 }
 
-class FileSink {
- public:
-  explicit FileSink(const std::string& temp) : temp_(temp) {
-    fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd_ < 0) err_ = errno;
-  }
-  ~FileSink() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!kept_) ::unlink(temp_.c_str());
-  }
-  bool ok() const { return err_ == 0; }
-  int error() const { return err_; }
-  void Write(std::string& buf) {
-    size_t done = 0;
-    while (err_ == 0 && done < buf.size()) {
-      ssize_t w = ::write(fd_, buf.data() + done, buf.size() - done);
-      if (w < 0) {
-        if (errno != EINTR) err_ = errno;
-        continue;
-      }
-      done += static_cast<size_t>(w);
-    }
-    buf.clear();
-  }
-  // Syncs, closes and renames over `path`; the temporary file is removed if any step fails.
-  // `waiting`, when given, is called every few hundredths of a second while the disk catches up.
-  void Commit(const std::string& path, const std::function<void()>& waiting) {
-    if (err_ == 0 && !waiting) {
-      if (::fsync(fd_) != 0) err_ = errno;
-    } else if (err_ == 0) {
-      const int fd = fd_;
-      err_ = host::LongWork::Aside([fd] { return ::fsync(fd) == 0 ? 0 : errno; }, waiting, std::chrono::milliseconds(20));
-    }
-    if (::close(fd_) != 0 && err_ == 0) err_ = errno;
-    fd_ = -1;
-    if (err_ == 0 && ::rename(temp_.c_str(), path.c_str()) != 0) err_ = errno;
-    kept_ = err_ == 0;
-  }
-
- private:
-  std::string temp_;
-  int fd_ = -1;
-  int err_ = 0;
-  bool kept_ = false;
-};
-
 }  // namespace
 
 Status WriteAdtgFile(const std::string& path, const std::vector<FieldInfo>& fields, size_t row_count,
@@ -251,16 +203,22 @@ Status WriteAdtgFile(const std::string& path, const std::vector<FieldInfo>& fiel
   for (const FieldInfo& f : fields)
     if (f.name.size() > UINT16_MAX) return Status::Error(kNotSupported, "Field name too long: " + f.name.substr(0, 40));
 
-  const std::string temp = path + ".~tmp";
-  FileSink sink(temp);
-  if (!sink.ok()) return Status::Error(kFileError, "Cannot create " + temp + ": " + std::strerror(sink.error()));
+  // The one way every whole file of the program is written: a hidden temporary beside it (which
+  // the program's start sweeps away when a killed save left it), renamed over it when whole.
+  files::AtomicFile file;
+  if (!file.open(path)) return Status::Error(kFileError, "Cannot create " + path + ": " + std::strerror(file.error()));
 
   std::string buf;
   buf.reserve(kFlushAt + (1 << 16));
   std::string scratch;
   PutPrologue(buf, fields, row_count);
   const size_t bitmap = (fields.size() + 7) / 8;
-  for (size_t r = 0; r < row_count && sink.ok(); ++r) {
+  bool ok = true;
+  const auto put = [&] {
+    ok = file.write(buf);
+    buf.clear();
+  };
+  for (size_t r = 0; r < row_count && ok; ++r) {
     const std::vector<Value>& values = row(r);
     buf.push_back(static_cast<char>(kTokenRow));
     size_t mask = buf.size();
@@ -272,14 +230,21 @@ Status WriteAdtgFile(const std::string& path, const std::vector<FieldInfo>& fiel
       }
       PutValue(buf, fields[c].type, values[c], scratch);
     }
-    if (buf.size() >= kFlushAt) sink.Write(buf);
+    if (buf.size() >= kFlushAt) put();
     if (progress && ((r + 1) & 4095) == 0) progress(r + 1);
   }
   buf.push_back(static_cast<char>(kTokenDone));
-  sink.Write(buf);
+  if (ok) put();
   if (progress) progress(row_count);
-  sink.Commit(path, progress ? std::function<void()>([&] { progress(row_count); }) : std::function<void()>());
-  if (!sink.ok()) return Status::Error(kFileError, "Cannot write " + path + ": " + std::strerror(sink.error()));
+  // The flush to the disk can take seconds for a big result: it runs aside, and the progress is
+  // told every few hundredths of a second meanwhile, so that the window's events run.
+  if (ok && progress) {
+    ok = host::LongWork::Aside([&file] { return file.commit(); }, [&] { progress(row_count); },
+                               std::chrono::milliseconds(20));
+  } else if (ok) {
+    ok = file.commit();
+  }
+  if (!ok) return Status::Error(kFileError, "Cannot write " + path + ": " + std::strerror(file.error()));
   return Status::Ok();
 }
 

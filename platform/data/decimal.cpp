@@ -130,6 +130,12 @@ DecimalConversion ToThousandths(const Value& v, int64_t* out) {
   return DecimalConversion::NotANumber;
 }
 
+// The sum is kept in thousandths in 128 bits. 64 bits would wrap within a hundred amounts of 17
+// digits; 128 bits cannot wrap: a term is below 2^73 in size (an integer of 64 bits times 1000; a
+// decimal is below 2^63), so a wrap needs at least 2^127 / 2^73 = 2^54 terms (1.8e16), one per
+// row summed (a merged sum counts the terms of both parts). No table holds that many rows (a
+// SQLite file holds at most 2^32 pages of 64 KiB, 2.8e14 bytes), and adding them at a billion a
+// second would take half a year.
 void ExactSum::Add(const Value& v) {
   switch (v.kind()) {
     case Value::Kind::Null: return;

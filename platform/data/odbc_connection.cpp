@@ -37,12 +37,13 @@ bool Succeeded(SQLRETURN r) { return r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_I
 Status Closed() { return Status::Error(kNotOpen, "The connection is closed"); }
 
 // Whether a failure with this SQLSTATE, on this connection, means that the server has dropped
-// the link: class 08 (connection exception, "08S01" communication link failure), class 57P
-// (the server shut down or restarting: psqlODBC passes PostgreSQL's "57P01" on for the first
-// statement after a restart, then "08S01"), or the driver's own verdict where it keeps one
-// (SQL_ATTR_CONNECTION_DEAD; psqlODBC sets it as soon as it has seen the socket close).
+// the link: a state that says so (SqlStateMeansLinkLost), or the driver's own verdict where it
+// keeps one (SQL_ATTR_CONNECTION_DEAD; psqlODBC sets it as soon as it has seen the server's
+// goodbye or the socket close). psqlODBC passes PostgreSQL's "57P01" on for the first statement
+// after a restart, then "08S01", and marks the connection dead with both; the state alone still
+// counts, for a driver that keeps no verdict.
 bool LinkLost(SQLHDBC dbc, const std::string& state) {
-  if (state.compare(0, 2, "08") == 0 || state.compare(0, 3, "57P") == 0) return true;
+  if (SqlStateMeansLinkLost(state)) return true;
   if (dbc == SQL_NULL_HDBC) return false;
   SQLUINTEGER dead = SQL_CD_FALSE;
   return Succeeded(SQLGetConnectAttr(dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE;
@@ -513,6 +514,10 @@ bool RegisteredAsPsqlOdbc(SQLHENV env, const std::string& driver) {
 }
 
 }  // namespace
+
+bool SqlStateMeansLinkLost(std::string_view sqlstate) {
+  return sqlstate.substr(0, 2) == "08" || sqlstate.substr(0, 3) == "57P";
+}
 
 std::string OdbcReason(std::string_view driver_text) {
   const std::string_view whole = TrimEnd(driver_text);

@@ -44,6 +44,12 @@ std::string OdbcConnectionString(const OdbcTarget& target);
 // text that is only such a note, or has none, is kept whole; trailing blanks and line ends go.
 std::string OdbcReason(std::string_view driver_text);
 
+// Whether a failure with this SQLSTATE says by itself that the server has dropped the link: class
+// 08 (connection exception, "08S01" communication link failure) and class 57P (the server shut
+// down or is restarting, or an administrator ended the session: PostgreSQL's "57P01"). Class 57
+// without the P ("57014", a statement cancelled) leaves the link as it was.
+bool SqlStateMeansLinkLost(std::string_view sqlstate);
+
 class OdbcConnection final : public Connection {
  public:
   OdbcConnection();

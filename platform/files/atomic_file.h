@@ -32,11 +32,19 @@ class AtomicFile {
   bool commit();
   // Drops the temporary file; the target stays as it was.
   void discard();
+  // The system's error number of the step that failed since open() (0 when none has).
+  int error() const { return error_; }
+  // The temporary file's path while the file is open, for a writer that can only be given a
+  // file name (a printer's PDF output): it writes the temporary, commit() still makes it the file.
+  const std::string& temporary_path() const { return temp_; }
 
  private:
   bool flush();
+  // Keeps the first failure's error number; false.
+  bool fail(int error);
 
   int fd_ = -1;
+  int error_ = 0;
   bool failed_ = false;
   bool keep_mode_ = false;
   mode_t mode_ = 0;

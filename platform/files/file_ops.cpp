@@ -10,6 +10,7 @@
 #include <chrono>
 #include <climits>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "platform/files/atomic_file.h"
@@ -57,34 +58,30 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-// A fresh, exclusively created temporary file next to `target`; -1 when the folder refuses it.
-int create_temporary(const std::string& target, mode_t mode, std::string& temp_path) {
-  static std::atomic<unsigned> counter{0};
-  const auto slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const auto stamp = static_cast<unsigned long long>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
-    temp_path = folder + "." + name + ".tmp" + std::to_string(::getpid()) + "_" +
-                std::to_string(counter++) + "_" + std::to_string(stamp % 1000000);
-    const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0) return fd;
-    if (errno != EEXIST) return -1;
-  }
-  return -1;
+}  // namespace
+
+std::string temporary_name(std::string_view target, long pid, unsigned long counter, unsigned long long stamp) {
+  return "." + std::string(target) + ".tmp" + std::to_string(pid) + "_" + std::to_string(counter) + "_" +
+         std::to_string(stamp);
 }
 
-// The process that writes a temporary file of create_temporary's naming, "." + the target's name
-// + ".tmp" + process + "_" + counter + "_" + stamp; 0 when `name` is no such file (of the target
-// named `target`, or of any target when it is empty).
 long writer_of_temporary(std::string_view name, std::string_view target) {
+  // "." + target + ".tmp" + three runs of digits with "_" between them, and nothing after. Each
+  // length is checked before a part is taken: a folder holds hidden names of every length (".x",
+  // ".ssh", ".bashrc" in a home folder).
+  constexpr std::string_view kTmp = ".tmp";
   if (name.size() < 2 || name.front() != '.') return 0;
-  const std::size_t tmp = target.empty() ? name.rfind(".tmp") : target.size() + 1;
-  if (tmp == std::string_view::npos || tmp < 2 || name.compare(tmp, 4, ".tmp") != 0) return 0;
-  if (!target.empty() && name.compare(1, target.size(), target) != 0) return 0;
-  // Three runs of digits, "_" between them, and nothing after.
-  const std::string_view rest = name.substr(tmp + 4);
+  std::size_t tmp;
+  if (target.empty()) {
+    tmp = name.rfind(kTmp);
+    if (tmp == std::string_view::npos || tmp < 2) return 0;
+  } else {
+    tmp = 1 + target.size();
+    if (name.size() < tmp + kTmp.size() || name.substr(1, target.size()) != target ||
+        name.substr(tmp, kTmp.size()) != kTmp)
+      return 0;
+  }
+  const std::string_view rest = name.substr(tmp + kTmp.size());
   std::size_t runs = 0, digits = 0;
   for (const char c : rest) {
     if (c >= '0' && c <= '9') {
@@ -97,8 +94,32 @@ long writer_of_temporary(std::string_view name, std::string_view target) {
     }
   }
   if (runs != 2 || digits == 0) return 0;
-  const long pid = std::strtol(std::string(rest.substr(0, rest.find('_'))).c_str(), nullptr, 10);
-  return pid > 0 ? pid : 0;
+  // A process number is what a pid_t holds: a longer run of digits names no writer of ours.
+  long pid = 0;
+  for (const char c : rest.substr(0, rest.find('_'))) {
+    pid = pid * 10 + (c - '0');
+    if (pid > std::numeric_limits<pid_t>::max()) return 0;
+  }
+  return pid;
+}
+
+namespace {
+
+// A fresh, exclusively created temporary file next to `target`; -1 when the folder refuses it.
+int create_temporary(const std::string& target, mode_t mode, std::string& temp_path) {
+  static std::atomic<unsigned> counter{0};
+  const auto slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const auto stamp = static_cast<unsigned long long>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    temp_path = folder + temporary_name(name, ::getpid(), counter++, stamp % 1000000);
+    const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
 }
 
 // Removes the temporary files in `folder` (of the target named `target`, or of any target when it
@@ -123,9 +144,18 @@ void remove_stale_temporaries(const std::string& target) {
 
 }  // namespace
 
-void remove_orphan_temporaries(std::string_view folder) {
+void remove_orphan_temporaries(std::string_view folder, bool with_subfolders) {
   const std::string f = native_path(folder);
-  if (!f.empty()) remove_orphans(f, {});
+  if (f.empty()) return;
+  remove_orphans(f, {});
+  if (!with_subfolders) return;
+  std::error_code ec;
+  for (std::filesystem::recursive_directory_iterator
+           it(f, std::filesystem::directory_options::skip_permission_denied, ec),
+       end;
+       !ec && it != end; it.increment(ec)) {
+    if (it->is_directory(ec) && !it->is_symlink(ec)) remove_orphans(it->path().string(), {});
+  }
 }
 
 bool file_exists(std::string_view path) {
@@ -208,25 +238,35 @@ AtomicFile::~AtomicFile() { discard(); }
 
 bool AtomicFile::open(std::string_view path, bool owner_only) {
   discard();
+  error_ = 0;
   const std::string given = native_path(path);
-  if (given.empty() || given.back() == '/') return false;
+  if (given.empty() || given.back() == '/') return fail(EINVAL);
   target_ = write_target(given);
 
   struct stat st;
   const bool exists = ::stat(target_.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) return false;
+  if (exists && !S_ISREG(st.st_mode)) return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
   // A read-only file is not replaced, as Windows refuses to open it for writing; the rename alone
   // would need only the folder's permission.
-  if (exists && ::access(target_.c_str(), W_OK) != 0) return false;
+  if (exists && ::access(target_.c_str(), W_OK) != 0) return fail(errno);
 
   fd_ = create_temporary(target_, owner_only ? 0600 : 0666, temp_);
-  if (fd_ < 0) return false;
+  if (fd_ < 0) {
+    fail(errno);
+    temp_.clear();
+    return false;
+  }
   remove_stale_temporaries(target_);
   failed_ = false;
   keep_mode_ = owner_only || exists;
   mode_ = owner_only ? 0600 : (exists ? (st.st_mode & 07777) : 0);
   buffer_.clear();
   return true;
+}
+
+bool AtomicFile::fail(int error) {
+  if (error_ == 0) error_ = error != 0 ? error : EIO;
+  return false;
 }
 
 bool AtomicFile::write(std::string_view bytes) {
@@ -237,22 +277,25 @@ bool AtomicFile::write(std::string_view bytes) {
 }
 
 bool AtomicFile::flush() {
-  if (!failed_ && !write_all(fd_, buffer_)) failed_ = true;
+  if (!failed_ && !write_all(fd_, buffer_)) {
+    failed_ = true;
+    fail(errno);
+  }
   buffer_.clear();
   return !failed_;
 }
 
 bool AtomicFile::commit() {
-  if (fd_ < 0) return false;
+  if (fd_ < 0) return fail(EBADF);
   bool ok = flush();
   // The replacement keeps the old file's mode (a private file stays private).
-  if (ok && keep_mode_) ok = ::fchmod(fd_, mode_) == 0;
+  if (ok && keep_mode_ && ::fchmod(fd_, mode_) != 0) ok = fail(errno);
   // The data must be on disk before the rename makes it the file, or a crash could leave an
   // empty file where the old one was.
-  ok = ok && ::fsync(fd_) == 0;
-  ok = (::close(fd_) == 0) && ok;
+  if (ok && ::fsync(fd_) != 0) ok = fail(errno);
+  if (::close(fd_) != 0 && ok) ok = fail(errno);
   fd_ = -1;
-  ok = ok && ::rename(temp_.c_str(), target_.c_str()) == 0;
+  if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) ok = fail(errno);
   if (!ok) {
     ::unlink(temp_.c_str());
     temp_.clear();

@@ -83,8 +83,16 @@ int remove_files(std::string_view folder, std::string_view pattern);
 // Deletes the hidden temporary files that writers of whole files (AtomicFile, write_file_atomic)
 // left in `folder` when they were killed before they ended: only those whose writing process no
 // longer exists. The temporaries of running processes (another copy of the program exporting)
-// and every other file stay.
-void remove_orphan_temporaries(std::string_view folder);
+// and every other file stay. With `with_subfolders`, also in every folder below (not through
+// symbolic links).
+void remove_orphan_temporaries(std::string_view folder, bool with_subfolders = false);
+
+// The one naming of those temporaries: "." + the target's file name + ".tmp" + the writer's
+// process number + "_" + a counter of the process + "_" + a stamp.
+std::string temporary_name(std::string_view target, long pid, unsigned long counter, unsigned long long stamp);
+// The process number that the file name `name` carries when it is a temporary of that naming, of
+// the target named `target` (of any target when empty); 0 when it is no such name.
+long writer_of_temporary(std::string_view name, std::string_view target = {});
 
 // Whole-file helpers for small files. read_file: false (and `bytes` empty) when the file cannot
 // be read.

@@ -10,6 +10,7 @@
 #include <string>
 #include <variant>
 
+#include "platform/files/atomic_file.h"
 #include "platform/gdi/gdi.h"
 
 namespace kyx::gdi::detail {
@@ -37,6 +38,9 @@ struct Context {
   std::unique_ptr<QPrinter> device;  // printer contexts
   std::unique_ptr<QPainter> painter; // active while a page of a document is open
   std::string pdf_file;              // PDF printers: the output file
+  // The open document's PDF, written into a temporary beside pdf_file and renamed over it when
+  // the document ends whole (a document abandoned or cut leaves the file there was).
+  std::unique_ptr<files::AtomicFile> pdf_output;
   bool ask_pdf_file = false;         // the PDF file printer: its file is asked at StartDoc
   Selection font;
   Selection pen;

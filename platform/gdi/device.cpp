@@ -1,5 +1,4 @@
 // Device contexts: their metrics, text measurement, colours, documents and pages.
-#include <QFile>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -185,13 +184,17 @@ int32_t StartDoc(Handle dc, std::string_view document_name) {
     c->device->setOutputFileName(QString::fromStdString(file));
   }
   if (!c->pdf_file.empty()) {
-    // The file must take the document before the job counts as started: the page painter
-    // opens it only at the first page.
-    QFile f(QString::fromStdString(c->pdf_file));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // The document goes into a temporary file beside the PDF file, which the printer writes by
+    // its name and which takes the file's place only when the document ends whole: the file there
+    // was stays until then. The temporary must be there before the job counts as started: the
+    // page painter opens it only at the first page.
+    auto output = std::make_unique<files::AtomicFile>();
+    if (!output->open(c->pdf_file)) {
       SetLastError(kErrorAccessDenied);
       return -1;
     }
+    c->device->setOutputFileName(QString::fromStdString(output->temporary_path()));
+    c->pdf_output = std::move(output);
   }
   c->device->setDocName(QString::fromStdString(text::to_utf8(document_name)));
   c->in_document = true;
@@ -244,9 +247,15 @@ int32_t EndDoc(Handle dc) {
   if (c->painter) {
     ok = c->painter->end() && ok;
     c->painter.reset();
-  } else if (!c->pdf_file.empty()) {
-    // A document without pages puts nothing on paper: no file is left behind either.
-    QFile::remove(QString::fromStdString(c->pdf_file));
+  }
+  if (c->pdf_output) {
+    // A document without pages puts nothing on paper: no file is made or replaced either.
+    if (ok && c->pages > 0) {
+      ok = c->pdf_output->commit();
+    } else {
+      c->pdf_output->discard();
+    }
+    c->pdf_output.reset();
   }
   ++state().journal.Documents_Ended;
   if (!ok) SetLastError(kErrorAccessDenied);

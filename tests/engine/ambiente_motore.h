@@ -106,12 +106,13 @@ class Motore : public AmbienteDb {
     ASSERT_TRUE(MDB2_Aperto());
     Registra_Dati(sinf);
   }
-  // A second system SI2 (key 1 of 4 characters, value 1 over three slots) beside SI1, with a
-  // complete data set of each in the rebuilt KYX_2.MDB.
-  static void Secondo_Sistema() {
-    Sistema("SI2", 9, 3, "LIB2");
+  // A second system SI2 (key 1 of 4 characters, value 1 over the slots of key `chiave_slot`,
+  // `slot` of them: the same as SI1's unless given) beside SI1, with a complete data set of each
+  // in the rebuilt KYX_2.MDB.
+  static void Secondo_Sistema(int chiave_slot = 9, int slot = 3) {
+    Sistema("SI2", chiave_slot, slot, "LIB2");
     Chiave(1, "K", 4, "", "", "SI2");
-    Riga("VALORI", {"SINF", "IDX", "ELEM"}, {"SI2", 1, 3});
+    Riga("VALORI", {"SINF", "IDX", "ELEM"}, {"SI2", 1, slot});
     ASSERT_TRUE(Apri_MDB2(true, false));
     Registra_Dati("SI1");
     Registra_Dati("SI2");

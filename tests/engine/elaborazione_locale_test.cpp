@@ -896,6 +896,24 @@ TEST_F(Locale, AnElementOfASystemNotInTheListReadsNothingAndTheRunGoesOn) {
   for (const auto& riga : dati) EXPECT_TRUE(riga[3] == "" || riga[3] == "0.0") << riga[3];
 }
 
+// The run looks up the other systems its layout reads (their data sets must be here) and then
+// takes its own system's data-set slots (the slot key and how many slots) from the systems list:
+// the look-ups leave the list on the run's own system. SI2 has other slots (key 8, two) than SI1
+// (key 9, three): SI1's amounts are summed over its three slots.
+TEST_F(Locale, TheLookUpOfAnotherSystemLeavesTheRunOnItsOwnSystemsSlots) {
+  Secondo_Sistema(8, 2);
+  Elementi({{.col = 1, .calc = "#L1(001)"},
+            {.col = 2, .calc = "#+V001#", .tot = "T"},
+            {.col = 3, .calc = "#+V001#", .sinf = "SI2"}});
+  Dato("NORD", "A01", 1, 2, 4);
+  Dato("SUD", "A02", 10, 20, 40);
+  ASSERT_TRUE(Sql(Mdb(2), "INSERT INTO KYX_D0_00F_SI2 (IDX, K_001, V_001_01) VALUES (1, 'NORD', 100)").empty());
+  ASSERT_TRUE(Esegui_Elaborazione());
+  EXPECT_EQ(Sinf_Idx_Key, 9);
+  EXPECT_EQ(Sinf_Idx_Max, 3);
+  EXPECT_EQ(Dati("c001, c002"), (Righe{{"NORD", "7.0"}, {"SUD", "70.0"}, {" ", "77.0"}}));
+}
+
 TEST(Modi, TheModeFollowsTheConnectionAndTheTableFollowsTheSystem) {
   stato::reset();
   Sistema_Informativo = "SI1";

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/files/files.h"
 #include "platform/gdi/gdi.h"
 #include "tests/common/ambiente.h"
 #include "tests/print/pdf.h"
@@ -167,6 +168,36 @@ TEST_F(Stampanti, TheEnvironmentCanNameAPdfPrinter) {
   Stampanti_Elimina_DC(dc);
   unsetenv("KYX_PRINTER_PDF");
   EXPECT_EQ(Pagine(dir.file("ambiente.pdf")), 1);
+}
+
+// A document printed into a PDF file that already holds one: the old file stays whole while the
+// document is printed, and when a document is abandoned (its context deleted before its end) or
+// ends without pages; a document that ends whole takes its place. No temporary is left.
+TEST_F(Stampanti, APdfFileIsReplacedOnlyByADocumentThatEndsWhole) {
+  dir.write("prova.pdf", "old");
+  const auto documento = [&](bool pagina, bool fine) {
+    int32_t dc = Apri();
+    EXPECT_GT(Stampanti_Inizio_Doc(dc, "Q-KRE"), 0);
+    if (pagina) {
+      Stampanti_Inizio_Pagina(dc);
+      int32_t x = 1440, y = 1440;
+      Stampanti_Testo(dc, "Vendite", x, y, 0, 0, 0, 0xFFFFFF);
+      Stampanti_Fine_Pagina(dc);
+      EXPECT_TRUE(dir.read("prova.pdf") == "old") << "the old file went before the document ended";
+    }
+    if (fine) {
+      EXPECT_EQ(Stampanti_Fine_Doc(dc), 1);
+    }
+    Stampanti_Elimina_DC(dc);
+    EXPECT_TRUE(files::list_files(dir.path(), ".*").empty()) << "a temporary stayed";
+  };
+  documento(true, false);
+  EXPECT_TRUE(dir.read("prova.pdf") == "old") << "an abandoned document replaced the file";
+  documento(false, true);
+  EXPECT_TRUE(dir.read("prova.pdf") == "old") << "a document without pages replaced the file";
+  documento(true, true);
+  EXPECT_EQ(Pagine(pdf), 1);
+  EXPECT_NE(Testo(pdf, 1).find("Vendite"), std::string::npos);
 }
 
 TEST_F(Stampanti, ScreenMeasurementNeedsNoPrinter) {

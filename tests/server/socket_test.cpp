@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/files/files.h"
+#include "platform/host/long_work.h"
 #include "server/campo.h"
 #include "server/socket.h"
 #include "tests/platform/net/loopback_peer.h"
@@ -317,6 +319,100 @@ TEST_F(SocketTest, EveryWaitWithoutAByteLetsTheEventsRun) {
   host.on_pump = nullptr;
   Sock_Close(1);
   ::close(lati[1]);
+}
+
+// A socket listening on 127.0.0.1 that never accepts: a connection lands in its queue and takes
+// bytes until the buffers are full; with the queue full (a backlog of 0 holds one connection), a
+// connection's handshake gets no answer and stays under way.
+class Sordo {
+ public:
+  explicit Sordo(int coda) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, coda) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+      return;
+    porta_ = ntohs(a.sin_port);
+  }
+  ~Sordo() {
+    for (int c : clienti_) ::close(c);
+    if (fd_ >= 0) ::close(fd_);
+  }
+  uint16_t porta() const { return porta_; }
+  // A connection of another client, which fills the queue.
+  bool Riempi() {
+    const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(porta_);
+    clienti_.push_back(c);
+    return c >= 0 && ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+
+ private:
+  int fd_ = -1;
+  uint16_t porta_ = 0;
+  std::vector<int> clienti_;
+};
+
+// The user closes the program while the link waits for the server: for the connection's
+// handshake, for a reply, for room to send a request. The wait ends at its next turn with the
+// close as its reason (the work that waits then stops through its own failure path), instead of
+// running on to its deadline.
+TEST_F(SocketTest, ACloseEndsTheWaitForAConnectionAReplyOrRoomToSend) {
+  Attese.Passo = 10ms;
+  Attese.Attesa_Lunga = 1500ms;
+  Attese.Attesa_Risposta = 1500ms;
+  const std::string kChiusura = "operazione interrotta alla chiusura del programma";
+  bool chiuso = false;
+  host.on_pump = [&] {
+    if (chiuso) return;
+    chiuso = true;
+    host::LongWork::HoldClose([] {}, true);
+  };
+  const auto durante_un_lavoro = [&](const std::function<void()>& attesa) {
+    chiuso = false;
+    {
+      host::LongWork lavoro;
+      attesa();
+    }
+    EXPECT_TRUE(chiuso) << "the wait let no event run";
+    host.run_carried();  // the held close: the program would end here
+    EXPECT_FALSE(host::LongWork::Closing());
+  };
+
+  {
+    SCOPED_TRACE("the connection");
+    Sordo pieno(0);
+    ASSERT_TRUE(pieno.Riempi());
+    std::string Esito;
+    durante_un_lavoro([&] { EXPECT_EQ(Sock_Connect(1, "127.0.0.1", pieno.porta(), Esito, 0, false), 0); });
+    EXPECT_EQ(Motivo_Socket, kChiusura);
+    EXPECT_EQ(Socket_Aperti[1], -1);
+  }
+  {
+    SCOPED_TRACE("a reply");
+    LoopbackPeer peer([&](PeerConnection& c) { c.wait_for_close(); });
+    Connetti(peer);
+    durante_un_lavoro([&] { EXPECT_FALSE(Sock_Read(1, 6)); });
+    EXPECT_EQ(Motivo_Socket, kChiusura);
+    Sock_Close(1);
+  }
+  {
+    SCOPED_TRACE("room to send");
+    Sordo sordo(1);
+    std::string Esito;
+    ASSERT_EQ(Sock_Connect(1, "127.0.0.1", sordo.porta(), Esito, 0, false), -1);
+    // More than the buffers of both ends hold.
+    durante_un_lavoro([&] { Sock_Write(1, "RICH01", 64 << 20); });
+    EXPECT_EQ(Motivo_Socket, kChiusura);
+    Sock_Close(1);
+  }
+  host.on_pump = nullptr;
 }
 
 TEST_F(SocketTest, DroppedConnectionGivesFalseAtOnce) {

@@ -6,8 +6,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
+#include "platform/data/static_recordset.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/files.h"
 #include "tests/support/uccisione.h"
@@ -250,6 +252,70 @@ TEST_F(Storico, TheStartRemovesTheTemporariesOfWritersThatWereKilledOnly) {
   EXPECT_EQ(std::count(restano.begin(), restano.end(), del_vivo[0]), 1) << "the running export's temporary went";
   EXPECT_EQ(std::count(restano.begin(), restano.end(), ".nota.tmp1_2_3x"), 1);
   EXPECT_EQ(dir.read("Dati/EXPORT/vendite.xlsx"), "old");
+}
+
+// Every folder the program writes whole files into gets its killed writers' temporaries swept at
+// the start: the program folder (settings), the data folder (work files), the history (a result
+// save killed just before its rename), the export folder and the favourites' whole tree. The
+// history's results and layout files stay and still load, and so do the other files there; a
+// temporary of the naming an earlier version of the history writer used goes too.
+TEST_F(Storico, TheStartSweepsEveryFolderWrittenWholeAndTheTemporaryOfAKilledHistorySave) {
+  Cartella_Esportazione = dir.path() + "/EXPORT/";
+  Cartella_Preferiti = dir.path() + "/PREFERITI/";
+  for (const char* f : {"Dati", "STORICO", "EXPORT", "PREFERITI/Vendite/Nord"})
+    std::filesystem::create_directories(dir.file(f));
+  const std::string risultato = Cartella_Storico + "KYX_E_000001_1.DAT";
+  const auto salva = [&](int righe, const std::function<void(size_t)>& avanzamento) {
+    data::StaticRecordset rs;
+    if (!rs.AppendField(data::TextField("c000", 12)).ok() || !rs.OpenFabricated().ok()) return false;
+    for (int r = 0; r < righe; ++r) {
+      if (!rs.AddNew().ok() || !rs.Set(0, data::Value("C" + std::to_string(r))).ok() || !rs.Update().ok()) return false;
+    }
+    return rs.Save(risultato, avanzamento).ok();
+  };
+  ASSERT_TRUE(salva(3, nullptr));
+  dir.write("STORICO/KYX_E_000001_2.DAT", "[Q-KRE]\r\n");
+  const std::string salvato = dir.read("STORICO/KYX_E_000001_1.DAT");
+
+  // The next save of the result is killed once its rows are all in its temporary, before the
+  // rename.
+  const auto nascosti = [&](const std::string& cartella) { return files::list_files(dir.file(cartella), ".*"); };
+  ASSERT_TRUE(Uccidi_Durante(
+      [&] {
+        salva(5000, [](size_t fatte) {
+          if (fatte == 5000) ::pause();
+        });
+      },
+      [&] { return !nascosti("STORICO").empty(); }))
+      << "the save ended before it could be killed";
+  ASSERT_EQ(nascosti("STORICO").size(), 1u);
+
+  // Temporaries of killed writers in the other folders, and one of the earlier naming.
+  const pid_t finito = ::fork();
+  if (finito == 0) ::_exit(0);
+  ::waitpid(finito, nullptr, 0);
+  const std::vector<std::string> orfani = {
+      files::temporary_name("KYX.INI", finito, 0, 1),
+      "Dati/" + files::temporary_name("KYX_L.DAT", finito, 0, 1),
+      "EXPORT/" + files::temporary_name("vendite.xlsx", finito, 0, 1),
+      "PREFERITI/" + files::temporary_name("KYX_E_000004_2.DAT", finito, 0, 1),
+      "PREFERITI/Vendite/Nord/" + files::temporary_name("KYX_E_000004_1.DAT", finito, 0, 1),
+      "STORICO/KYX_E_000099_1.DAT.~tmp",
+  };
+  for (const std::string& f : orfani) dir.write(f, "half");
+  dir.write("PREFERITI/Vendite/Nord/KYX_E_000004_1.DAT", salvato);
+  dir.write("STORICO/.nota.tmp", "not a temporary of ours");
+
+  Carica();
+  for (const std::string& f : orfani) EXPECT_FALSE(files::exists(dir.file(f))) << f << " stayed";
+  EXPECT_EQ(nascosti("STORICO"), std::vector<std::string>{".nota.tmp"}) << "the killed save's temporary stayed";
+  EXPECT_EQ(File(), (std::vector<std::string>{"KYX_E_000001_1.DAT", "KYX_E_000001_2.DAT"}));
+  EXPECT_EQ(dir.read("STORICO/KYX_E_000001_1.DAT"), salvato);
+  EXPECT_EQ(dir.read("PREFERITI/Vendite/Nord/KYX_E_000004_1.DAT"), salvato);
+  data::StaticRecordset letto;
+  ASSERT_TRUE(letto.Load(risultato).ok());
+  EXPECT_EQ(letto.RecordCount(), 3);
+  EXPECT_EQ(Storico_Ultimo, 1);
 }
 
 TEST_F(Impostazioni, TooltipsWithHelpMessages) {

@@ -389,10 +389,13 @@ TEST_F(ColumnarTest, AnAnswerWithProgressCountsTheRowsReadAndScanned) {
 TEST_F(ColumnarTest, AProgressThatSaysStopEndsTheReadTheScanAndTheRowsHandedOutAtTheirNextBlock) {
   constexpr int kRighe = 150000;  // three blocks of the scan
   constexpr int kGruppi = 100000;  // more rows in the answer than one block
-  ASSERT_TRUE(cn.BeginTransaction().ok());
-  for (int i = 1; i <= kRighe; ++i)
-    Insert(i, Value("A" + std::to_string(i % kGruppi)), Value("b"), Value("1"), Value(i * 0.5), Value(1.0));
-  ASSERT_TRUE(cn.Commit().ok());
+  // Made by SQLite itself: the same rows as inserted one by one, without a statement for each.
+  ASSERT_TRUE(cn.Execute("INSERT INTO KYX_D0_00F_S1 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                         "WHERE i < " + std::to_string(kRighe) + ") SELECT i, 'A' || (i % " + std::to_string(kGruppi) +
+                         "), 'b', '1', i * 0.5, 1.0 FROM n")
+                  .ok());
+  ASSERT_EQ(FromSqlite(cn, "SELECT count(*), count(DISTINCT k_001), sum(V_001_01) FROM KYX_D0_00F_S1"),
+            (Rows{{Value(kRighe), Value(kGruppi), Value(0.5 * kRighe * (kRighe + 1) / 2)}}));
   ColumnarCache::SetRowsPerPart(40000);
   const std::string sql = "SELECT k_001,sum(V_001_01) FROM KYX_D0_00F_S1 group by k_001";
   struct Case {

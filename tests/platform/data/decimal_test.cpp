@@ -106,6 +106,33 @@ TEST(Decimal, ASumStaysExactForAnyCountOfTermsAndTurnsDoubleOnlyWithADoubleTerm)
   EXPECT_TRUE(ExactSum().Result().is_null());
 }
 
+// Sums that end beyond 64 bits of thousandths (a hundred amounts of 17 digits), of units (two of
+// the largest integers), and one made of two partial sums that each fit: none wraps round to a
+// small or negative number; each comes back as the nearest double, no column holding it exactly.
+TEST(Decimal, ASumThatEndsBeyond64BitsComesBackAsTheNearestDoubleNeverWrapped) {
+  ExactSum importi;
+  for (int i = 0; i < 100; ++i) importi.Add(Value::Decimal(kMax));
+  ASSERT_EQ(importi.Result().kind(), Value::Kind::Double) << importi.Result().AsText();
+  EXPECT_EQ(importi.Result().real(), 9999999999999999.9);
+
+  ExactSum interi;
+  interi.Add(Value(INT64_MAX));
+  interi.Add(Value(INT64_MAX));
+  ASSERT_EQ(interi.Result().kind(), Value::Kind::Double) << interi.Result().AsText();
+  EXPECT_EQ(interi.Result().real(), 18446744073709551614.0);
+
+  ExactSum parte_1, parte_2;
+  for (int i = 0; i < 60; ++i) {
+    parte_1.Add(Value::Decimal(kMax));
+    parte_2.Add(Value::Decimal(kMax));
+  }
+  EXPECT_EQ(parte_1.Result(), Value::Decimal(60 * kMax)) << "a partial sum within 64 bits stays exact";
+  parte_1.Add(parte_2);
+  ASSERT_EQ(parte_1.Result().kind(), Value::Kind::Double) << parte_1.Result().AsText();
+  EXPECT_EQ(parte_1.Result().real(), 11999999999999999.88);
+  EXPECT_EQ(parte_1.AsDouble(), 11999999999999999.88);
+}
+
 class ColonnaDecimale : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -56,6 +56,15 @@ class Odbc : public ::testing::Test {
 
 // A test program that runs several clusters one after the other, each removed at its end: the
 // driver registration, which the driver manager reads once per process, serves every one.
+// The states that say the link is gone: connection exceptions and the server's shutdown or end of
+// the session; a statement cancelled or refused leaves the link as it was.
+TEST(OdbcLinkState, StatesOfALinkTheServerDropped) {
+  const std::pair<const char*, bool> casi[] = {{"08S01", true},  {"08001", true},  {"57P01", true},
+                                               {"57P05", true},  {"57014", false}, {"57000", false},
+                                               {"42P01", false}, {"HY000", false}, {"", false}, {"5", false}};
+  for (const auto& [stato, perso] : casi) EXPECT_EQ(SqlStateMeansLinkLost(stato), perso) << stato;
+}
+
 TEST(OdbcInOneProcess, ClustersOneAfterAnotherAllConnect) {
   for (int giro = 0; giro < 2; ++giro) {
     SCOPED_TRACE(giro);
@@ -304,6 +313,10 @@ TEST_F(Odbc, ALinkTheServerDroppedIsFoundAndTheConnectionCountsAsClosed) {
   s = cn_.CheckLink();
   EXPECT_FALSE(s.ok());
   EXPECT_NE(s.description().find("terminating connection"), std::string::npos) << s.description();
+  // The server's own state for it, which says by itself that the link is gone, whatever the
+  // driver's verdict on the connection.
+  EXPECT_EQ(s.description().substr(0, 5), "57P01");
+  EXPECT_TRUE(SqlStateMeansLinkLost(s.description().substr(0, 5)));
   EXPECT_FALSE(cn_.IsOpen());
 }
 

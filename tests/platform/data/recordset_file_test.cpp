@@ -2,9 +2,14 @@
 #include "platform/data/recordset_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/data/static_recordset.h"
+#include "platform/files/files.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/uccisione.h"
 
@@ -50,7 +55,7 @@ TEST(RecordsetFile, SaveAndLoadKeepFieldsValuesNullsAndVisibleOrder) {
   ASSERT_TRUE(loaded.MoveNext().ok());
   EXPECT_TRUE(loaded.Field("c002").is_null());
   EXPECT_TRUE(loaded.Field("c000").is_null());
-  EXPECT_FALSE(dir.read("KYX_E_000001_1.DAT.~tmp").size());
+  EXPECT_TRUE(files::list_files(dir.path(), ".*").empty()) << "the save left its temporary file";
 }
 
 TEST(RecordsetFile, ForeignDamagedAndMissingFilesAreRefusedClearly) {
@@ -114,17 +119,28 @@ TEST(RecordsetFile, FilesOfTheOlderFormatStillLoad) {
   EXPECT_EQ(rows, (std::vector<std::vector<Value>>{{"\xE9x", 1.5}, {Value(), 7}}));
 }
 
+// A save that fails midway (here the process's file-size limit, as a full disk would) says so,
+// keeps the old file and leaves no temporary file.
 TEST(RecordsetFile, AFailedSaveKeepsTheOldFile) {
   test::TempDir dir;
   StaticRecordset rs;
   Fill(rs);
   ASSERT_TRUE(rs.Save(dir.file("keep.dat")).ok());
   std::string before = dir.read("keep.dat");
-  // A file cannot be written where a folder of the temporary file's name stands.
-  ASSERT_EQ(::mkdir(dir.file("keep.dat.~tmp").c_str(), 0755), 0);
-  ASSERT_TRUE(rs.SetFilter("c001 = 0").ok());
-  EXPECT_EQ(rs.Save(dir.file("keep.dat")).number(), kFileError);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+    const rlimit limit{64, 64};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const Status s = rs.Save(dir.file("keep.dat"));
+    ::_exit(s.number() == kFileError && s.description().find("File too large") != std::string::npos ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the save must fail with the system's reason";
   EXPECT_EQ(dir.read("keep.dat"), before);
+  EXPECT_TRUE(files::list_files(dir.path(), ".*").empty());
 }
 
 // A history result file being saved when the program is killed (kill -9): the file saved before
@@ -151,8 +167,11 @@ TEST(RecordsetFile, AKillDuringTheSaveLeavesTheEarlierFileWholeAndTheNextSaveWor
         (void)grande.Save(path);
       },
       [&] {
-        struct stat st {};
-        return ::stat((path + ".~tmp").c_str(), &st) == 0 && st.st_size > (1 << 20);
+        for (const std::string& f : files::list_files(dir.path(), ".*")) {
+          struct stat st {};
+          if (::stat(dir.file(f).c_str(), &st) == 0 && st.st_size > (1 << 20)) return true;
+        }
+        return false;
       });
   ASSERT_TRUE(ucciso) << "the save ended before it could be killed";
   EXPECT_EQ(dir.read("KYX_E_000001_1.DAT"), prima);
@@ -165,7 +184,7 @@ TEST(RecordsetFile, AKillDuringTheSaveLeavesTheEarlierFileWholeAndTheNextSaveWor
   ASSERT_TRUE(nuovo.SetSort("c002 DESC").ok());
   ASSERT_TRUE(nuovo.Save(path).ok());
   EXPECT_NE(dir.read("KYX_E_000001_1.DAT"), prima);
-  EXPECT_FALSE(dir.read("KYX_E_000001_1.DAT.~tmp").size()) << "the next save left its temporary file";
+  EXPECT_TRUE(files::list_files(dir.path(), ".*").empty()) << "the killed save's temporary stayed";
 }
 
 }  // namespace
