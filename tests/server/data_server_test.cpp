@@ -101,7 +101,9 @@ TEST_F(DataServerTest, InjectedFaultsEndTheLoginWithTheirMessageBeforeTheStructu
     host.expect(c.messaggio);
     const auto inizio = Clock::now();
     EXPECT_FALSE(Accedi());
-    EXPECT_LT(Clock::now() - inizio, std::chrono::seconds(5));
+    // One reply's silence (0.8 s here) ends the login, not a wait the link would give a working
+    // server (20 s and more): the bound is far from both, so a busy machine does not reach it.
+    EXPECT_LT(Clock::now() - inizio, std::chrono::seconds(15));
     EXPECT_EQ(host.pending(), 0u);
     EXPECT_FALSE(Collegamento_Attivo());
     EXPECT_EQ(dir.read("Dati/KYX_2.MDB"), dati);
