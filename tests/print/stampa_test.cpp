@@ -133,10 +133,11 @@ std::vector<double> Bordi_Verticali(const Immagine& img, double y, int dpi) {
 // A printed number is never cut: whatever the column widths and the page fitting, each amount
 // (17 digits, the 2^53 neighbours, a subtotal and a grand total in bold) is drawn whole inside its
 // cell. Where the page leaves room, its column widens to it in the layout's font; only a page
-// too narrow for it makes the font smaller. Read from the page itself: each amount's place in the text layer (pdftotext), which holds
-// the whole text even where the picture cuts it, against the cell borders in the picture
-// (pdftoppm): the text begins right of its cell's left border by the cell's inner margin (1.5 pt),
-// where the drawing starts; a text that begins further left is cut there.
+// too narrow for it makes the font smaller. Read from the page itself: each amount's place in the
+// text layer (pdftotext), which holds the whole text even where the picture cuts it, against the
+// cell borders in the picture (pdftoppm): the text begins right of its cell's left border by the
+// cell's inner margin (1.5 pt), where the drawing starts; a text that begins further left is cut
+// there.
 TEST_F(Stampa, APrintedAmountIsNeverCut) {
   struct Caso {
     const char* nome;

@@ -81,11 +81,9 @@ TEST_F(GraficoEventi, PointerDecodesTheBarUnderIt) {
   EXPECT_EQ(Pannello(), (std::array<std::string, 4>{"A4", " ", "Valore = 40", "A4"}));
 }
 
-// A click hands the decoded element to the filter panel and, in the drilling mouse modes, drills
-// with the key of the category column and the element's stored code, as a press on its cell does.
 // An exact amount is decoded with every digit, as the grid shows it: through a double the
 // neighbours of 2^53 thousandths and the amounts of 17 digits lose their last places
-// (9,007,199,254,740.993 read .992, 99,999,999,999,999.999 read 100,000,000,000,000.000).
+// (9,007,199,254,740.993 read .990, 99,999,999,999,999.999 read 100,000,000,000,000.000).
 TEST_F(GraficoEventi, PointerDecodesAnExactAmountWithEveryDigit) {
   const struct {
     int64_t millesimi;
@@ -109,6 +107,8 @@ TEST_F(GraficoEventi, PointerDecodesAnExactAmountWithEveryDigit) {
   }
 }
 
+// A click hands the decoded element to the filter panel and, in the drilling mouse modes, drills
+// with the key of the category column and the element's stored code, as a press on its cell does.
 TEST_F(GraficoEventi, ClickFiltersAndDrillsLikeTheCell) {
   Col_Chiave[1] = 7;
   Liv_Riga_Chiave[0] = 7;
