@@ -14,10 +14,13 @@
 #   bench/engine/precisione.sh 200000              other row counts (several allowed)
 #   KYX_BENCH_BEFORE=abc1234 bench/engine/precisione.sh   another commit beside (default e7b9860,
 #            the commit before exact columns kept their copy; "none" for this tree alone)
+#   KYX_BENCH_BEFORE_BUILD=DIR bench/engine/precisione.sh  the earlier commit's bench_engine taken
+#            from DIR/bench/engine/bench_engine, a Release build of it made elsewhere
 #
-# The earlier commit's tree is taken with `git archive` into build-bench/before-COMMIT (no
-# worktree is registered) and built there; the data sets are kept under
-# build-bench/engine-precisione and reused.
+# Without KYX_BENCH_BEFORE_BUILD the earlier commit's tree is taken with `git archive` into
+# build-bench/before-COMMIT (no worktree is registered) and built there, and kept for the next
+# run; the data sets are kept under build-bench/engine-precisione and reused. Delete build-bench
+# to start again from nothing.
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="$root/build-bench"
@@ -29,7 +32,11 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target bench_engine >/dev/null
 now="$build/bench/engine/bench_engine"
 sides="now"
-if [ "$before" != none ]; then
+if [ -n "${KYX_BENCH_BEFORE_BUILD:-}" ]; then
+  then_bin="$KYX_BENCH_BEFORE_BUILD/bench/engine/bench_engine"
+  [ -x "$then_bin" ] || { echo "no bench_engine under $KYX_BENCH_BEFORE_BUILD/bench/engine" >&2; exit 1; }
+  sides="before now"
+elif [ "$before" != none ]; then
   old="$build/before-$before"
   if [ ! -f "$old/src/CMakeLists.txt" ]; then
     rm -rf "$old/src"
@@ -38,9 +45,10 @@ if [ "$before" != none ]; then
   fi
   cmake -S "$old/src" -B "$old/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$old/build" --target bench_engine >/dev/null
+  then_bin="$old/build/bench/engine/bench_engine"
   sides="before now"
 fi
-bin_of() { if [ "$1" = now ]; then echo "$now"; else echo "$old/build/bench/engine/bench_engine"; fi; }
+bin_of() { if [ "$1" = now ]; then echo "$now"; else echo "$then_bin"; fi; }
 now_label=$(git -C "$root" rev-parse --short HEAD)
 [ -z "$(git -C "$root" status --porcelain --untracked-files=no)" ] || now_label="$now_label+changes"
 label_of() { if [ "$1" = now ]; then echo "$now_label"; else echo "$before"; fi; }
@@ -59,7 +67,7 @@ for rows in "$@"; do
     fi
     for side in $sides; do : >"$folder/figures-$side.txt"; done
   done
-  load_start=$(cut -d' ' -f1-3 /proc/loadavg)
+  load_start=$(uptime | sed "s/^ *//")
   i=1
   while [ "$i" -le "$rounds" ]; do
     for p in S N; do
@@ -82,7 +90,7 @@ for rows in "$@"; do
     done
     i=$((i + 1))
   done
-  load_end=$(cut -d' ' -f1-3 /proc/loadavg)
+  load_end=$(uptime | sed "s/^ *//")
   echo
   echo "$(printf "%'d" "$rows" 2>/dev/null || echo "$rows") fact rows: medians of $rounds rounds (min..max), runs alternated;" \
        "every run's cells equal"
@@ -122,5 +130,6 @@ for commit in dict.fromkeys(n.rsplit(":", 1)[0] for n in runs):
         return f"{x:5.2f} ({'met' if x <= target else 'NOT met'}, target <= {target})"
     print(f"  {commit:<22} N / S: cold {verdict(cold, 1.2)}  warm {verdict(warm, 1.2)}  memory {verdict(peak, 1.3)}")
 PY
-  echo "  load (1, 5, 15 min): $load_start at the start, $load_end at the end, on $(nproc) processors"
+  echo "  machine of $(nproc) processors; uptime at the start: $load_start"
+  echo "                               uptime at the end:   $load_end"
 done
