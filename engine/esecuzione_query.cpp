@@ -23,6 +23,7 @@
 #include "engine/scambio_server.h"
 #include "engine/stato_motore.h"
 #include "engine/unione_righe.h"
+#include "engine/valore_fuori_portata.h"
 #include "platform/data/columnar_cache.h"
 #include "platform/data/columnar_query.h"
 #include "platform/data/italian_text.h"
@@ -90,12 +91,36 @@ void Svuota_Lavoro() {
   if (rs->OpenFabricated().ok()) Rs_Lavoro = std::move(rs);
 }
 
+// Item j of a row of query q that the work table's column cannot hold: a sum past the 17 digits of
+// an exact column, told as the cell of the result column the item fills (the value items follow
+// the codes, in the order of the query's item map), in the row of its row levels' codes (the
+// first codes of the row; description and column codes follow them).
+data::Status Voce_Fuori_Portata(int16_t q, const Voci& voci, int j, const std::vector<data::Value>& riga) {
+  int livelli = 0;  // the row levels the query selects
+  for (int n = 1; n <= Numero_Livelli && n < static_cast<int>(Lunghezza_Livello.size()); ++n)
+    if (Lunghezza_Livello[C(n)] > 0) ++livelli;
+  int valore = 0;  // the item's place among the value items
+  std::string chiavi;
+  for (int i = 0; i < std::min<int>(voci.numero, static_cast<int>(riga.size())); ++i) {
+    if (voci.larghezze[C(i)] == 0) {
+      if (i < j) ++valore;
+      continue;
+    }
+    if (livelli-- <= 0) continue;
+    const std::string codice = riga[C(i)].is_null() ? std::string() : vb::Trim(riga[C(i)].AsText());
+    if (!codice.empty()) chiavi += (chiavi.empty() ? "" : " ") + codice;
+  }
+  const int voce = Query_Inizio[C(q)] + valore;
+  const int colonna = voce >= 0 && voce < 256 && valore <= Query_Ultimo[C(q)] ? Query_Colonna[C(voce)] : 0;
+  return Cella_Fuori_Portata(colonna, chiavi);
+}
+
 // Appends the rows of a query of the local dialect to the work rows, field j into field j: from
 // the columnar copy of the data set when the text is one that it answers, else from the database.
 // The failure when the query fails, wherever it fails (refused by the database, cut off while its
 // rows come, a sum beyond 64 bits, a value the work table's column cannot hold: a sum beyond 17
 // digits in an exact column): then no row of it is added.
-data::Status Copia_Righe(data::Connection& Cn, const std::string& Sql, int16_t Voci) {
+data::Status Copia_Righe(data::Connection& Cn, const std::string& Sql, int16_t q, const Voci& voci) {
   // The rows of the data set read and scanned, then the work rows made: both counts move.
   Avanzamento lette, fatte;
   data::Status rifiuto;
@@ -104,9 +129,9 @@ data::Status Copia_Righe(data::Connection& Cn, const std::string& Sql, int16_t V
     if (host::LongWork::Closing()) return;
     fatte.Riga();
     if (!rifiuto.ok() || !Rs_Lavoro->AddNew().ok()) return;
-    const int campi = std::min<int>(static_cast<int>(riga.size()), Voci);
+    const int campi = std::min<int>(static_cast<int>(riga.size()), voci.numero);
     for (int j = 0; j < campi && rifiuto.ok(); ++j)
-      if (const data::Status s = Rs_Lavoro->Set(j, riga[C(j)]); Fuori_Portata(s)) rifiuto = s;
+      if (Fuori_Portata(Rs_Lavoro->Set(j, riga[C(j)]))) rifiuto = Voce_Fuori_Portata(q, voci, j, riga);
     if (!rifiuto.ok() || !Rs_Lavoro->Update().ok()) Rs_Lavoro->CancelUpdate();
   };
   // The user closed the program: the read stops at its next block, and the run ends without a
@@ -182,7 +207,7 @@ void Esegui_Una(int16_t q, int32_t Passata, std::string Sql, bool Ultima) {
       // driver's reason, nothing merged, nothing saved into the history. A link lost on the way
       // leaves the connection closed, and the next run opens it again (Apri_Database_Modo).
       const data::Status s =
-          cn ? Copia_Righe(*cn, Sql, voci.numero)
+          cn ? Copia_Righe(*cn, Sql, q, voci)
              : data::Status::Error(data::kNotOpen, "il database " + DataBase_SQL + " non \xE8 aperto");
       if (!s.ok()) {
         Esecuzione_Fallita(q, Sql, s);
@@ -193,7 +218,7 @@ void Esegui_Una(int16_t q, int32_t Passata, std::string Sql, bool Ultima) {
     } else if (cn) {
       // A query that the local database refuses, or whose sum its column cannot hold, says so,
       // with the reason; the run goes on with the rows it has (none of that query).
-      if (const data::Status s = Copia_Righe(*cn, Sql, voci.numero); !s.ok()) Errore_Query(q, Sql, data::UserText(s));
+      if (const data::Status s = Copia_Righe(*cn, Sql, q, voci); !s.ok()) Errore_Query(q, Sql, s);
     }
   }
   // Closed while the rows came: they are not merged, and the run ends without a result.
@@ -232,29 +257,25 @@ bool Crea_Dati2(const std::string& Sql) {
 
 void Esecuzione_Fallita(int16_t q, const std::string& Sql, const data::Status& Motivo) {
   if (Risposta_Server_Fallita) return;  // one message: the run has ended already
-  Errore_Query(q, Sql, data::UserText(Motivo));
+  Errore_Query(q, Sql, Motivo);
   Risposta_Server_Fallita = true;
 }
 
+void Valore_Rifiutato(const data::Status& Motivo) { Esecuzione_Fallita(0, "", Motivo); }
+
 void Totale_Rifiutato(int Colonna, const data::Status& Motivo) {
-  if (!Fuori_Portata(Motivo)) return;
-  // The query whose values fill the column: the first whose items feed it.
-  int16_t q = 0;
-  for (int x = 0; x < std::clamp<int>(Numero_Query, 0, kMassimo_Query); ++x) {
-    const int prima = Query_Inizio[C(x)], ultima = std::min(prima + Query_Ultimo[C(x)], 255);
-    if (prima < 0 || prima > ultima) continue;
-    if (std::any_of(Query_Colonna.begin() + prima, Query_Colonna.begin() + ultima + 1,
-                    [&](int16_t c) { return c == Colonna; })) {
-      q = static_cast<int16_t>(x);
-      break;
-    }
-  }
-  Esecuzione_Fallita(q, Query_Testo[C(q)], Motivo);
+  if (Fuori_Portata(Motivo)) Valore_Rifiutato(Totale_Fuori_Portata(Colonna));
 }
 
 void Errore_Query(int16_t q, const std::string& Sql, const std::string& Motivo) {
   host::MsgBox(std::string("Errore 027 - Richiesta_ESEGUI") + '\r' + Cifre(q, 3) + '\r' + Sql +
                    (Motivo.empty() ? std::string() : '\r' + Motivo),
+               host::vbCritical | host::vbOKOnly, Titolo_Programma);
+}
+
+void Errore_Query(int16_t q, const std::string& Sql, const data::Status& Motivo) {
+  if (!Fuori_Portata(Motivo)) return Errore_Query(q, Sql, data::UserText(Motivo));
+  host::MsgBox(std::string("Errore 027 - Richiesta_ESEGUI") + '\r' + Motivo.description(),
                host::vbCritical | host::vbOKOnly, Titolo_Programma);
 }
 

@@ -36,18 +36,22 @@ data::Status Apri_Query(data::StaticRecordset& Rs, data::Connection& Cn, const s
 
 // The message of a query that failed in "SQL" or "LOCALE" mode: "Errore 027 - Richiesta_ESEGUI",
 // then the query's number (three digits), its text and the database's reason (when given) on
-// the next lines; critical icon.
+// the next lines; critical icon. A value beyond what its column holds (Fuori_Portata, named as
+// valore_fuori_portata.h names it) is no fault of the query: the reason alone follows the
+// error's number.
 void Errore_Query(int16_t q, const std::string& Sql, const std::string& Motivo = "");
+void Errore_Query(int16_t q, const std::string& Sql, const data::Status& Motivo);
 
 // A run that cannot give a whole result: query q's message with the reason (Errore_Query), and
 // the run ends without a result (Risposta_Server_Fallita). Only the first failure of a run is
 // told.
 void Esecuzione_Fallita(int16_t q, const std::string& Sql, const data::Status& Motivo);
-// The same for a subtotal or grand total of column Colonna, or a cell of a derived column (a
-// running sum, a formula, a formula's total), that its column refused as beyond its range
-// (Fuori_Portata: a value beyond the 17 digits of an exact column), told with the query whose
-// values fill the column (the first query for a derived column, which no query fills); any other
-// refusal, or none, changes nothing.
+// The same for a value that its column refused as beyond its range, named by its column and row
+// (valore_fuori_portata.h): the reason alone follows the error's number.
+void Valore_Rifiutato(const data::Status& Motivo);
+// The same for a subtotal or grand total of column Colonna that its column refused as beyond its
+// range (Fuori_Portata: a value beyond the 17 digits of an exact column), told by the column's
+// heading (Totale_Fuori_Portata); any other refusal, or none, changes nothing.
 void Totale_Rifiutato(int Colonna, const data::Status& Motivo);
 
 }  // namespace kyx

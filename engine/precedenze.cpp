@@ -66,25 +66,28 @@ bool Sostituzione(const std::string& h, long p, size_t c, std::string& Testo, lo
 
 }  // namespace
 
-void Espandi_Intestazioni() {
-  for (size_t c = 0; c <= Numero_Colonne; ++c) {
-    if (Col_VCK[c] == 0) continue;
-    std::string h = Col_Intestazione[c];
-    long p = vb::InStr(h, "#C");
-    while (p >= 1) {
-      std::string Testo;
-      long Lunghezza = 0;
-      if (!Sostituzione(h, p, c, Testo, Lunghezza)) {
-        p = vb::InStr(p + 2, h, "#C");
-        continue;
-      }
-      h = vb::Left(h, p - 1) + Testo + vb::Mid(h, p + Lunghezza);
-      Col_Intestazione[c] = h;
-      // The search goes on behind the inserted text: a title or a description that itself holds
-      // "#C1D" must not be expanded again and again for ever.
-      p = vb::InStr(p + static_cast<long>(Testo.size()), h, "#C");
+std::string Intestazione_Espansa(size_t c) {
+  std::string h = c < Col_Intestazione.size() ? Col_Intestazione[c] : std::string();
+  if (c >= Col_VCK.size() || Col_VCK[c] == 0) return h;
+  long p = vb::InStr(h, "#C");
+  while (p >= 1) {
+    std::string Testo;
+    long Lunghezza = 0;
+    if (!Sostituzione(h, p, c, Testo, Lunghezza)) {
+      p = vb::InStr(p + 2, h, "#C");
+      continue;
     }
+    h = vb::Left(h, p - 1) + Testo + vb::Mid(h, p + Lunghezza);
+    // The search goes on behind the inserted text: a title or a description that itself holds
+    // "#C1D" must not be expanded again and again for ever.
+    p = vb::InStr(p + static_cast<long>(Testo.size()), h, "#C");
   }
+  return h;
+}
+
+void Espandi_Intestazioni() {
+  for (size_t c = 0; c <= Numero_Colonne; ++c)
+    if (Col_VCK[c] != 0) Col_Intestazione[c] = Intestazione_Espansa(c);
 }
 
 void Calcola_Precedenze() {

@@ -1,6 +1,7 @@
 #pragma once
 // The last touches to the column model once DATI holds its rows: the headings of the generated
 // cross-tab columns, and the order in which the derived columns can be computed.
+#include <cstddef>
 #include <string>
 
 namespace kyx {
@@ -10,6 +11,8 @@ namespace kyx {
 // column's code as its key shows it, "#C<n><mm>" (mm between angle brackets) description mm of
 // that code. Other headings, and placeholders of any other shape, stay as they are.
 void Espandi_Intestazioni();
+// Heading c as Espandi_Intestazioni makes it, Col_Intestazione left as it is.
+std::string Intestazione_Espansa(size_t c);
 
 // Gives every column its computation level in Col_Precedenza: 0 for the values read from the
 // database, 1 for texts and descriptions, a formula one more than the highest level it reads, a

@@ -15,6 +15,7 @@
 #include "engine/campi.h"
 #include "engine/dati_memoria.h"
 #include "engine/stato_motore.h"
+#include "engine/valore_fuori_portata.h"
 #include "platform/data/collation.h"
 #include "platform/data/connection.h"
 #include "platform/data/static_recordset.h"
@@ -101,7 +102,7 @@ data::Value Cella(int c) { return riga >= 0 ? Copia_Dati().Cella(static_cast<siz
 void Imposta_Cella(int c, const data::Value& v) {
   const data::Status s =
       riga >= 0 ? Imposta_Cella_Memoria(Copia_Dati(), static_cast<size_t>(riga), C(c), v) : Rs_Dati_L2->Set(c, v);
-  if (Fuori_Portata(s) && rifiuto.ok()) rifiuto = s;
+  if (Fuori_Portata(s) && rifiuto.ok()) rifiuto = Valore_Fuori_Portata(c, Cella);
 }
 
 int Colonna_Voce(const Query& Q, int j) { return Query_Colonna[C(Q.prima + j)]; }

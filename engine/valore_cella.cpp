@@ -11,6 +11,7 @@
 #include "engine/dati_memoria.h"
 #include "engine/esecuzione_query.h"
 #include "engine/stato_motore.h"
+#include "engine/valore_fuori_portata.h"
 #include "engine/x_evaluate.h"
 #include "platform/data/recordset.h"
 #include "platform/vb/vb.h"
@@ -97,7 +98,8 @@ data::Status Scrivi_Calcolata(data::Recordset& Rs, int Colonna, const data::Valu
   const data::Status s = Rs.Set(Colonna, v);
   if (Fuori_Portata(s)) {
     (void)Rs.Set(Colonna, data::Value::Null());
-    Totale_Rifiutato(Colonna, s);
+    Valore_Rifiutato(Valore_Fuori_Portata(
+        Colonna, [&Rs](int c) { return c < Rs.FieldCount() ? Rs.Field(c) : data::Value::Null(); }));
   }
   return s;
 }

@@ -21,7 +21,8 @@ void Valore_Cella(int16_t& Colonna, std::string& Formula, data::Recordset& Rs);
 // Cell Colonna of the current row of Rs takes the value computed for it (a formula, a running
 // sum, a rank, a formula's total). A value beyond what the column holds (the 17 digits of an
 // exact column) leaves the cell empty, never with a figure of before, and ends the run as a total
-// beyond its column does (Totale_Rifiutato); any other refusal comes back to the caller.
+// beyond its column does, told by the column's heading and, on a detail row, the row's codes
+// (Valore_Fuori_Portata); any other refusal comes back to the caller.
 data::Status Scrivi_Calcolata(data::Recordset& Rs, int Colonna, const data::Value& v);
 
 }  // namespace kyx

@@ -70,6 +70,8 @@ namespace {
 std::string Nome_Font_Dati;
 int32_t Altezza_Font_Dati = 0;
 
+double Dimensione_Dati = 0;
+
 void Font_Dati(const std::string& Font, int32_t Altezza) {
   Nome_Font_Dati = Font;
   Altezza_Font_Dati = Altezza;
@@ -78,9 +80,12 @@ void Font_Dati(const std::string& Font, int32_t Altezza) {
 }  // namespace
 
 void Crea_Font_Dati(const std::string& Font, double Dimensione, bool Grassetto) {
+  Dimensione_Dati = Dimensione;
   Font_Dati(Font, Altezza_Font(-15.0 * Dimensione));
   if (Grassetto) Stampa_Font_Grassetto = Stampanti_Crea_Font(Font, Altezza_Font(-15.0 * Dimensione), 0, 800, 0, 0);
 }
+
+double Dimensione_Font_Dati() { return Dimensione_Dati; }
 
 int32_t Crea_Font_Dati_Ridotto(double Scala) {
   const double h = vb::RoundHalfEven(Altezza_Font_Dati * Scala);
@@ -177,9 +182,13 @@ bool Stampa_Documento() {
   if (Stampa_Dati || !Grafico_Visibile || !Risultato_Mode) {
     // Two passes over the rows, the measures and the pages: the window keeps its events all along.
     Pompa_Righe Pompa(2 * Rs_Griglia->RecordCount());
-    const auto Larghezza_Misurata = stampa::Misura_Colonne(Pompa);
-    stampa::Calcola_Bordi(Larghezza_Misurata);
+    // A printed number is never cut: its column is at least as wide as it, and where the page's
+    // width leaves it narrower, the data fonts get smaller until it fits.
+    stampa::Numeri_Larghi Numeri;
+    const auto Larghezza_Misurata = stampa::Misura_Colonne(Pompa, &Numeri);
+    stampa::Calcola_Bordi(Larghezza_Misurata, stampa::Larghezze_Numeri(Numeri));
     if (Stampa_Adatta_Font && Risultato_Mode) stampa::Adatta_Font(Larghezza_Misurata, Font, Dimensione);
+    if (Risultato_Mode) stampa::Numeri_Interi(Numeri, Font);
     stampa::Stampa_Righe(Pompa);
   }
 

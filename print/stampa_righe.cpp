@@ -123,7 +123,7 @@ void Stampa_Righe(Pompa_Righe& Pompa) {
     if (Tipo == '1' && Livello == '1' && Salto_Livello) Primo_Livello = true;
 
     const bool Ultima = Stampa_Y + Stampa_Altezza_Riga_3 > Limite_Basso() || Posizione == Righe;
-    const bool Speciale = Risultato_Mode && (Tipo == '1' || Tipo == '3' || Tipo == '4');
+    const bool Speciale = stampa::Riga_Grassetto(Tipo);
     const Colori_Riga c = Risultato_Mode ? Colori_Di(Chiave) : Alternati();
     if (Speciale) Stampanti_Seleziona(Stampa_DC, Stampa_Font_Grassetto);
     if (Stampa_Pagina_Attiva) {
@@ -131,7 +131,7 @@ void Stampa_Righe(Pompa_Righe& Pompa) {
         const size_t k = static_cast<size_t>(i);
         if (Col_Visibile[k] != 2) continue;
         std::string Testo;
-        if (Col_Tipo[k] == 0 && Risultato_Mode && (Tipo == '1' || (Col_Totale[k] == 1 && Tipo != '2'))) {
+        if (stampa::Valore_In_Bianco(i, Tipo)) {
           Testo = " ";
         } else {
           Testo = Testo_Cella(i, Rs_Griglia->Field(i));

@@ -7,6 +7,7 @@
 #include "common/formatta_valore.h"
 #include "common/modello.h"
 #include "common/stato.h"
+#include "common/testo_valore.h"
 #include "engine/stato_motore.h"
 #include "platform/data/static_recordset.h"
 #include "platform/host/colour_dialog.h"
@@ -51,10 +52,6 @@ bool Posiziona(int32_t Record) {
   return Rs && Rs->SetAbsolutePosition(Record).ok() && !Rs->AfterLast() && !Rs->BeforeFirst();
 }
 
-std::string Formatta_Numero(const data::Value& v, const std::string& Formato) {
-  return v.is_number() ? vb::Format(v.AsDouble(), Formato) : vb::Format(v.AsText(), Formato);
-}
-
 void Ordina() {
   if (agganci_base::Visualizza_Ordina) agganci_base::Visualizza_Ordina();
 }
@@ -93,7 +90,9 @@ void FrmBase::Grafico_MouseMove(int Button, int Shift, float X, float Y) {
                                  ? std::string(" ")
                                  : Rs.Field(Grafico_Chiave_Descrizione).AsText());
   const data::Value& v = Rs.Field(Colonna);
-  Imposta_Etichetta(lblY, "Valore = " + (v.is_null() ? std::string() : Formatta_Numero(v, Col_Formato[Colonna])));
+  // The value as the grid shows it: an exact decimal with every digit it holds, not the double
+  // nearest it.
+  Imposta_Etichetta(lblY, "Valore = " + Testo_Valore(v, Col_Formato[Colonna]));
   Imposta_Etichetta(lblZ, Grafico->Data().LegendText(Parte.series));
 }
 

@@ -137,8 +137,11 @@ void Prepara(const std::string& cartella, int64_t righe) {
     (void)st->Bind(2, data::Value(area));
     (void)st->Bind(3, data::Value(agente));
     (void)st->Bind(4, data::Value(mese));
-    (void)st->Bind(5, data::Value(static_cast<double>((x >> 32) % 100000) / 100.0));
-    (void)st->Bind(6, data::Value(static_cast<double>((x >> 40) % 1000) / 10.0));
+    // Whole cents and tenths. An exact column keeps whole thousandths: a double bound there would
+    // be stored as the column's affinity makes it (76.0 as the integer 76, read as 0.076).
+    const auto centesimi = static_cast<int64_t>((x >> 32) % 100000), decimi = static_cast<int64_t>((x >> 40) % 1000);
+    (void)st->Bind(5, Precisione_15 ? data::Value(static_cast<double>(centesimi) / 100.0) : data::Value::Decimal(centesimi * 10));
+    (void)st->Bind(6, Precisione_15 ? data::Value(static_cast<double>(decimi) / 10.0) : data::Value::Decimal(decimi * 100));
     const data::Status s = st->Run();
     if (!s.ok()) Muori(s.ToString());
     // The same values as text: whole cents and tenths, so every reader gets the same doubles.

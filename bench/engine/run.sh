@@ -65,7 +65,13 @@ fi
 [ $# -gt 0 ] || set -- 20000 1000000 10000000
 for rows in "$@"; do
   folder="$data/p$rows"
-  [ -f "$folder/Dati/KYX_2.MDB" ] && [ -f "$folder/facts.csv" ] || { rm -rf "$folder"; "$bin" prepare "$folder" "$rows"; }
+  # An exact data set holds whole thousandths (integers); one prepared with doubles in its exact
+  # columns (by an earlier bench_engine) is prepared again.
+  if [ ! -f "$folder/Dati/KYX_2.MDB" ] || [ ! -f "$folder/facts.csv" ] || { [ -n "$suffix" ] &&
+       [ "$(sqlite3 "$folder/Dati/KYX_2.MDB" "SELECT typeof(V_001_01) FROM KYX_D0_00F_SI1 LIMIT 1")" != integer ]; }; then
+    rm -rf "$folder"
+    "$bin" prepare "$folder" "$rows"
+  fi
   log="$folder/figures.txt"
   : >"$log"
   i=1

@@ -240,6 +240,27 @@ struct PartScale {
   }
 };
 
+// One range's values of an exact column in whole thousandths, written into the copy's array of
+// 32-bit numbers as they are read: amounts up to 2,147,483.647 take four bytes a row there, as a
+// column of doubles does. The first value that 32 bits cannot hold puts the range's values in 64
+// bits of their own.
+struct PartThousandths {
+  BulkVector<int64_t> wide;  // the range's values, once one needs more than 32 bits
+  bool Narrow() const { return wide.empty(); }
+  // Value t of row r of the range, whose 32-bit numbers go in `c`.
+  void Put(int32_t* c, size_t r, size_t count, int64_t t) {
+    if (Narrow()) {
+      if (t >= INT32_MIN && t <= INT32_MAX) {
+        c[r] = static_cast<int32_t>(t);
+        return;
+      }
+      wide.resize(count);
+      std::copy(c, c + r, wide.data());
+    }
+    wide[r] = t;
+  }
+};
+
 // What tells one state of a database file from another.
 struct Stamp {
   std::string path;
@@ -352,7 +373,8 @@ struct Part {
   std::vector<PartCodes> keys;   // per key: the range's own texts
   // Per value column: a flag per row of the part (1 = Null), empty while no row is Null.
   std::vector<std::vector<uint8_t>> nulls;
-  std::vector<PartScale> scales;  // per value column
+  std::vector<PartScale> scales;  // per value column of doubles
+  std::vector<PartThousandths> exact;  // per value column of exact decimals
   Status status;
   std::atomic<size_t> read{0};  // rows read so far, for the progress of the build
 };
@@ -373,6 +395,7 @@ void ReadPart(sqlite3* db, const std::string& sql, const std::vector<Column>& co
   part->keys.resize(t->keys.size());
   part->nulls.resize(t->values.size());
   part->scales.resize(t->values.size());
+  part->exact.resize(t->values.size());
   sqlite3_stmt* st = nullptr;
   const int prepared = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr);
   if (prepared != SQLITE_OK) {
@@ -383,7 +406,7 @@ void ReadPart(sqlite3* db, const std::string& sql, const std::vector<Column>& co
   std::vector<uint32_t*> codes;
   std::vector<int32_t*> values;
   for (auto& k : t->keys) codes.push_back(k.codes.Wide() + part->offset);
-  for (auto& v : t->values) values.push_back(v.decimal ? nullptr : v.scaled.data() + part->offset);
+  for (auto& v : t->values) values.push_back(v.scaled.data() + part->offset);
   Value v;
   std::string converted;
   size_t r = 0;
@@ -418,7 +441,7 @@ void ReadPart(sqlite3* db, const std::string& sql, const std::vector<Column>& co
         codes[k][r] = code;
       } else {
         const auto x = static_cast<size_t>(columns[c].value);
-        if (values[x] == nullptr) {
+        if (t->values[x].decimal) {
           // A decimal column: whole thousandths as stored; a real there (from a literal of some
           // SQL text) is rounded to the thousandth, as a field read gives it.
           int64_t thousandths = 0;
@@ -431,7 +454,7 @@ void ReadPart(sqlite3* db, const std::string& sql, const std::vector<Column>& co
             ReadSqliteColumn(st, i, columns[c].declared, &v, &converted);
             if (ToThousandths(v, &thousandths) != DecimalConversion::Ok) thousandths = 0;
           }
-          t->values[x].thousandths[part->offset + r] = thousandths;
+          part->exact[x].Put(values[x], r, part->count, thousandths);
           continue;
         }
         double d = 0;
@@ -534,10 +557,7 @@ Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_pt
       offset += p.count;
     }
     for (auto& k : t->keys) k.codes.ResizeWide(offset);
-    for (auto& v : t->values) {
-      if (v.decimal) v.thousandths.resize(offset);
-      else v.scaled.resize(offset);
-    }
+    for (auto& v : t->values) v.scaled.resize(offset);
     read = offset;
     total.store(static_cast<int64_t>(offset), std::memory_order_relaxed);
   };
@@ -684,6 +704,23 @@ void MergeValues(std::vector<Part>& parts, size_t v, ColumnarValue& value) {
   BulkVector<int32_t>().swap(value.scaled);
 }
 
+// An exact column from its ranges: 32-bit thousandths when every range's fit them, else 64-bit.
+void MergeThousandths(std::vector<Part>& parts, size_t v, ColumnarValue& value) {
+  if (std::all_of(parts.begin(), parts.end(), [v](const Part& p) { return p.exact[v].Narrow(); })) return;
+  value.thousandths.resize(value.scaled.size());
+  for (Part& p : parts) {
+    PartThousandths& exact = p.exact[v];
+    int64_t* out = value.thousandths.data() + p.offset;
+    if (!exact.Narrow()) {
+      std::copy(exact.wide.begin(), exact.wide.end(), out);
+      BulkVector<int64_t>().swap(exact.wide);
+    } else {
+      std::copy_n(value.scaled.data() + p.offset, p.count, out);
+    }
+  }
+  BulkVector<int32_t>().swap(value.scaled);
+}
+
 // One key's texts of every part into the copy's dictionary: the parts' texts converted and
 // numbered by spelling, the spellings by class (a class keeps the code of its first text), every
 // row from its part's number to its class, and the rows' spellings kept too when a class has
@@ -752,7 +789,8 @@ Status Merge(std::vector<Part>& parts, size_t read, std::shared_ptr<ColumnarTabl
       if (value.nulls.empty()) value.nulls.assign(read, 0);
       std::memcpy(value.nulls.data() + p.offset, p.nulls[v].data(), p.count);
     }
-    if (!value.decimal) MergeValues(parts, v, value);
+    if (value.decimal) MergeThousandths(parts, v, value);
+    else MergeValues(parts, v, value);
   }
   for (Part& p : parts) std::vector<std::vector<uint8_t>>().swap(p.nulls);
   for (size_t k = 0; k < t->keys.size(); ++k) MergeKey(parts, k, read, t->keys[k]);

@@ -9,7 +9,8 @@
 // a row, as few as the key's classes allow. Value columns ("V_###_##") are doubles with a Null
 // flag per row; a column whose every value is a whole number of hundredths (or of another power
 // of ten) that fits 32 bits keeps that number instead, four bytes a row, and gives back the very
-// same double.
+// same double. An exact column (numeric(17,3)) keeps its whole thousandths, in 32 bits too when
+// they all fit: the copy of exact amounts is no larger than the copy of the same doubles.
 //
 // A copy is never used on stale data: it carries a stamp of the database file (identity, size,
 // modification time), of SQLite's data version (commits of other connections) and of the
@@ -72,12 +73,14 @@ struct ColumnarValue {
   BulkVector<int32_t> scaled;   // per row: the value times `scale`, when every value is one
   double scale = 1;             // a power of ten
   BulkVector<uint8_t> nulls;    // per row, 1 = Null; empty when the column holds no Null
-  // A numeric(17,3) column: its exact values, in thousandths (0 where Null); then `values` and
-  // `scaled` are empty.
+  // A numeric(17,3) column: its exact values, in whole thousandths (0 where Null), in `scaled`
+  // when every one fits 32 bits (four bytes a row, as a column of doubles), else in
+  // `thousandths`; `values` is empty.
   bool decimal = false;
   BulkVector<int64_t> thousandths;
+  int64_t Thousandths(size_t r) const { return thousandths.empty() ? scaled[r] : thousandths[r]; }
   double operator[](size_t r) const {
-    if (decimal) return ThousandthsToDouble(thousandths[r]);
+    if (decimal) return ThousandthsToDouble(Thousandths(r));
     return values.empty() ? scaled[r] / scale : values[r];
   }
 };

@@ -316,7 +316,7 @@ constexpr size_t kProgressRows = size_t{1} << 16;
 template <typename Acc>
 Acc Term(const ColumnarValue& v, size_t r) {
   if constexpr (std::is_same_v<Acc, double>) return v[r];
-  else return v.thousandths[r];
+  else return v.Thousandths(r);
 }
 
 void Emit(Value* out, double sum) { out->AssignDouble(sum); }

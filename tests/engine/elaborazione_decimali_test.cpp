@@ -142,27 +142,33 @@ TEST_F(Decimali, ARowCountHoldsWholeRowsOnEveryRowKind) {
 
 // A group whose sum a value column cannot hold: the query fails with its message and its reason,
 // as SQLite fails a sum beyond 64 bits ("integer overflow", told in the program's words), and none
-// of its rows is merged.
+// of its rows is merged. A sum within 64 bits but past the column's 17 digits is the cell's fault,
+// not the query's: the message names the column by its heading and the row by its codes.
 TEST_F(Decimali, AGroupSumTheColumnCannotHoldFailsTheQuery) {
-  Elementi({{.col = 1, .calc = "#L1(001)"}, {.col = 2, .calc = "#+V001#", .tot = "T"}});
+  Elementi({{.col = 1, .calc = "#L1(001)"}, {.col = 2, .calc = "#+V001#", .inte = "Venduto|in euro", .tot = "T"}});
   Dato("SUD", "A03", "P1", 7);
   struct Caso {
     const char* nome;
-    int righe;          // rows of the largest amount in area NORD
-    const char* motivo; // the reason told after the query
+    int righe;              // rows of the largest amount in area NORD
+    const char* messaggio;  // the whole message
   };
-  const Caso casi[] = {{"beyond 64 bits of thousandths", 100, "Somma fuori dai limiti di un intero di 64 bit"},
-                       {"beyond 17 digits", 2, "Valore numerico fuori dai limiti del campo"}};
+  const Caso casi[] = {
+      {"beyond 64 bits of thousandths", 100,
+       "Errore 027 - Richiesta_ESEGUI\r000\rSELECT k_001,sum(V_001_01+V_001_02+V_001_03) FROM KYX_D0_00F_SI1  "
+       "group by k_001\rSomma fuori dai limiti di un intero di 64 bit"},
+      {"beyond 17 digits", 2,
+       "Errore 027 - Richiesta_ESEGUI\rIl valore della colonna \"Venduto in euro\" alla riga NORD supera le 17 "
+       "cifre ammesse"}};
   for (const Caso& c : casi) {
     SCOPED_TRACE(c.nome);
     ASSERT_TRUE(Sql(Mdb(2), "DELETE FROM KYX_D0_00F_SI1 WHERE K_001 = 'NORD'").empty());
     for (int i = 0; i < c.righe; ++i) Dato("NORD", "A01", "P1", kMassimo);
     Due_Vie([&] {
-      host.expect("Errore 027 - Richiesta_ESEGUI\r000\rSELECT k_001,sum(V_001_01+V_001_02+V_001_03) FROM KYX_D0_00F_SI1");
+      host.expect("Errore 027 - Richiesta_ESEGUI\r");
       const size_t prima = host.shown().size();
       Esegui_Elaborazione();
       ASSERT_EQ(host.shown().size(), prima + 1);
-      EXPECT_NE(host.shown().back().text.find(c.motivo), std::string::npos) << host.shown().back().text;
+      EXPECT_EQ(host.shown().back().text, c.messaggio);
       // The local run goes on without the query's rows: neither SUD's nor NORD's.
       EXPECT_TRUE(Dati("c000").empty());
     });
@@ -170,8 +176,8 @@ TEST_F(Decimali, AGroupSumTheColumnCannotHoldFailsTheQuery) {
 }
 
 // Sums that fit their column row by row but not once added up (a detail cell fed twice, a
-// subtotal, an outline's subtotal, the grand total): the run ends without a result, after the
-// message of the query whose values fill the column.
+// subtotal, an outline's subtotal, the grand total): the run ends without a result, after a
+// message that names the column by its heading, and a detail cell's row by its codes.
 TEST_F(Decimali, ATotalTheColumnCannotHoldEndsTheRun) {
   const int64_t sei = 60'000'000'000'000'000;  // 60,000,000,000,000.000: two of them are too many
   struct Caso {
@@ -179,24 +185,34 @@ TEST_F(Decimali, ATotalTheColumnCannotHoldEndsTheRun) {
     std::vector<E> elementi;
     int livelli;
     std::vector<std::vector<std::string>> dati;  // area, agent, sign of the amount
+    std::string messaggio;                       // after the error's number
   };
+  const std::string totale = "Un totale della colonna \"Importo venduto\" supera le 17 cifre ammesse";
   const std::vector<Caso> casi = {
       {"a detail cell fed by two element rows",
-       {{.col = 1, .calc = "#L1(001)"}, {.col = 2, .calc = "#+V001#"}, {.rig = 2, .col = 2, .calc = "#+V001#"}},
+       {{.col = 1, .calc = "#L1(001)"},
+        {.col = 2, .calc = "#+V001#", .inte = "Importo|venduto"},
+        {.rig = 2, .col = 2, .calc = "#+V001#"}},
        1,
-       {{"NORD", "A01", "+"}}},
+       {{"NORD", "A01", "+"}},
+       "Il valore della colonna \"Importo venduto\" alla riga NORD supera le 17 cifre ammesse"},
       {"a subtotal of two agents",
-       {{.col = 1, .calc = "#L1(001)", .sntot = "S"}, {.col = 2, .calc = "#L2(002)"}, {.col = 3, .calc = "#+V001#"}},
+       {{.col = 1, .calc = "#L1(001)", .sntot = "S"},
+        {.col = 2, .calc = "#L2(002)"},
+        {.col = 3, .calc = "#+V001#", .inte = "Importo|venduto"}},
        2,
-       {{"NORD", "A01", "+"}, {"NORD", "A02", "+"}, {"SUD", "A03", "-"}, {"SUD", "A04", "-"}}},
+       {{"NORD", "A01", "+"}, {"NORD", "A02", "+"}, {"SUD", "A03", "-"}, {"SUD", "A04", "-"}},
+       totale},
       {"an outline's subtotal",
-       {{.col = 1, .calc = "#R1(001)"}, {.col = 2, .calc = "#R2(002)"}, {.col = 3, .calc = "#+V001#"}},
+       {{.col = 1, .calc = "#R1(001)"}, {.col = 2, .calc = "#R2(002)"}, {.col = 3, .calc = "#+V001#", .inte = "Importo|venduto"}},
        2,
-       {{"NORD", "A01", "+"}, {"NORD", "A02", "+"}, {"SUD", "A03", "-"}, {"SUD", "A04", "-"}}},
+       {{"NORD", "A01", "+"}, {"NORD", "A02", "+"}, {"SUD", "A03", "-"}, {"SUD", "A04", "-"}},
+       totale},
       {"the grand total",
-       {{.col = 1, .calc = "#L1(001)"}, {.col = 2, .calc = "#+V001#", .tot = "T"}},
+       {{.col = 1, .calc = "#L1(001)"}, {.col = 2, .calc = "#+V001#", .inte = "Importo|venduto", .tot = "T"}},
        1,
-       {{"NORD", "A01", "+"}, {"SUD", "A03", "+"}}},
+       {{"NORD", "A01", "+"}, {"SUD", "A03", "+"}},
+       totale},
   };
   int layout = 10;
   for (const Caso& c : casi) {
@@ -210,7 +226,7 @@ TEST_F(Decimali, ATotalTheColumnCannotHoldEndsTheRun) {
     Liv_Riga_Chiave[0] = 1;
     if (c.livelli > 1) Liv_Riga_Chiave[1] = 2;
     Due_Vie([&] {
-      host.expect("Errore 027 - Richiesta_ESEGUI\r000\rSELECT k_001,");
+      host.expect("Errore 027 - Richiesta_ESEGUI\r");
       const size_t prima = host.shown().size();
       int salvate = 0;
       agganci_motore::Salva_Layout = [&](const std::string&, int16_t) { ++salvate; };
@@ -218,7 +234,7 @@ TEST_F(Decimali, ATotalTheColumnCannotHoldEndsTheRun) {
       EXPECT_TRUE(Risposta_Server_Fallita);
       EXPECT_EQ(salvate, 0) << "nothing goes into the history";
       ASSERT_EQ(host.shown().size(), prima + 1) << "one message";
-      EXPECT_NE(host.shown().back().text.find("Valore numerico fuori dai limiti del campo"), std::string::npos) << host.shown().back().text;
+      EXPECT_EQ(host.shown().back().text, "Errore 027 - Richiesta_ESEGUI\r" + c.messaggio);
       EXPECT_EQ(host.shown().back().style, 16) << "critical icon";
     });
   }
@@ -241,7 +257,9 @@ TEST_F(Decimali, ADerivedValueTheColumnCannotHoldEndsTheRun) {
     int colonna;                                  // the derived column
     std::vector<std::string> esatte;              // its cells with "N"; none when the run fails
     std::vector<double> doppie;                   // its cells with "S"
+    std::string messaggio;                        // with "N", when the run fails: after the error's number
   };
+  const std::string totale = "Un totale della colonna \"Derivata\" supera le 17 cifre ammesse";
   const auto t = [](int64_t v) { return std::to_string(v); };
   // Eleven areas A01 .. A11 of 9,000,000,000,000.000 each, then `ultima`.
   const auto Undici_Piu = [&](std::vector<std::string> ultima) {
@@ -266,36 +284,42 @@ TEST_F(Decimali, ADerivedValueTheColumnCannotHoldEndsTheRun) {
   };
   const std::vector<Caso> casi = {
       {"a running sum past 17 digits",
-       {{.col = 1, .calc = "#L1(001)"}, {.col = 2, .calc = "#+V001#"}, {.col = 3, .calc = "#PC002#"}},
+       {{.col = 1, .calc = "#L1(001)"}, {.col = 2, .calc = "#+V001#"}, {.col = 3, .calc = "#PC002#", .inte = "Derivata"}},
        1,
        {{"NORD", "A01", t(sei)}, {"SUD", "A03", t(sei)}},
        3,
        {},
-       {6e13, 1.2e14, 1.2e14}},
+       {6e13, 1.2e14, 1.2e14},
+       "Il valore della colonna \"Derivata\" alla riga SUD supera le 17 cifre ammesse"},
       {"a formula past 17 digits",
-       {{.col = 1, .calc = "#L1(001)"}, {.col = 2, .calc = "#+V001#"}, {.col = 3, .calc = "c2*2"}},
+       {{.col = 1, .calc = "#L1(001)"}, {.col = 2, .calc = "#+V001#"}, {.col = 3, .calc = "c2*2", .inte = "Derivata"}},
        1,
        {{"NORD", "A01", t(sei)}, {"SUD", "A03", "-1"}},
        3,
        {},
-       {1.2e14, -0.002, 0}},
+       {1.2e14, -0.002, 0},
+       "Il valore della colonna \"Derivata\" alla riga NORD supera le 17 cifre ammesse"},
       {"a formula's S total past 17 digits on a subtotal row",
        {{.col = 1, .calc = "#L1(001)", .sntot = "S"},
         {.col = 2, .calc = "#L2(002)"},
         {.col = 3, .calc = "#+V001#"},
-        {.col = 4, .calc = "if(c3>0,c3,-c3)", .tot = "S"}},
+        {.col = 4, .calc = "if(c3>0,c3,-c3)", .inte = "Derivata", .tot = "S"}},
        2,
        {{"NORD", "A01", t(sei)}, {"NORD", "A02", t(-sei)}, {"SUD", "A03", "1000"}},
        4,
        {},
-       {6e13, 6e13, 1.2e14, 1, 1, 1.2e14 + 1}},
+       {6e13, 6e13, 1.2e14, 1, 1, 1.2e14 + 1},
+       totale},
       {"a formula's U total past 17 digits on the grand total",
-       {{.col = 1, .calc = "#L1(001)"}, {.col = 2, .calc = "#+V001#"}, {.col = 3, .calc = "if(c2>0,c2,-c2)", .tot = "U"}},
+       {{.col = 1, .calc = "#L1(001)"},
+        {.col = 2, .calc = "#+V001#"},
+        {.col = 3, .calc = "if(c2>0,c2,-c2)", .inte = "Derivata", .tot = "U"}},
        1,
        {{"NORD", "A01", t(sei)}, {"SUD", "A03", t(-sei)}},
        3,
        {},
-       {6e13, 6e13, 1.2e14}},
+       {6e13, 6e13, 1.2e14},
+       totale},
       // Cells of 9e12 and below are doubles within a thousandth of the amount: the formula's cells
       // are the amounts, and their exact sum the largest the column holds. As doubles the sum
       // rounds to 1e14, the nearest double (2^-6 apart there).
@@ -337,7 +361,7 @@ TEST_F(Decimali, ADerivedValueTheColumnCannotHoldEndsTheRun) {
         agganci_motore::Salva_Layout = [&](const std::string&, int16_t) { ++salvate; };
         const size_t prima = host.shown().size();
         const bool fallisce = !doppi && c.esatte.empty();
-        if (fallisce) host.expect("Errore 027 - Richiesta_ESEGUI\r000\rSELECT k_001,");
+        if (fallisce) host.expect("Errore 027 - Richiesta_ESEGUI\r");
         const bool riuscita = Esegui_Elaborazione();
         if (fallisce) {
           EXPECT_FALSE(riuscita);
@@ -345,9 +369,7 @@ TEST_F(Decimali, ADerivedValueTheColumnCannotHoldEndsTheRun) {
           EXPECT_FALSE(Rs_Griglia) << "nothing of the run is shown; its cells: "
                                    << testing::PrintToString(Colonna_Griglia(c.colonna));
           ASSERT_EQ(host.shown().size(), prima + 1) << "one message";
-          EXPECT_NE(host.shown().back().text.find("Valore numerico fuori dai limiti del campo (c00" + std::to_string(c.colonna) + ")"),
-                    std::string::npos)
-              << host.shown().back().text;
+          EXPECT_EQ(host.shown().back().text, "Errore 027 - Richiesta_ESEGUI\r" + c.messaggio);
           EXPECT_EQ(host.shown().back().style, 16) << "critical icon";
           return;
         }
@@ -366,7 +388,7 @@ TEST_F(Decimali, ADerivedValueTheColumnCannotHoldEndsTheRun) {
 // empties the cells it cannot hold and says so, every time; the cells that fit show their sums.
 TEST_F(Decimali, ARunningSumPastItsColumnAfterASortIsToldEveryTime) {
   const int64_t sei = 60'000'000'000'000'000;
-  Elementi({{.col = 1, .calc = "#L1(001)"}, {.col = 2, .calc = "#+V001#"}, {.col = 3, .calc = "#PC002#"}});
+  Elementi({{.col = 1, .calc = "#L1(001)"}, {.col = 2, .calc = "#+V001#"}, {.col = 3, .calc = "#PC002#", .inte = "Progressivo"}});
   Dato("A", "X", "P1", sei);
   Dato("B", "X", "P1", -sei);
   Dato("C", "X", "P1", sei);
@@ -378,14 +400,15 @@ TEST_F(Decimali, ARunningSumPastItsColumnAfterASortIsToldEveryTime) {
     // By the amount, the largest first: A and C come together, 1.2e14 on the second.
     Colonna_Ordinamento = 2;
     Verso_Ordinamento = " DESC";
-    host.expect("Errore 027 - Richiesta_ESEGUI\r000\rSELECT k_001,");
+    host.expect("Errore 027 - Richiesta_ESEGUI\r");
     const size_t prima = host.shown().size();
     int16_t modo = -1;
     Ricalcola_Colonne(modo);
     EXPECT_EQ(host.shown().size(), prima + 1) << "one message";
     if (host.shown().size() == prima + 1) {
-      EXPECT_NE(host.shown().back().text.find("Valore numerico fuori dai limiti del campo (c003)"), std::string::npos)
-          << host.shown().back().text;
+      EXPECT_EQ(host.shown().back().text,
+                "Errore 027 - Richiesta_ESEGUI\rIl valore della colonna \"Progressivo\" alla riga C supera le 17 "
+                "cifre ammesse");
     }
     std::vector<std::string> ordine = Colonna_Griglia(1), somme = Colonna_Griglia(3);
     ASSERT_EQ(ordine.size(), 4u);

@@ -88,8 +88,8 @@ TEST_F(Ricalcolo, SubtotalsOfLLevelsAreSummedPerGroup) {
 // With "Precisione 15" off the cells are exact decimals, which DATI keeps as whole thousandths:
 // the sums written back are such decimals, an empty one too (0, not a real that would turn every
 // sum it joins into a double: the grand total of 9,007,199,254,740.995 would lose its last digit),
-// and a sum beyond their 17 digits is not written: the run ends with the message of the query
-// that fills the column.
+// and a sum beyond their 17 digits is not written: the run ends with a message that names the
+// column by its heading.
 TEST_F(Ricalcolo, ReSummedCellsAreExactDecimalsAndOneBeyondTheirDigitsEndsTheRun) {
   Precisione_15 = false;
   Crea_Risultato();
@@ -99,6 +99,7 @@ TEST_F(Ricalcolo, ReSummedCellsAreExactDecimalsAndOneBeyondTheirDigitsEndsTheRun
   Query_Ultimo[0] = 1;
   Query_Colonna[0] = 3;
   Query_Colonna[1] = 2;
+  Col_Intestazione[2] = "Venduto|anno";
   Col_Livello_Totale[5][2] = 0;
   // Thousandths as the table stores them.
   ASSERT_TRUE(Sql(Mdb(3), "INSERT INTO DATI (c000, c001, c002, c003) VALUES "
@@ -120,11 +121,13 @@ TEST_F(Ricalcolo, ReSummedCellsAreExactDecimalsAndOneBeyondTheirDigitsEndsTheRun
 
   // 60,000,000,000,000 twice under NORD.
   ASSERT_TRUE(Sql(Mdb(3), "UPDATE DATI SET c002 = 60000000000000000 WHERE c000 IN ('00000122002', '00000222002')").empty());
-  host.expect("Errore 027 - Richiesta_ESEGUI\r000\rSELECT k_001,sum(V_001_01) FROM KYX_D0_00F\rValore numerico fuori dai limiti del campo");
+  host.expect("Errore 027 - Richiesta_ESEGUI\r");
   Ricalcola_Subtotali();
   EXPECT_TRUE(Risposta_Server_Fallita) << "the run ends without a result";
   EXPECT_EQ(host.pending(), 0u);
-  EXPECT_EQ(host.shown().size(), 1u) << "one message";
+  ASSERT_EQ(host.shown().size(), 1u) << "one message";
+  EXPECT_EQ(host.shown().back().text,
+            "Errore 027 - Richiesta_ESEGUI\rUn totale della colonna \"Venduto anno\" supera le 17 cifre ammesse");
   EXPECT_EQ(Dati()[3], (std::vector<std::string>{"00000239001", "9007199254740995", "50"}))
       << "the subtotal is not written";
   Precisione_15 = true;

@@ -114,6 +114,92 @@ TEST_F(Stampa, EachAmountIsPrintedWithEveryDigit) {
         << kImporti_Esatti[i].esatto << "\n" << t;
 }
 
+// The vertical borders of the cells that cross row y (in points) of a page rendered at `dpi`:
+// the points where a black line crosses it.
+std::vector<double> Bordi_Verticali(const Immagine& img, double y, int dpi) {
+  std::vector<double> bordi;
+  const double scala = dpi / 72.0;
+  const int riga = static_cast<int>(y * scala);
+  bool dentro = false;
+  for (int x = 0; x < img.larghezza; ++x) {
+    const auto c = img(x, riga);
+    const bool nero = std::max({c[0], c[1], c[2]}) < 128;
+    if (nero && !dentro) bordi.push_back(x / scala);
+    dentro = nero;
+  }
+  return bordi;
+}
+
+// A printed number is never cut: whatever the column widths and the page fitting, each amount
+// (17 digits, the 2^53 neighbours, a subtotal and a grand total in bold) is drawn whole inside its
+// cell. Where the page leaves room, its column widens to it in the layout's font; only a page
+// too narrow for it makes the font smaller. Read from the page itself: each amount's place in the
+// text layer (pdftotext), which holds the whole text even where the picture cuts it, against the
+// cell borders in the picture (pdftoppm): the text begins right of its cell's left border by the
+// cell's inner margin (1.5 pt), where the drawing starts; a text that begins further left is cut
+// there.
+TEST_F(Stampa, APrintedAmountIsNeverCut) {
+  struct Caso {
+    const char* nome;
+    const char* font;
+    bool colonne, adatta, font_adatto;
+    int32_t margine;    // left and right, twips
+    bool font_intero;   // the layout's font size kept
+  };
+  const Caso casi[] = {
+      {"the layout's print width, narrower than the amounts", "Arial", false, false, false, 170, true},
+      {"the measured widths, the totals in bold", "DejaVu Sans", true, false, false, 170, true},
+      {"a page narrower than the amounts", "Arial", true, true, false, 5100, false},
+      {"the font fitted to a page narrower than the amounts", "DejaVu Sans", true, true, true, 5100, false},
+  };
+  const std::vector<std::pair<std::string, int64_t>> totali = {{"00000131", 18'014'398'509'481'992},
+                                                               {"9999994", 20'000'000'000'000'004}};
+  std::vector<std::string> importi;
+  for (const Importo_Esatto& i : kImporti_Esatti) importi.push_back(i.testo);
+  importi.push_back("18,014,398,509,481.992");
+  importi.push_back("20,000,000,000,000.004");
+  Colori_Livello[34] = 0;  // the subtotal's text black on white
+  Colori_Livello[35] = 0xFFFFFF;
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.nome);
+    ASSERT_TRUE(Sql(Mdb(0), std::string("UPDATE LAYOUT SET FONT='") + c.font + "'").empty());
+    Risultato_Importi();
+    for (const auto& [chiave, millesimi] : totali) {
+      ASSERT_TRUE(Rs_Griglia->AddNew().ok());
+      (void)Rs_Griglia->Set(0, data::Value(chiave));
+      (void)Rs_Griglia->Set(2, data::Value::Decimal(millesimi));
+      ASSERT_TRUE(Rs_Griglia->Update().ok());
+    }
+    Numero_Record = static_cast<int32_t>(Rs_Griglia->RecordCount());
+    Col_Larghezza_Stampa[2] = 1500;
+    Stampa_Adatta_Colonne = c.colonne;
+    Stampa_Adatta = c.adatta;
+    Stampa_Adatta_Font = c.font_adatto;
+    Stampa_Margini[0] = Stampa_Margini[1] = c.margine;
+    ASSERT_TRUE(Stampa_Documento());
+    ASSERT_EQ(Pagine(pdf), 1);
+    // The page header keeps the first fonts: two of their lines high.
+    EXPECT_EQ(2 * Stampa_Altezza_Riga == Stampa_Altezza_Testata, c.font_intero) << Stampa_Altezza_Riga;
+    constexpr int kDpi = 300;
+    const Immagine img = Rendi(pdf, 1, kDpi, dir.file("pagina"));
+    ASSERT_GT(img.larghezza, 0);
+    std::vector<std::string> trovati;
+    for (const Parola& w : Parole(pdf)) {
+      if (std::find(importi.begin(), importi.end(), w.testo) == importi.end()) continue;
+      trovati.push_back(w.testo);
+      // Above the digits' tops, only the borders cross the text's line.
+      const std::vector<double> bordi = Bordi_Verticali(img, w.y1 + 0.085 * (w.y2 - w.y1), kDpi);
+      double sinistro = -1;  // the left border of the amount's cell: the last one left of its end
+      for (double b : bordi)
+        if (b < w.x2 - 1) sinistro = b;
+      ASSERT_GE(sinistro, 0) << w.testo;
+      EXPECT_GE(w.x1, sinistro + 1.0) << w.testo << " is cut: it begins at " << w.x1
+                                      << " pt, its cell's left border is at " << sinistro << " pt";
+    }
+    EXPECT_EQ(trovati, importi) << "every amount on the page, whole in the text";
+  }
+}
+
 // A machine without printers still lists the PDF printer: it asks for its file as the document
 // starts and prints there; no file chosen is no print and no error box.
 TEST_F(Stampa, TheMachinesPdfPrinterAsksForItsFileAndPrintsThere) {

@@ -48,13 +48,17 @@ inline void Modello_Grafico() {
 }
 
 // Rs_Griglia with detail row i holding code "A<i>", description "Area <i>   " and valore(i, c)
-// in the value columns; then the grand total.
-inline void Risultato_Grafico(int dettagli, const std::function<data::Value(int, int)>& valore) {
+// in the value columns (doubles, or exact decimals with `esatti`, as "Precisione 15" makes
+// them); then the grand total.
+inline void Risultato_Grafico(int dettagli, const std::function<data::Value(int, int)>& valore, bool esatti = false) {
   auto rs = std::make_unique<data::StaticRecordset>();
   rs->AppendField(data::TextField("c000", 12));
   rs->AppendField(data::TextField("c001", 10));
   rs->AppendField(data::TextField("c002", 30));
-  for (int c = 3; c <= 5; ++c) rs->AppendField(data::DoubleField("c00" + std::to_string(c)));
+  for (int c = 3; c <= 5; ++c) {
+    const std::string nome = "c00" + std::to_string(c);
+    rs->AppendField(esatti ? data::NumericField(nome) : data::DoubleField(nome));
+  }
   rs->OpenFabricated();
   for (int i = 1; i <= dettagli; ++i) {
     rs->AddNew();

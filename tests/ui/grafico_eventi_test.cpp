@@ -1,5 +1,8 @@
 // The chart's events on the main window: decoding under the pointer, the click that filters and
 // drills, presses that sort or recolour, and paging with the chart's scroll bar.
+#include <cstdint>
+#include <iterator>
+
 #include "platform/host/colour_dialog.h"
 #include "platform/ui/colours.h"
 #include "platform/ui/vb_events.h"
@@ -76,6 +79,32 @@ TEST_F(GraficoEventi, PointerDecodesTheBarUnderIt) {
   Visualizza_Grafico();
   Muovi(Centro(ui::kPartPoint, 4, 1));
   EXPECT_EQ(Pannello(), (std::array<std::string, 4>{"A4", " ", "Valore = 40", "A4"}));
+}
+
+// An exact amount is decoded with every digit, as the grid shows it: through a double the
+// neighbours of 2^53 thousandths and the amounts of 17 digits lose their last places
+// (9,007,199,254,740.993 read .990, 99,999,999,999,999.999 read 100,000,000,000,000.000).
+TEST_F(GraficoEventi, PointerDecodesAnExactAmountWithEveryDigit) {
+  const struct {
+    int64_t millesimi;
+    const char* testo;  // worked out by hand
+  } importi[] = {
+      {9'007'199'254'740'991, "9,007,199,254,740.991"},    {9'007'199'254'740'992, "9,007,199,254,740.992"},
+      {9'007'199'254'740'993, "9,007,199,254,740.993"},    {12'345'678'901'234'567, "12,345,678,901,234.567"},
+      {99'999'999'999'999'999, "99,999,999,999,999.999"},
+  };
+  const int n = static_cast<int>(std::size(importi));
+  Col_Formato[3] = "#,##0.000";
+  Risultato_Grafico(
+      n, [&](int i, int c) { return c == 3 ? data::Value::Decimal(importi[i - 1].millesimi) : data::Value(1.0); },
+      true);
+  Visualizza_Grafico();
+  for (int i = 1; i <= n; ++i) {
+    SCOPED_TRACE(importi[i - 1].testo);
+    Muovi(Centro(ui::kPartPoint, 1, i));
+    EXPECT_EQ(Pannello()[0], "A" + std::to_string(i));
+    EXPECT_EQ(Pannello()[2], std::string("Valore = ") + importi[i - 1].testo);
+  }
 }
 
 // A click hands the decoded element to the filter panel and, in the drilling mouse modes, drills

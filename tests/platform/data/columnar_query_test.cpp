@@ -310,6 +310,83 @@ TEST_F(ColumnarTest, DecimalColumnsAreSummedExactly) {
   EXPECT_FALSE(AnswerFromColumnarCache(cn, sql, &ours));
 }
 
+// Exact amounts that fit 32 bits of thousandths (up to 2,147,483.647) are kept in four bytes a
+// row, as the same amounts in doubles of whole hundredths are: the copy of a data set of exact
+// columns is kept between runs wherever the copy of its doubles is (DropLarge), instead of being
+// read again from the file by every run. A range with one amount past 32 bits keeps its own
+// amounts in 64 bits; every sum stays exact, as SQLite gives it.
+TEST_F(ColumnarTest, ExactAmountsThatFitTakeNoMoreMemoryThanDoubles) {
+  ASSERT_TRUE(Catalog(cn)
+                  .CreateTable("KYX_D0_00F_S2", {Int32Field("IDX"), TextField("K_001", 6), TextField("K_002", 6),
+                                                 TextField("K_003", 2), NumericField("V_001_01"),
+                                                 NumericField("V_001_02")})
+                  .ok());
+  std::unique_ptr<Statement> doppi, esatti;
+  ASSERT_TRUE(cn.Prepare("INSERT INTO KYX_D0_00F_S1 VALUES (?,?,?,?,?,?)", &doppi).ok());
+  ASSERT_TRUE(cn.Prepare("INSERT INTO KYX_D0_00F_S2 VALUES (?,?,?,?,?,?)", &esatti).ok());
+  constexpr int kRighe = 8000;
+  // Column V_001_01: amounts of cents up to 999.99, and at rows 3000 and 3001 the largest and the
+  // smallest that 32 bits of thousandths hold. Column V_001_02: the same cents, but for one amount
+  // of 17 digits in the third of four ranges of rows.
+  const auto millesimi = [](int i, int colonna) -> int64_t {
+    if (colonna == 1 && i == 3000) return INT32_MAX;
+    if (colonna == 1 && i == 3001) return INT32_MIN;
+    if (colonna == 2 && i == 5000) return 99'999'999'999'999'999;
+    return (static_cast<int64_t>(i) * 7919 % 199999 - 99999) * 10;
+  };
+  ASSERT_TRUE(cn.BeginTransaction().ok());
+  for (int i = 1; i <= kRighe; ++i) {
+    const Value chiavi[] = {Value(i), Value("A" + std::to_string(i % 7)), Value("B" + std::to_string(i % 300)),
+                            Value(std::to_string(i % 12))};
+    for (int c = 0; c < 4; ++c) {
+      ASSERT_TRUE(doppi->Bind(c + 1, chiavi[c]).ok());
+      ASSERT_TRUE(esatti->Bind(c + 1, chiavi[c]).ok());
+    }
+    for (int c = 1; c <= 2; ++c) {
+      const int64_t m = millesimi(i, c);
+      // The doubles: the same amounts where they are cents, else any cents (only their size counts).
+      ASSERT_TRUE(doppi->Bind(4 + c, Value(m % 10 == 0 ? m / 1000.0 : 1.25)).ok());
+      ASSERT_TRUE(esatti->Bind(4 + c, Value::Decimal(m)).ok());
+    }
+    ASSERT_TRUE(doppi->Run().ok());
+    ASSERT_TRUE(esatti->Run().ok());
+  }
+  ASSERT_TRUE(cn.Commit().ok());
+  doppi.reset();
+  esatti.reset();
+  ColumnarCache::SetRowsPerPart(2000);
+
+  const auto d = ColumnarCache::Get(cn, "KYX_D0_00F_S1");
+  const auto e = ColumnarCache::Get(cn, "KYX_D0_00F_S2");
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(e, nullptr);
+  // One column of 64-bit amounts is 8,000 x 4 bytes more than the doubles' copy: no more than
+  // that, where each exact column took 8 bytes a row.
+  EXPECT_LE(e->MemoryBytes(), d->MemoryBytes() + kRighe * 4 + 1024) << d->MemoryBytes();
+  // Kept bytes that hold the doubles' copy hold the exact one without its 17-digit amount.
+  ColumnarCache::SetKeptBytes(d->MemoryBytes() + kRighe * 4 + 1024);
+  ColumnarCache::DropLarge();
+  bool built = true;
+  EXPECT_NE(ColumnarCache::Get(cn, "KYX_D0_00F_S2", &built), nullptr);
+  EXPECT_FALSE(built) << "the exact copy is kept for the next run";
+
+  // The amounts, summed exactly as SQLite sums them: every range, the one past 32 bits, the groups
+  // of the bounds.
+  ExpectSqlitesRows({"SELECT k_001,sum(V_001_01),sum(V_001_02) FROM KYX_D0_00F_S2 group by k_001",
+                     "SELECT k_002,k_003,sum(V_001_01+V_001_02) FROM KYX_D0_00F_S2 group by k_002,k_003",
+                     "SELECT sum(V_001_01) FROM KYX_D0_00F_S2 where k_002 in('B0','B1')"});
+  Rows ours;
+  ASSERT_TRUE(AnswerFromColumnarCache(cn, "SELECT sum(V_001_01),sum(V_001_02) FROM KYX_D0_00F_S2", &ours));
+  __int128 uno = 0, due = 0;
+  for (int i = 1; i <= kRighe; ++i) {
+    uno += millesimi(i, 1);
+    due += millesimi(i, 2);
+  }
+  ASSERT_EQ(ours.size(), 1u);
+  EXPECT_EQ(ours[0][0], Value::Decimal(static_cast<int64_t>(uno)));
+  EXPECT_EQ(ours[0][1], Value::Decimal(static_cast<int64_t>(due)));
+}
+
 TEST_F(ColumnarTest, KeysOfManyCodesAndValuesOfAnyDigitsGiveSqlitesRows) {
   // A key of more codes than two bytes number, one of more than one byte numbers, one of a few;
   // a value column of hundredths but for one value far into its last range (the whole column

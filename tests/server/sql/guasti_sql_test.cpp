@@ -180,7 +180,7 @@ TEST_P(GuastiSql, TheWindowsEventsRunWhileTheDatabaseWorksOutAQuery) {
 
 // With "Precisione 15" off the amounts are exact decimals of 17 digits: a sum the database gives
 // beyond them (every amount of the data table the largest a column holds) fits no cell of the
-// work table. The run ends as a failed query does, with the reason, and saves nothing.
+// work table. The run ends as a failed query does, and saves nothing; the message names the cell.
 TEST_P(GuastiSql, ASumBeyondSeventeenDigitsEndsTheRunWithTheReasonAndSavesNothing) {
   const Forma& f = GetParam();
   Precisione_15 = false;
@@ -198,8 +198,15 @@ TEST_P(GuastiSql, ASumBeyondSeventeenDigitsEndsTheRunWithTheReasonAndSavesNothin
   host.expect("Errore 027 - Richiesta_ESEGUI\r");
   EXPECT_FALSE(Esegui(f)) << "no result";
   EXPECT_EQ(salvate_, 1) << "nothing saved into the history";
+  // The cell named by its column's heading and its row's codes; which row the database gives
+  // first is its own choice.
   const std::string testo = Unico_Messaggio();
-  EXPECT_NE(testo.find("Valore numerico fuori dai limiti del campo"), std::string::npos) << testo;
+  const std::string inizio = std::string("Errore 027 - Richiesta_ESEGUI\rIl valore della colonna ") +
+                             (f.layout == 1 ? "\"Quantit\xE0\"" : "\"Importo 01-2024\"") + " alla riga ";
+  const std::string fine = " supera le 17 cifre ammesse";
+  EXPECT_EQ(testo.substr(0, inizio.size()), inizio) << testo;
+  ASSERT_GT(testo.size(), inizio.size() + fine.size()) << testo;
+  EXPECT_EQ(testo.substr(testo.size() - fine.size()), fine) << testo;
   Precisione_15 = true;
 }
 
