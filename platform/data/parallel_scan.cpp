@@ -92,7 +92,7 @@ class Exchange {
       std::lock_guard lock(m_);
       free_.push_back(std::move(b));
     }
-    cv_.notify_all();
+    cv_.notify_one();
   }
 
   void Finished(Reader& r, Status s) {
@@ -129,7 +129,9 @@ class Exchange {
       std::unique_lock lock = Take();
       free_.push_back(std::move(b));
     }
-    cv_.notify_all();
+    // One block for one reader: waking them all would send the others back to sleep, each a
+    // wait for a processor on a busy machine.
+    cv_.notify_one();
   }
 
   // Stops the readers at their next block and waits until the `started` ones are done (their
