@@ -59,7 +59,9 @@ bool Apri_Griglia(Pompa_Righe& pompa) {
   {
     Passo_Corrente passo("Apri_Griglia");
     data::PageCacheLimit poche_pagine(Cn_MDB3.get(), kPagine_Lettura);
-    if (!rs->Open(*Cn_MDB3, "SELECT * FROM DATI", data::LockMode::kOptimistic, [&](int64_t n) { pompa.Righe(n); })
+    // A close stops the read at its next block: the run ends without a result.
+    if (!rs->Open(*Cn_MDB3, "SELECT * FROM DATI", data::LockMode::kOptimistic, [&](int64_t n) { pompa.Righe(n); },
+                  [] { return host::LongWork::Closing(); })
              .ok())
       return false;
   }
@@ -121,6 +123,9 @@ bool Termina_Elaborazione() {
   // message: nothing is shown or saved into the history.
   if (Risposta_Server_Fallita) return false;
   const bool aperta = Apri_Griglia(pompa);
+  // A close during the read of the display copy: DATI gets no indexes built beside for a result
+  // thrown away.
+  if (chiusa()) return false;
   // DATI is not touched again before the end: its indexes and commit run beside the passes on the
   // display copy, the width fit and the history save.
   Completa_Dati_Accanto();
@@ -138,7 +143,7 @@ bool Termina_Elaborazione() {
   };
   int16_t modo = 0;
   Ricalcola_Colonne(modo);
-  if (fallita()) return false;
+  if (fallita() || chiusa()) return false;
   // The layout's own sort, unless the user sorted this same layout before.
   if (!Memorizza_Colonne || Layout_Precedente != Layout_Corrente) {
     Colonna_Ordinamento = Colonna_Ordinamento_Elaborazione;

@@ -31,9 +31,17 @@ using motore::Cifre;
 
 size_t C(int n) { return static_cast<size_t>(n); }
 
-// The user closed the program: a run's finishing ends without a result, and its passes over the
-// rows stop at their next row.
+// The user closed the program: a run's finishing ends without a result, its passes over the rows
+// stop at their next row, and no sort nor a pass that would follow one in the same level begins.
 bool Chiusura() { return host::LongWork::Closing(); }
+
+// The result in the order the passes below want, unless the run is closing: a sort of a long
+// result takes a good part of a second, and the result is thrown away.
+void Ordina() {
+  if (Chiusura()) return;
+  Passo_Corrente passo("Ordina");
+  Imposta_Ordinamento();
+}
 
 constexpr int32_t kNessuno = 999999999;  // "no level left" in the search for the next level
 constexpr int32_t kFatto_Rango = -2, kFatto_Progressivo = -3, kFatto_Formula = -4;
@@ -156,6 +164,7 @@ void Calcola_Rango(data::StaticRecordset& rs, int i, int N, Pompa_Righe& pompa) 
 // Running sums in display order over the detail rows; a level running sum starts again at every
 // head row of its level or of an outer one. Head, subtotal and total rows show the sum so far.
 void Calcola_Progressivi(data::StaticRecordset& rs, const std::vector<int>& colonne, Pompa_Righe& pompa) {
+  if (Chiusura()) return;
   Passo_Corrente passo("Calcola_Progressivi");
   struct Progressivo_ {
     int colonna, livello, sommata;
@@ -212,6 +221,7 @@ void Calcola_Formule(data::StaticRecordset& rs, const std::vector<int>& colonne,
 // (only the outermost level, or the grand total when there are no levels) are the sums of their
 // detail rows, not the formula applied to the sums. Returns whether the key order was set.
 bool Somma_Totali(data::StaticRecordset& rs, const std::vector<int>& colonne, Pompa_Righe& pompa) {
+  if (Chiusura()) return false;
   Passo_Corrente passo("Somma_Totali");
   std::vector<int> s;
   for (int i : colonne)
@@ -328,7 +338,7 @@ void Ricalcola_Colonne(int16_t& Modo) {
 
     if (!progressivi.empty()) {
       for (int i : progressivi) Col_Ordine[C(i)] = 1;
-      Imposta_Ordinamento();
+      Ordina();
       if (tutto) riordina = false;
       Calcola_Progressivi(rs, progressivi, pompa);
       for (int i : progressivi) lavoro[C(i)] = kFatto_Progressivo;
@@ -339,13 +349,13 @@ void Ricalcola_Colonne(int16_t& Modo) {
       for (auto& l : Totali) l[C(i)] = 0;
       if (tutto) Col_Ordine[C(i)] = 1;
     }
-    Imposta_Ordinamento();
+    Ordina();
     if (tutto) riordina = false;
     Calcola_Formule(rs, formule, N, pompa);
     if (Somma_Totali(rs, formule, pompa) && tutto) riordina = true;
     for (int i : formule) lavoro[C(i)] = kFatto_Formula;
   }
-  if (riordina) Imposta_Ordinamento();
+  if (riordina) Ordina();
 }
 
 }  // namespace kyx

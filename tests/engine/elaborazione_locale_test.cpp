@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -469,10 +470,11 @@ TEST_F(Locale, ACloseDuringALocalRunStopsItsReadAndItsMergeAtTheirNextBlock) {
 // both directions, the reading of a DATI that holds the rows of the queries before, each pass
 // after the merge, the write of the copy, the finishing's passes): that pass stops at its next row,
 // the run ends without a result (nothing shown, nothing in the history, no transaction left open,
-// no total row when the close came before the finishing), and a close during the write of the
-// copy leaves DATI as it was before it, not indexed again and committed. Each pass names itself (Passo_Corrente); the close comes at its third pump,
-// and the window's events run at every check, so that the close comes at the same row whatever
-// the speed of the machine.
+// no total row when the close came before the finishing), no pass of the finishing nor a sort
+// begins after the close, and a close during the write of the copy leaves DATI as it was before
+// it, not indexed again and committed. Each pass names itself (Passo_Corrente); the close comes
+// at its third pump, and the window's events run at every check, so that the close comes at the
+// same row whatever the speed of the machine.
 TEST_F(Locale, ACloseDuringAnyPassOfARunWithSeveralQueriesStopsThatPassAtItsNextRow) {
   Sistema("SI2", 9, 3, "LIB2");
   Chiave(1, "K", 4, "", "", "SI2");
@@ -539,8 +541,7 @@ TEST_F(Locale, ACloseDuringAnyPassOfARunWithSeveralQueriesStopsThatPassAtItsNext
     const Forma* forma;
     const char* passo;
     bool finitura = false;  // a pass of the finishing: the result's rows are all in DATI by then
-    bool alla_riga = true;  // the pass stops at its next row (the read of the display copy and the
-                            // stand-in for the fit below do not)
+    bool alla_riga = true;  // the pass stops at its next row (the stand-in for the fit below does not)
   };
   const std::vector<Caso> casi = {
       {&subtotali, "Copia_Righe"},
@@ -553,7 +554,7 @@ TEST_F(Locale, ACloseDuringAnyPassOfARunWithSeveralQueriesStopsThatPassAtItsNext
       {&schema, "Indice_Lavoro"},
       {&schema, "Direzione_A"},
       {&schema, "Espandi_Righe_R"},
-      {&schema, "Apri_Griglia", true, false},
+      {&schema, "Apri_Griglia", true},
       {&schema, "Colonne_Livello", true},
       {&schema, "Elimina_Livelli_Nascosti", true},
       {&formule, "Calcola_Formule", true},
@@ -571,6 +572,10 @@ TEST_F(Locale, ACloseDuringAnyPassOfARunWithSeveralQueriesStopsThatPassAtItsNext
     ++adattate;
     for (int i = 0; i < 5; ++i) host::DoEvents();
   };
+  const std::set<std::string> finitura = {"Termina_Elaborazione", "Apri_Griglia",    "Ricalcola_Colonne",
+                                          "Colonne_Livello",      "Ordina",          "Calcola_Rango",
+                                          "Calcola_Progressivi",  "Calcola_Formule", "Somma_Totali",
+                                          "Elimina_Livelli_Nascosti", "Visualizza_Larghezza_Colonne"};
   Pompa_Righe::Imposta_Intervallo(std::chrono::milliseconds(0));
   for (const Caso& c : casi) {
     SCOPED_TRACE(c.passo);
@@ -583,6 +588,10 @@ TEST_F(Locale, ACloseDuringAnyPassOfARunWithSeveralQueriesStopsThatPassAtItsNext
     agganci_motore::Salva_Layout = [&](const std::string&, int16_t) { ++salvate; };
     adattate = 0;
     int nel_passo = 0, alla_chiusura = -1, dopo_nel_passo = 0;
+    std::vector<std::string> iniziati;  // the passes begun after the close
+    Passo_Corrente::Al_Via = [&](const char* nome) {
+      if (alla_chiusura >= 0) iniziati.push_back(nome);
+    };
     host.on_pump = [&] {
       if (Passo_Corrente::Nome() != std::string(c.passo)) return;
       if (alla_chiusura >= 0) {
@@ -594,8 +603,13 @@ TEST_F(Locale, ACloseDuringAnyPassOfARunWithSeveralQueriesStopsThatPassAtItsNext
     };
     EXPECT_FALSE(Esegui_Elaborazione());
     host.on_pump = nullptr;
+    Passo_Corrente::Al_Via = nullptr;
+    Passo_Corrente::Al_Via = nullptr;
     ASSERT_GE(alla_chiusura, 0) << "the close never came";
     if (c.alla_riga) EXPECT_EQ(dopo_nel_passo, 0) << "the pass went on after the close";
+    // No pass of the finishing (nor a sort between them) begins after a close.
+    for (const std::string& p : iniziati)
+      EXPECT_FALSE(finitura.count(p)) << "the finishing's pass " << p << " began after the close";
     EXPECT_LE(host.pumps() - alla_chiusura, 20) << "the run went on after the close";
     EXPECT_EQ(salvate, 0);
     EXPECT_EQ(adattate, std::string(c.passo) == "Visualizza_Larghezza_Colonne" ? 1 : 0) << "the columns were fitted";
