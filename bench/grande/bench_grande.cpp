@@ -61,6 +61,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_common.h"
@@ -469,6 +470,15 @@ std::vector<std::pair<std::string, int64_t>> Risultati_Storico(const Contesto& c
   return file;
 }
 
+// The window's events run until `fatto` says so, two minutes at most: a held close is carried out
+// by a timer once no long work runs.
+void Attendi(const std::function<bool()>& fatto) {
+  for (const double da = Now(); !fatto() && Now() - da < 120;) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
 void Passo_Chiusura(Contesto& c) {
   if (Connesso) Premi("Server");
   if (Connesso) {
@@ -523,7 +533,7 @@ void Passo_Chiusura(Contesto& c) {
       const auto storico = Risultati_Storico(c);
       (void)Misura_Passo(*c.sonda, [&] { (void)Esegui_Layout_Prodotti(); }, [&] { via = Now(); });
       c.host->al_pompa = nullptr;
-      for (int k = 0; k < 12000 && finita < 0; ++k) QApplication::processEvents(QEventLoop::AllEvents, 10);
+      Attendi([&] { return finita >= 0; });
       const std::string nome = "  " + p.nome;
       if (chiusa < 0 && !prima_pompa && pompe > 0) {
         prima_pompa = 1;
@@ -552,7 +562,7 @@ void Passo_Chiusura(Contesto& c) {
   for (int k = 0; k < 3; ++k) QApplication::processEvents(QEventLoop::AllEvents, 10);
   const double da = Now();
   Base().close();
-  for (int i = 0; i < 12000 && frmBase.Loaded(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  Attendi([] { return !frmBase.Loaded(); });
   std::printf("  %-34s %9.3f s%s\n", "close from an idle window", Now() - da, frmBase.Loaded() ? " (NOT CLOSED)" : "");
 }
 
