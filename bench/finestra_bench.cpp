@@ -162,6 +162,7 @@ int Host_Bench::MsgBox(std::string_view text, int style, std::string_view) {
 }
 
 void Host_Bench::DoEvents() {
+  if (al_pompa) al_pompa();
   const double da = Now();
   ui::QtHost::DoEvents();
   tempo_pompa += Now() - da;

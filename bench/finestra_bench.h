@@ -95,6 +95,7 @@ class Host_Bench : public ui::QtHost {
   std::vector<Pannello> pannelli;                     // every panel's texts, timed
   double tempo_pompa = 0;                             // seconds in DoEvents
   int pompe = 0;
+  std::function<void()> al_pompa;                     // when set, run at every pump, first
 };
 
 // One run of a step: seconds, the longest gap of the event loop, the longest part of a gap the

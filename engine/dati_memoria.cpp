@@ -7,6 +7,7 @@
 
 #include "common/stato_db.h"
 #include "engine/avanzamento.h"
+#include "engine/passo_corrente.h"
 #include "platform/data/bulk_memory.h"
 #include "platform/data/catalog.h"
 #include "platform/data/collation.h"
@@ -287,6 +288,7 @@ bool Apri_Dati_Memoria() {
   const int k = Rs_Dati_L2->FieldIndex("k001");
   copia.prima_k = k < 0 ? static_cast<int>(copia.nomi.size()) : k;
   if (!(Rs_Dati_L2->BeforeFirst() && Rs_Dati_L2->AfterLast()) && Rs_Dati_L2->MoveFirst().ok()) {
+    Passo_Corrente passo("Apri_Dati_Memoria");
     Avanzamento avanzamento;
     std::vector<data::Value> r(copia.nomi.size());
     // A run the user closed meanwhile ends without a result: the copy is not written back.
@@ -320,14 +322,15 @@ bool Togli_Indici(std::vector<data::IndexInfo>* indici) {
   return true;
 }
 
-data::Status Rimetti_Indici(const std::vector<data::IndexInfo>& indici, bool thread_di_ordinamento = true) {
+// False when the user closed the program meanwhile: its run ends without a result, and no
+// further index is built for it.
+bool Rimetti_Indici(const std::vector<data::IndexInfo>& indici, bool thread_di_ordinamento = true) {
   data::Catalog catalogo(*Cn_MDB3);
-  data::Status esito;
   for (const data::IndexInfo& indice : indici) {
-    const data::Status s = catalogo.CreateIndex("DATI", indice.name, indice.columns, thread_di_ordinamento);
-    if (esito.ok()) esito = s;
+    if (host::LongWork::Closing()) return false;
+    (void)catalogo.CreateIndex("DATI", indice.name, indice.columns, thread_di_ordinamento);
   }
-  return esito;
+  return true;
 }
 
 // What the last write of the copy left to do: DATI's indexes to build again (none when they were
@@ -355,8 +358,12 @@ void Completa(bool accanto) {
   {
     std::optional<data::PageCacheLimit> poche_pagine;
     if (accanto) poche_pagine.emplace(Cn_MDB3.get(), kPagine_Accanto);
-    (void)Rimetti_Indici(completamento.indici, !accanto);
-    if (completamento.transazione && Cn_MDB3->InTransaction()) (void)Cn_MDB3->Commit();
+    // A run being thrown away gets no indexes: what its last write put into DATI goes back with
+    // the write's own transaction, which costs a small part of building a big result's indexes
+    // again and leaves DATI as it was before, indexes and all.
+    const bool rimessi = Rimetti_Indici(completamento.indici, !accanto);
+    if (completamento.transazione && Cn_MDB3->InTransaction())
+      (void)(rimessi ? Cn_MDB3->Commit() : Cn_MDB3->Rollback());
   }
   data::ReleaseCaches({Cn_MDB3.get()});
 }
@@ -364,6 +371,7 @@ void Completa(bool accanto) {
 }  // namespace
 
 void Completa_Dati() {
+  Passo_Corrente passo("Completa_Dati");
   if (completamento.accanto) {
     completamento.accanto->Finish();
     completamento.accanto.reset();
@@ -412,10 +420,12 @@ void Scrivi_Dati_Memoria() {
   for (int64_t& id : m.rowid)
     if (id <= 0) id = ++ultimo;
   std::unique_ptr<data::Statement> st;
+  Passo_Corrente passo("Scrivi_Dati_Memoria");
   if (Cn_MDB3->Prepare(sql, &st).ok()) {
     Avanzamento avanzamento(static_cast<int64_t>(m.Righe()));
     std::vector<data::Value> r;
-    for (size_t n = 0; n < m.Righe(); ++n) {
+    // A close meanwhile stops the write at its next row: Completa_Dati takes back what it wrote.
+    for (size_t n = 0; n < m.Righe() && !host::LongWork::Closing(); ++n) {
       avanzamento.Riga();
       m.Leggi_Riga(n, &r);
       (void)st->Bind(1, data::Value(m.rowid[n]));

@@ -23,6 +23,7 @@
 #include "platform/data/field.h"
 #include "platform/data/status.h"
 #include "platform/data/value.h"
+#include "platform/host/long_work.h"
 
 namespace kyx {
 
@@ -181,13 +182,15 @@ std::vector<size_t> Ordine_DATI_L(const Dati_Memoria& m);
 // Keeps the rows whose flag in `tieni` is set (they keep their row ids).
 void Tieni_Righe(Dati_Memoria& m, const std::vector<char>& tieni);
 
-// Removes the rows for which `via` is true (the others keep their row ids).
+// Removes the rows for which `via` is true (the others keep their row ids). A close of the program
+// meanwhile (its run ends without a result) stops it at the next row, with every row kept.
 template <typename F>
 void Togli_Righe(Dati_Memoria& m, F&& via) {
   std::vector<char> tieni(m.Righe());
   std::vector<data::Value> r;
   bool togli = false;
   for (size_t i = 0; i < tieni.size(); ++i) {
+    if (host::LongWork::Closing()) return;
     m.Leggi_Riga(i, &r);
     tieni[i] = !via(static_cast<const std::vector<data::Value>&>(r));
     togli |= !tieni[i];

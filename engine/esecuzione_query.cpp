@@ -17,6 +17,7 @@
 #include "engine/dati_memoria.h"
 #include "engine/log_query.h"
 #include "engine/modi_esecuzione.h"
+#include "engine/passo_corrente.h"
 #include "engine/query_elaborazione.h"
 #include "engine/ricalcola_colonne.h"
 #include "engine/righe_totale.h"
@@ -121,6 +122,7 @@ data::Status Voce_Fuori_Portata(int16_t q, const Voci& voci, int j, const std::v
 // rows come, a sum beyond 64 bits, a value the work table's column cannot hold: a sum beyond 17
 // digits in an exact column): then no row of it is added.
 data::Status Copia_Righe(data::Connection& Cn, const std::string& Sql, int16_t q, const Voci& voci) {
+  Passo_Corrente passo("Copia_Righe");
   // The rows of the data set read and scanned, then the work rows made: both counts move.
   Avanzamento lette, fatte;
   data::Status rifiuto;

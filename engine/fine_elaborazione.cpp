@@ -13,6 +13,7 @@
 #include "engine/agganci_motore.h"
 #include "engine/dati_memoria.h"
 #include "engine/modi_esecuzione.h"
+#include "engine/passo_corrente.h"
 #include "engine/pompa_righe.h"
 #include "engine/precedenze.h"
 #include "engine/ricalcola_colonne.h"
@@ -56,8 +57,11 @@ bool Apri_Griglia(Pompa_Righe& pompa) {
   else data::ReleasePageCache(Cn_MDB3.get());
   auto rs = std::make_unique<data::StaticRecordset>();
   {
+    Passo_Corrente passo("Apri_Griglia");
     data::PageCacheLimit poche_pagine(Cn_MDB3.get(), kPagine_Lettura);
-    if (!rs->Open(*Cn_MDB3, "SELECT * FROM DATI", data::LockMode::kOptimistic, [&](int64_t n) { pompa.Righe(n); })
+    // A close stops the read at its next block: the run ends without a result.
+    if (!rs->Open(*Cn_MDB3, "SELECT * FROM DATI", data::LockMode::kOptimistic, [&](int64_t n) { pompa.Righe(n); },
+                  [] { return host::LongWork::Closing(); })
              .ok())
       return false;
   }
@@ -101,15 +105,27 @@ void Chiudi_Griglia() {
 }
 
 bool Termina_Elaborazione() {
+  Passo_Corrente passo("Termina_Elaborazione");
   // Every description the passes below look up is read once (or with its whole key) and then
   // served from memory, inside one read transaction.
   Pompa_Righe pompa;
   std::optional<descrizioni_memoria::Ambito> memoria(std::in_place, [&](int64_t n) { pompa.Righe(n); });
+  // The user closed the program meanwhile: the run ends without a result (its passes stop at
+  // their next row), nothing shown and nothing saved into the history.
+  const auto chiusa = [] {
+    if (!host::LongWork::Closing()) return false;
+    Chiudi_Griglia();
+    Chiama(agganci_motore::Nascondi_Progresso);
+    return true;
+  };
   Ricalcola_Subtotali();
   // A subtotal re-summed beyond what its column holds ends the run without a result, after its
   // message: nothing is shown or saved into the history.
   if (Risposta_Server_Fallita) return false;
   const bool aperta = Apri_Griglia(pompa);
+  // A close during the read of the display copy: DATI gets no indexes built beside for a result
+  // thrown away.
+  if (chiusa()) return false;
   // DATI is not touched again before the end: its indexes and commit run beside the passes on the
   // display copy, the width fit and the history save.
   Completa_Dati_Accanto();
@@ -127,7 +143,7 @@ bool Termina_Elaborazione() {
   };
   int16_t modo = 0;
   Ricalcola_Colonne(modo);
-  if (fallita()) return false;
+  if (fallita() || chiusa()) return false;
   // The layout's own sort, unless the user sorted this same layout before.
   if (!Memorizza_Colonne || Layout_Precedente != Layout_Corrente) {
     Colonna_Ordinamento = Colonna_Ordinamento_Elaborazione;
@@ -150,8 +166,14 @@ bool Termina_Elaborazione() {
 
   Chiama(agganci_motore::Completa_Progresso);
   host::DoEvents();
-  if (Adatta_Dopo_Elaborazione > 0 && agganci_motore::Visualizza_Larghezza_Colonne)
+  // A close during the passes above stopped them part-way: the result is not fitted, shown or
+  // saved into the history.
+  if (chiusa()) return false;
+  if (Adatta_Dopo_Elaborazione > 0 && agganci_motore::Visualizza_Larghezza_Colonne) {
+    Passo_Corrente adatta("Visualizza_Larghezza_Colonne");
     agganci_motore::Visualizza_Larghezza_Colonne(65535, Adatta_Dopo_Elaborazione == 2 ? -1 : 0, 0);
+  }
+  if (chiusa()) return false;
   memoria.reset();
   // The descriptions are not read again for this result: their cached pages go back to the
   // allocator, where the next step takes them.

@@ -15,11 +15,13 @@
 #include "db/mdb_comune.h"
 #include "engine/campi.h"
 #include "engine/ordinamento.h"
+#include "engine/passo_corrente.h"
 #include "engine/pompa_righe.h"
 #include "engine/scambio_server.h"
 #include "engine/stato_motore.h"
 #include "engine/valore_cella.h"
 #include "platform/data/static_recordset.h"
+#include "platform/host/long_work.h"
 #include "platform/vb/vb.h"
 
 namespace kyx {
@@ -28,6 +30,18 @@ namespace {
 using motore::Cifre;
 
 size_t C(int n) { return static_cast<size_t>(n); }
+
+// The user closed the program: a run's finishing ends without a result, its passes over the rows
+// stop at their next row, and no sort nor a pass that would follow one in the same level begins.
+bool Chiusura() { return host::LongWork::Closing(); }
+
+// The result in the order the passes below want, unless the run is closing: a sort of a long
+// result takes a good part of a second, and the result is thrown away.
+void Ordina() {
+  if (Chiusura()) return;
+  Passo_Corrente passo("Ordina");
+  Imposta_Ordinamento();
+}
 
 constexpr int32_t kNessuno = 999999999;  // "no level left" in the search for the next level
 constexpr int32_t kFatto_Rango = -2, kFatto_Progressivo = -3, kFatto_Formula = -4;
@@ -56,6 +70,7 @@ bool Progressivo(const std::string& t) { return Progressivo_Livello(t) || vb::Li
 // at which level the row is shown; a blank leaves the row's own. The outline cell keeps its code:
 // the grid shows it in the level's format and the description column describes it.
 void Colonne_Livello(data::StaticRecordset& rs, int N, Pompa_Righe& pompa) {
+  Passo_Corrente passo("Colonne_Livello");
   std::vector<int> colonne;
   for (int i = 1; i <= N; ++i)
     if (vb::Like(vb::Left(Col_Calcolo[C(i)], 4), "[#]R1(")) colonne.push_back(i);
@@ -63,7 +78,7 @@ void Colonne_Livello(data::StaticRecordset& rs, int N, Pompa_Righe& pompa) {
   const bool descrizioni = Rs_Descrizioni && Rs_Descrizioni->IsOpen() && Rs_Descrizioni->FieldIndex("S_DS_D_14") >= 0;
   descrizioni_memoria::Voce voce;
   std::string c000, codice;
-  for ((void)rs.MoveFirst(); !rs.AfterLast(); (void)rs.MoveNext()) {
+  for ((void)rs.MoveFirst(); !rs.AfterLast() && !Chiusura(); (void)rs.MoveNext()) {
     // The row kind: character 7 of the key, "1" to "3" (a key without a level key, the
     // 7-character keys of details below no outline level, has no twelfth character to give).
     const data::Value& chiave_riga = rs.Field(0);
@@ -127,13 +142,14 @@ void Annuncia_Descrizioni(int N) {
 
 // Dense ranking over every row, the largest value first: equal values share a rank.
 void Calcola_Rango(data::StaticRecordset& rs, int i, int N, Pompa_Righe& pompa) {
+  Passo_Corrente passo("Calcola_Rango");
   const int r = static_cast<int>(vb::Val(vb::Mid(Col_Calcolo[C(i)], 4, 3)));
   // A rank of a column the result does not have has nothing to rank: its cells stay as they are.
   if (r < 1 || r > N || r >= rs.FieldCount()) return;
   (void)rs.SetSort("c" + Cifre(r, 3) + " DESC");
   double precedente = 99999999999999.0;
   int64_t rango = 0;
-  for ((void)rs.MoveFirst(); !rs.AfterLast(); (void)rs.MoveNext()) {
+  for ((void)rs.MoveFirst(); !rs.AfterLast() && !Chiusura(); (void)rs.MoveNext()) {
     const double v = Numero(rs, r);
     if (v < precedente) {
       precedente = v;
@@ -148,6 +164,8 @@ void Calcola_Rango(data::StaticRecordset& rs, int i, int N, Pompa_Righe& pompa) 
 // Running sums in display order over the detail rows; a level running sum starts again at every
 // head row of its level or of an outer one. Head, subtotal and total rows show the sum so far.
 void Calcola_Progressivi(data::StaticRecordset& rs, const std::vector<int>& colonne, Pompa_Righe& pompa) {
+  if (Chiusura()) return;
+  Passo_Corrente passo("Calcola_Progressivi");
   struct Progressivo_ {
     int colonna, livello, sommata;
     double somma = 0;
@@ -159,7 +177,7 @@ void Calcola_Progressivi(data::StaticRecordset& rs, const std::vector<int>& colo
     const int r = static_cast<int>(vb::Val(vb::Mid(t, di_livello ? 5 : 4)));
     p.push_back({i, di_livello ? static_cast<int>(vb::Val(vb::Mid(t, 3, 1))) : 0, r});
   }
-  for ((void)rs.MoveFirst(); !rs.AfterLast(); (void)rs.MoveNext()) {
+  for ((void)rs.MoveFirst(); !rs.AfterLast() && !Chiusura(); (void)rs.MoveNext()) {
     const std::string c000 = Chiave_Riga(rs);
     const std::string k = Tipo(c000);
     for (Progressivo_& x : p) {
@@ -180,7 +198,8 @@ void Calcola_Progressivi(data::StaticRecordset& rs, const std::vector<int>& colo
 // Formula columns of one level, walking backwards so that every row meets the subtotal rows that
 // close its groups before itself: their values are in Totali when its s references read them.
 void Calcola_Formule(data::StaticRecordset& rs, const std::vector<int>& colonne, int N, Pompa_Righe& pompa) {
-  for ((void)rs.MoveLast(); !rs.BeforeFirst(); (void)rs.MovePrevious()) {
+  Passo_Corrente passo("Calcola_Formule");
+  for ((void)rs.MoveLast(); !rs.BeforeFirst() && !Chiusura(); (void)rs.MovePrevious()) {
     const std::string c000 = Chiave_Riga(rs);
     const int d = Cifra(c000);
     // A subtotal key without a level digit names no level: it stores nothing.
@@ -202,6 +221,8 @@ void Calcola_Formule(data::StaticRecordset& rs, const std::vector<int>& colonne,
 // (only the outermost level, or the grand total when there are no levels) are the sums of their
 // detail rows, not the formula applied to the sums. Returns whether the key order was set.
 bool Somma_Totali(data::StaticRecordset& rs, const std::vector<int>& colonne, Pompa_Righe& pompa) {
+  if (Chiusura()) return false;
+  Passo_Corrente passo("Somma_Totali");
   std::vector<int> s;
   for (int i : colonne)
     if (Col_Totale[C(i)] >= 3 && Col_Tipo[C(i)] == 0) s.push_back(i);
@@ -210,7 +231,7 @@ bool Somma_Totali(data::StaticRecordset& rs, const std::vector<int>& colonne, Po
     for (auto& l : Totali) l[C(i)] = 0;
   (void)rs.SetSort("c000 ASC ");
   const int T = Numero_Livelli - 1 + (Livello_Contatore_2 >= 1 ? 1 : 0);
-  for ((void)rs.MoveFirst(); !rs.AfterLast(); (void)rs.MoveNext()) {
+  for ((void)rs.MoveFirst(); !rs.AfterLast() && !Chiusura(); (void)rs.MoveNext()) {
     const std::string c000 = Chiave_Riga(rs);
     const std::string k = Tipo(c000);
     for (int i : s) {
@@ -247,6 +268,7 @@ void Anticipa_Descrizioni(int64_t Righe) {
 }
 
 void Ricalcola_Colonne(int16_t& Modo) {
+  Passo_Corrente passo("Ricalcola_Colonne");
   auto* griglia = dynamic_cast<data::StaticRecordset*>(Rs_Griglia.get());
   if (!griglia || !griglia->IsOpen() || (griglia->BeforeFirst() && griglia->AfterLast())) return;
   data::StaticRecordset& rs = *griglia;
@@ -316,7 +338,7 @@ void Ricalcola_Colonne(int16_t& Modo) {
 
     if (!progressivi.empty()) {
       for (int i : progressivi) Col_Ordine[C(i)] = 1;
-      Imposta_Ordinamento();
+      Ordina();
       if (tutto) riordina = false;
       Calcola_Progressivi(rs, progressivi, pompa);
       for (int i : progressivi) lavoro[C(i)] = kFatto_Progressivo;
@@ -327,13 +349,13 @@ void Ricalcola_Colonne(int16_t& Modo) {
       for (auto& l : Totali) l[C(i)] = 0;
       if (tutto) Col_Ordine[C(i)] = 1;
     }
-    Imposta_Ordinamento();
+    Ordina();
     if (tutto) riordina = false;
     Calcola_Formule(rs, formule, N, pompa);
     if (Somma_Totali(rs, formule, pompa) && tutto) riordina = true;
     for (int i : formule) lavoro[C(i)] = kFatto_Formula;
   }
-  if (riordina) Imposta_Ordinamento();
+  if (riordina) Ordina();
 }
 
 }  // namespace kyx

@@ -10,11 +10,13 @@
 #include "common/stato_db.h"
 #include "engine/avanzamento.h"
 #include "engine/campi.h"
+#include "engine/passo_corrente.h"
 #include "engine/dati_memoria.h"
 #include "engine/esecuzione_query.h"
 #include "engine/stato_motore.h"
 #include "platform/data/connection.h"
 #include "platform/data/static_recordset.h"
+#include "platform/host/long_work.h"
 #include "platform/vb/vb.h"
 
 namespace kyx {
@@ -137,9 +139,10 @@ void Elimina_Livelli_Nascosti(int32_t Colonna_Chiave) {
   };
   std::array<std::string, 9> ricordati{};
   // A pass over every row of a result of half a million: the window's events run meanwhile.
+  Passo_Corrente passo("Elimina_Livelli_Nascosti");
   Avanzamento avanzamento(rs->RecordCount());
   auto* statico = dynamic_cast<data::StaticRecordset*>(rs);
-  for ((void)rs->MoveFirst(); !rs->AfterLast(); (void)rs->MoveNext()) {
+  for ((void)rs->MoveFirst(); !rs->AfterLast() && !host::LongWork::Closing(); (void)rs->MoveNext()) {
     avanzamento.Riga(statico);
     const std::string c000 = rs->Field(0).AsText();
     const std::string tipo = vb::Mid(c000, 7, 1);

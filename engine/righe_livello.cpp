@@ -11,6 +11,7 @@
 #include "engine/campi.h"
 #include "engine/dati_memoria.h"
 #include "engine/esecuzione_query.h"
+#include "engine/passo_corrente.h"
 #include "engine/righe_totale.h"
 #include "engine/stato_motore.h"
 #include "platform/data/cell_store.h"
@@ -68,8 +69,9 @@ std::string Codice(std::string codice, int larghezza) {
 }
 
 // The walk over the rows in key order: each detail renumbered, a head row before each new group of
-// a level and a subtotal row after each closed one.
-void Percorri(const Righe_Ordinate& righe, const std::vector<data::FieldInfo>& campi,
+// a level and a subtotal row after each closed one. A close of the program meanwhile (the run ends
+// without a result) stops it at the next row: false.
+bool Percorri(const Righe_Ordinate& righe, const std::vector<data::FieldInfo>& campi,
               const std::array<int32_t, 10>& Livelli, const std::array<int32_t, 10>& Larghezze, int32_t Ultimo_Valore,
               const std::array<int16_t, 256>& Colonne_Valore, Destinazione& dest) {
   const std::array<int, 9> R = Colonne_Schema();
@@ -131,6 +133,7 @@ void Percorri(const Righe_Ordinate& righe, const std::vector<data::FieldInfo>& c
   };
   Avanzamento avanzamento(static_cast<int64_t>(righe.ordine.size()));
   for (size_t i = 0; i < righe.ordine.size(); ++i) {
+    if (host::LongWork::Closing()) return false;
     avanzamento.Riga();
     const size_t n = righe.ordine[i];
     // Renumbered in key-code order: the merged details all carry the same key.
@@ -185,6 +188,7 @@ void Percorri(const Righe_Ordinate& righe, const std::vector<data::FieldInfo>& c
   }
   if (!primo)
     for (int l = T - 1; l >= 0; --l) subtotale(l, prev);
+  return true;
 }
 
 // DATI itself: every row read first, in one go, so that the rows added and renumbered never disturb
@@ -204,7 +208,7 @@ class Tabella : public Destinazione {
     celle_.Reset(campi_.size());
     std::vector<data::Value> valori(campi_.size());
     Avanzamento avanzamento;
-    while (st->Step(&riga).ok() && riga) {
+    while (!host::LongWork::Closing() && st->Step(&riga).ok() && riga) {
       avanzamento.Riga();
       rowid_.push_back(st->Read(0).AsInteger());
       for (size_t i = 0; i < valori.size(); ++i) st->Read(static_cast<int>(1 + i), &valori[i]);
@@ -296,11 +300,11 @@ class Copia : public Destinazione {
 
 void Espandi_Righe_R(const std::array<int32_t, 10>& Livelli, const std::array<int32_t, 10>& Larghezze,
                      int32_t Ultimo_Valore, const std::array<int16_t, 256>& Colonne_Valore) {
+  Passo_Corrente passo("Espandi_Righe_R");
   if (Dati_Memoria* m = Dati_In_Memoria()) {
     if (m->Righe() > 0) {
       Copia copia(*m);
-      Percorri(copia.Righe(), m->campi, Livelli, Larghezze, Ultimo_Valore, Colonne_Valore, copia);
-      copia.Concludi();
+      if (Percorri(copia.Righe(), m->campi, Livelli, Larghezze, Ultimo_Valore, Colonne_Valore, copia)) copia.Concludi();
     }
   } else if (Cn_MDB3 && Rs_Dati && Rs_Dati->IsOpen()) {
     Tabella tabella;

@@ -11,12 +11,14 @@
 #include "engine/campi.h"
 #include "engine/dati_memoria.h"
 #include "engine/esecuzione_query.h"
+#include "engine/passo_corrente.h"
 #include "engine/righe_livello.h"
 #include "engine/stato_motore.h"
 #include "platform/data/collation.h"
 #include "platform/data/connection.h"
 #include "platform/data/table_recordset.h"
 #include "platform/host/host.h"
+#include "platform/host/long_work.h"
 
 namespace kyx {
 namespace {
@@ -24,6 +26,10 @@ namespace {
 using motore::Cifre;
 
 size_t C(int n) { return static_cast<size_t>(n); }
+
+// The user closed the program: the run ends without a result, and a pass on its rows stops at
+// its next row.
+bool Chiusura() { return host::LongWork::Closing(); }
 
 std::string Colonna(int i) { return "c" + Cifre(i, 3); }
 
@@ -52,7 +58,7 @@ std::vector<Riga> Leggi_Righe(const std::array<int32_t, 10>& Livelli, int NL, in
   if (!Cn_MDB3->Prepare(sql, &st).ok()) return righe;
   bool riga = false;
   Avanzamento avanzamento;
-  while (st->Step(&riga).ok() && riga) {
+  while (!Chiusura() && st->Step(&riga).ok() && riga) {
     avanzamento.Riga();
     Riga r;
     r.rowid = st->Read(0).AsInteger();
@@ -114,6 +120,7 @@ void Aggiungi_Subtotali(Dati_Memoria& m, const std::array<int32_t, 10>& Livelli,
   Avanzamento avanzamento(static_cast<int64_t>(ordine.size()));
   std::vector<data::Value> r;
   for (size_t n : ordine) {
+    if (Chiusura()) return;
     avanzamento.Riga();
     m.Leggi_Riga(n, &r);
     int cambio = NL - 1;
@@ -144,6 +151,7 @@ void Aggiungi_Subtotali(Dati_Memoria& m, const std::array<int32_t, 10>& Livelli,
 }  // namespace
 
 void Elimina_Righe_Zero() {
+  Passo_Corrente passo("Elimina_Righe_Zero");
   if (Dati_Memoria* m = Dati_In_Memoria()) {
     Elimina_Righe_Zero(*m);
     return;
@@ -164,7 +172,7 @@ void Elimina_Righe_Zero() {
     data::Value v;
     bool riga = false;
     Avanzamento avanzamento;
-    while (st->Step(&riga).ok() && riga) {
+    while (!Chiusura() && st->Step(&riga).ok() && riga) {
       avanzamento.Riga();
       bool nulla = true;
       for (int i = 1; i <= numeri && nulla; ++i) {
@@ -191,6 +199,7 @@ void Elimina_Righe_Zero() {
 
 void Aggiungi_Subtotali(const std::array<int32_t, 10>& Livelli, int32_t Ultimo_Valore,
                         const std::array<int16_t, 256>& Colonne_Valore) {
+  Passo_Corrente passo("Aggiungi_Subtotali");
   const int NL = std::clamp<int>(Numero_Livelli, 0, 9);
   const int V = std::clamp<int>(Ultimo_Valore, -1, 255);
   if (Dati_Memoria* m = Dati_In_Memoria()) {
@@ -228,6 +237,7 @@ void Aggiungi_Subtotali(const std::array<int32_t, 10>& Livelli, int32_t Ultimo_V
   };
   Avanzamento avanzamento(static_cast<int64_t>(righe.size()));
   for (const Riga& r : righe) {
+    if (Chiusura()) break;
     avanzamento.Riga();
     // A change at a level closes the group of that level and of every level inside it, as the
     // key prefix of the row changed from there on. Codes compare as the grouping compared them

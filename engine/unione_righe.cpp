@@ -14,6 +14,7 @@
 #include "engine/avanzamento.h"
 #include "engine/campi.h"
 #include "engine/dati_memoria.h"
+#include "engine/passo_corrente.h"
 #include "engine/stato_motore.h"
 #include "engine/valore_fuori_portata.h"
 #include "platform/data/collation.h"
@@ -232,6 +233,7 @@ void In_Transazione(F&& f) {
 // Direction B: every work row into its result row. The work fields: the codes of the taken row
 // levels, the description codes, the items; an item's offset counts from the first of them.
 void Direzione_B(const Query& Q) {
+  Passo_Corrente passo("Direzione_B");
   if (Rs_Lavoro->BeforeFirst() && Rs_Lavoro->AfterLast()) return;
   if (!Rs_Lavoro->MoveFirst().ok()) return;
   const int NL = Numero_Livelli;
@@ -283,6 +285,7 @@ void Direzione_B(const Query& Q) {
 // The work rows by the codes of their first `livelli` text fields (as DATI2's index compares
 // them): the position of the first row of each key.
 std::unordered_map<std::string, int64_t> Indice_Lavoro(data::StaticRecordset& lavoro, int livelli) {
+  Passo_Corrente passo("Indice_Lavoro");
   std::unordered_map<std::string, int64_t> indice;
   std::vector<int> testi;
   for (int i = 0; i < lavoro.FieldCount() && static_cast<int>(testi.size()) < livelli; ++i)
@@ -309,6 +312,7 @@ void Direzione_A(const Query& Q) {
   const auto indice = Indice_Lavoro(*lavoro, Q.livelli);
   if (!Rs_Dati_L2->MoveFirst().ok()) return;
   const char riempitivo = '\xBF';
+  Passo_Corrente passo("Direzione_A");
   In_Transazione([&] {
     Avanzamento avanzamento(Rs_Dati_L2->RecordCount());
     for (; !Rs_Dati_L2->AfterLast() && rifiuto.ok() && !Chiusura(); (void)Rs_Dati_L2->MoveNext()) {

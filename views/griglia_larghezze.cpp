@@ -236,7 +236,8 @@ class Adattamento {
       righe = true;
       Misura_Riga();
       if ((++n & 1023) == 0 && host::LongWork::Active() && passo.Due()) host::DoEvents();
-      return true;
+      // The user closed the program meanwhile: the fit stops at its next record.
+      return !host::LongWork::Closing();
     });
     riga_ = nullptr;
     std::vector<int> px;
@@ -423,6 +424,11 @@ void Visualizza_Larghezza_Colonne(int32_t Colonna, int16_t Intestazioni, int16_t
   };
   Adattamento adatta(*rs, da, a);
   const std::vector<int> px = adatta.Pixel();
+  // A fit the close stopped part-way is neither applied nor remembered.
+  if (host::LongWork::Closing()) {
+    if (griglia) griglia->SetRedraw(true);
+    return;
+  }
   for (int i = da; i <= a; ++i)
     if (px[static_cast<size_t>(i - da)] >= 0) allarga(i, Twips_Di(px[static_cast<size_t>(i - da)]));
   if (Intestazioni != 0) {

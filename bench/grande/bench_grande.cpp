@@ -38,6 +38,9 @@
 //   stampa       the result printed through "Stampa" to a PDF file
 //   adatta       the columns fitted to their texts from the column menu's "Adatta" (every column,
 //                headings too), on the result and then on the codes list of "Prodotto"
+//   chiusura     a close during the local run of "Prodotti per linea" at each of its passes (the
+//                read, the merge, each pass after it, the finishing), timed from the close to the
+//                run's end, then a close from the idle window; it ends the program, so it runs last
 // "ordina", "esporta", "stampa" and "adatta" run the elaboration first; "storico" the download and the
 // elaboration, whose local run (on the downloaded data set) makes the second result.
 // Each step from the download on is followed by the peak resident memory of the program's process
@@ -58,6 +61,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_common.h"
@@ -69,11 +73,13 @@
 #include "common/stato.h"
 #include "common/stato_db.h"
 #include "db/mdb1.h"
+#include "engine/passo_corrente.h"
 #include "engine/stato_motore.h"
 #include "platform/data/compaction.h"
 #include "platform/data/static_recordset.h"
 #include "platform/files/files.h"
 #include "platform/gdi/gdi.h"
+#include "platform/host/long_work.h"
 #include "platform/host/scripted_dialogs.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/vb_events.h"
@@ -443,6 +449,123 @@ void Passo_Stampa(Contesto& c) {
   if (Numero_Record > 65000) Con_Le_Prime(65000, [&] { Stampa_Pdf(c, "print to PDF, 65,000 rows"); });
 }
 
+// A close during a local run of "Prodotti per linea" (on the downloaded data set), at each pass in
+// turn. A run without a close first names the passes it goes through (each long pass names itself
+// while it runs) and counts the pumps of each; then one run per pass, closed at the pass's middle
+// pump as the window's close button closes during long work (the close held, the work told), and
+// timed from the close to the run's end, where the held close is carried out. A close carried out
+// there ends the program as a close from an idle window does: the last line is that close, real,
+// from the click to the window unloaded. A closed run saves no result into the history, unless
+// the close came after the finishing's last check (the line says so). With KYX_CHIUSURA_TRACCIA
+// set, each line is followed by the stretches over 50 ms without a pump after the close, with the
+// pass that pumped next. The step ends the program: it comes last.
+// What the history folder holds: its files' names with their last writes (a result saved changes
+// it, also where the history drops its oldest result to make room).
+std::vector<std::pair<std::string, int64_t>> Risultati_Storico(const Contesto& c) {
+  std::error_code e;
+  std::vector<std::pair<std::string, int64_t>> file;
+  for (const auto& f : fs::directory_iterator(c.cartella + "/Dati/STORICO", e))
+    if (f.is_regular_file()) file.emplace_back(f.path().filename().string(), f.last_write_time(e).time_since_epoch().count());
+  std::sort(file.begin(), file.end());
+  return file;
+}
+
+// The window's events run until `fatto` says so, two minutes at most: a held close is carried out
+// by a timer once no long work runs.
+void Attendi(const std::function<bool()>& fatto) {
+  for (const double da = Now(); !fatto() && Now() - da < 120;) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+void Passo_Chiusura(Contesto& c) {
+  if (Connesso) Premi("Server");
+  if (Connesso) {
+    std::fprintf(stderr, "the program stayed connected: no local run to close\n");
+    return;
+  }
+  struct Passo {
+    std::string nome;
+    int pompe = 0;
+    double da = 0;  // the first pump in it, from the click
+  };
+  std::vector<Passo> passi;
+  double via = 0;
+  c.host->al_pompa = [&] {
+    const std::string nome = Passo_Corrente::Nome();
+    if (nome.empty()) return;
+    auto it = std::find_if(passi.begin(), passi.end(), [&](const Passo& p) { return p.nome == nome; });
+    if (it == passi.end()) it = passi.insert(passi.end(), Passo{nome, 0, Now() - via});
+    ++it->pompe;
+  };
+  const auto storico = Risultati_Storico(c);
+  bool ok = false;
+  const Misura intera = Misura_Passo(*c.sonda, [&] { ok = Esegui_Layout_Prodotti(); }, [&] { via = Now(); });
+  c.host->al_pompa = nullptr;
+  if (!ok || Risultati_Storico(c) == storico) {
+    std::fprintf(stderr, "the local run of \"Prodotti per linea\" made no result (its data set comes from \"scarico\")\n");
+    return;
+  }
+  std::printf("  %-34s %9.3f s  %s result rows\n", "local run, not closed", intera.secondi,
+              bench::Grouped(Numero_Record).c_str());
+  std::printf("  %-34s %9s    %-13s %s\n", "  close during", "at", "close to end", "held");
+  // A pass the closed run goes through faster than the first (a read answered from the columnar
+  // cache that the first run filled) may end before its middle pump: it is closed again at its
+  // first pump.
+  for (size_t i = 0, prima_pompa = 0; i < passi.size(); prima_pompa = 0, ++i) {
+    const Passo& p = passi[i];
+    for (bool di_nuovo = true; di_nuovo;) {
+      di_nuovo = false;
+      const int alla = prima_pompa ? 1 : std::max(1, p.pompe / 2);
+      int pompe = 0;
+      double chiusa = -1, finita = -1;
+      std::vector<std::pair<double, std::string>> dopo;  // the pumps after the close
+      c.host->al_pompa = [&] {
+        if (chiusa >= 0) {
+          if (std::getenv("KYX_CHIUSURA_TRACCIA")) dopo.emplace_back(Now(), Passo_Corrente::Nome());
+          return;
+        }
+        if (Passo_Corrente::Nome() != p.nome || ++pompe < alla) return;
+        chiusa = Now();
+        host::LongWork::HoldClose([&] { finita = Now(); }, true);
+      };
+      const auto storico = Risultati_Storico(c);
+      (void)Misura_Passo(*c.sonda, [&] { (void)Esegui_Layout_Prodotti(); }, [&] { via = Now(); });
+      c.host->al_pompa = nullptr;
+      Attendi([&] { return finita >= 0; });
+      const std::string nome = "  " + p.nome;
+      if (chiusa < 0 && !prima_pompa && pompe > 0) {
+        prima_pompa = 1;
+        di_nuovo = true;
+        continue;
+      }
+      if (chiusa < 0 || finita < 0) {
+        std::printf("  %-34s not closed (%s)\n", nome.c_str(), chiusa < 0 ? "the pass was not met" : "the close never came");
+        continue;
+      }
+      const double held = c.sonda->Held(chiusa, finita);
+      char tenuta[32] = "-";
+      if (held >= 0) std::snprintf(tenuta, sizeof tenuta, "%.3f s", held);
+      std::printf("  %-34s %8.3f s  %8.3f s    %s%s%s\n", nome.c_str(), chiusa - via, finita - chiusa, tenuta,
+                  prima_pompa ? "  (at its first pump)" : "",
+                  Risultati_Storico(c) != storico ? "  (after the finishing's last check: its result saved)" : "");
+      double t = chiusa;
+      for (const auto& [quando, passo] : dopo) {
+        if (quando - t > 0.05) std::printf("      %.3f s without a pump before one in \"%s\"\n", quando - t, passo.c_str());
+        t = quando;
+      }
+      if (!dopo.empty()) std::printf("      last pump in \"%s\", %.3f s before the end\n", dopo.back().second.c_str(), finita - t);
+    }
+  }
+  // The real close, from an idle window.
+  for (int k = 0; k < 3; ++k) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  const double da = Now();
+  Base().close();
+  Attendi([] { return !frmBase.Loaded(); });
+  std::printf("  %-34s %9.3f s%s\n", "close from an idle window", Now() - da, frmBase.Loaded() ? " (NOT CLOSED)" : "");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -479,7 +602,7 @@ int main(int argc, char** argv) {
     f(c);
     if (nome) Stampa_Picco(nome);
   };
-  passo(Scegli(o, "scarico") || Scegli(o, "storico"), "download", Passo_Scarico);
+  passo(Scegli(o, "scarico") || Scegli(o, "storico") || Scegli(o, "chiusura"), "download", Passo_Scarico);
   passo(Scegli(o, "codici"), "codes list", Passo_Codici);
   passo(Scegli(o, "elaborazione") || Scegli(o, "storico") || Scegli(o, "ordina") || Scegli(o, "esporta") ||
             Scegli(o, "stampa") || Scegli(o, "adatta"),
@@ -489,6 +612,7 @@ int main(int argc, char** argv) {
   passo(Scegli(o, "esporta"), "export", Passo_Esporta);
   passo(Scegli(o, "stampa"), "print", Passo_Stampa);
   passo(Scegli(o, "adatta"), "column fit", Passo_Adatta);
+  passo(Scegli(o, "chiusura"), nullptr, Passo_Chiusura);
   std::printf("  %-34s %9.0f MB\n", "peak resident memory", Picco_Totale());
   std::printf("  %-34s %9.0f MB  (its own process)\n", "  the data server's",
               Picco_Rss(std::to_string(c.server->processId())));

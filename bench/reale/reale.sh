@@ -173,5 +173,29 @@ case "$passo" in
     fi ;;
   *) fail "unknown step $passo" ;;
 esac
+# The rounds in one line per figure: the median with the lowest and highest round, the longest held
+# gap and the highest peak of them all.
+python3 - "$lavoro" "$passo" <<'PY'
+import glob, re, statistics, sys
+lavoro, passo = sys.argv[1:3]
+for nome in ("codici", "elaborazione", "precedente", "successivo"):
+    righe = [open(f).read() for f in sorted(glob.glob("%s/%s[0-9]*.txt" % (lavoro, nome)))]
+    if not righe:
+        continue
+    def tutti(chiave):
+        return [float(m.group(1)) for r in righe for m in [re.search(chiave + r" ([0-9.]+) s", r)] if m]
+    def riga(testo, v):
+        if v:
+            print("  %-26s median %.3f s  [%.3f-%.3f]  over %d rounds" % (testo, statistics.median(v), min(v), max(v), len(v)))
+    print("%s, %d rounds (load at the end %s)" % (nome, len(righe), open("/proc/loadavg").read().split()[0]))
+    riga("step", tutti("step"))
+    riga("from the last byte", tutti("from the last byte") if nome == "elaborazione" else [])
+    tenute = tutti("held")
+    if tenute:
+        print("  %-26s %.3f s (%d rounds over 0.25 s)" % ("longest held gap", max(tenute), sum(t > 0.25 for t in tenute)))
+    picchi = [int(m.group(1)) for r in righe for m in [re.search(r"peak (\d+) MB", r)] if m]
+    if picchi:
+        print("  %-26s %d MB" % ("highest peak", max(picchi)))
+PY
 import -window "$MAIN" "$lavoro/fine.png"
 esci_da_kyx "$MAIN" || true

@@ -40,28 +40,40 @@ struct Reader {
   SqliteConnection cn;
   std::unique_ptr<Statement> read;
   std::thread thread;
-  bool done = false;  // under the exchange's lock
-  Status status;
+  Status status;  // under the exchange's lock once the thread has started
 };
 
-// The blocks passed between the readers and the caller.
+// For tests: what a reader runs inside the exchange's lock as it hands a block over.
+std::function<void()> hold_in_lock;
+
+// The blocks passed between the readers and the caller. The readers take the lock for a few
+// steps at a time, and never to allocate a block (fresh memory may wait for the system's own
+// locks or for pages, the longer the busier the machine). The caller's thread runs the window's
+// events meanwhile: it never waits on the lock itself, since a reader that lost its processor
+// while holding it would hold the window with it; it tries the lock, and between tries calls
+// `waiting` every 40 ms. For a block it waits on a bell of its own, which the readers ring.
 class Exchange {
  public:
-  explicit Exchange(int columns, size_t most) : columns_(columns), most_(most) {}
+  Exchange(int columns, size_t most, const std::function<void()>& waiting)
+      : columns_(columns), most_(most), waiting_(waiting), last_wait_(std::chrono::steady_clock::now()) {}
+
+  // ---- The readers' side ----
 
   // An empty block for a reader; nullptr once the pass is stopped.
   std::unique_ptr<Block> Empty() {
-    std::unique_lock lock(m_);
-    cv_.wait(lock, [&] { return stop_ || !free_.empty() || made_ < most_; });
-    if (stop_) return nullptr;
-    if (free_.empty()) {
+    {
+      std::unique_lock lock(m_);
+      cv_.wait(lock, [&] { return stop_ || !free_.empty() || made_ < most_; });
+      if (stop_) return nullptr;
+      if (!free_.empty()) {
+        auto b = std::move(free_.back());
+        free_.pop_back();
+        return b;
+      }
       ++made_;
-      auto b = std::make_unique<Block>();
-      b->cells.resize(static_cast<size_t>(kBlockRows) * static_cast<size_t>(columns_));
-      return b;
     }
-    auto b = std::move(free_.back());
-    free_.pop_back();
+    auto b = std::make_unique<Block>();
+    b->cells.resize(static_cast<size_t>(kBlockRows) * static_cast<size_t>(columns_));
     return b;
   }
 
@@ -69,67 +81,129 @@ class Exchange {
     {
       std::lock_guard lock(m_);
       ready_.push_back(std::move(b));
+      if (hold_in_lock) hold_in_lock();
     }
-    cv_.notify_all();
+    Ring();
+  }
+
+  // A block read empty goes back without the caller.
+  void Unused(std::unique_ptr<Block> b) {
+    {
+      std::lock_guard lock(m_);
+      free_.push_back(std::move(b));
+    }
+    cv_.notify_one();
   }
 
   void Finished(Reader& r, Status s) {
     {
       std::lock_guard lock(m_);
       r.status = std::move(s);
-      r.done = true;
+      ++finished_;
     }
-    cv_.notify_all();
+    Ring();
   }
 
-  // The next block read; nullptr when every reader is done and every block taken, or at once
-  // (when `wait` is false) when none is ready. While it waits, `waiting` is called every 40 ms.
-  std::unique_ptr<Block> Next(const std::vector<std::unique_ptr<Reader>>& readers, bool wait,
-                              const std::function<void()>& waiting) {
-    std::unique_lock lock(m_);
-    const auto all_done = [&] {
-      return std::all_of(readers.begin(), readers.end(),
-                         [](const auto& r) { return r->done || !r->thread.joinable(); });
-    };
-    const auto ready = [&] { return !ready_.empty() || all_done(); };
-    while (wait && !cv_.wait_for(lock, std::chrono::milliseconds(40), ready)) {
-      if (!waiting) continue;
-      lock.unlock();
-      waiting();
-      lock.lock();
+  // ---- The caller's side: no wait on the lock ----
+
+  // The next block read; nullptr when the `started` readers are all done and every block taken,
+  // or at once (when `wait` is false) when none is ready.
+  std::unique_ptr<Block> Next(size_t started, bool wait) {
+    while (true) {
+      {
+        std::unique_lock lock = Take();
+        if (!ready_.empty()) {
+          auto b = std::move(ready_.front());
+          ready_.pop_front();
+          return b;
+        }
+        if (!wait || finished_ >= started) return nullptr;
+      }
+      Listen();
     }
-    if (ready_.empty()) return nullptr;
-    auto b = std::move(ready_.front());
-    ready_.pop_front();
-    return b;
   }
 
   void Give_Back(std::unique_ptr<Block> b) {
+    b->rows = 0;
     {
-      std::lock_guard lock(m_);
-      b->rows = 0;
+      std::unique_lock lock = Take();
       free_.push_back(std::move(b));
     }
-    cv_.notify_all();
+    // One block for one reader: waking them all would send the others back to sleep, each a
+    // wait for a processor on a busy machine.
+    cv_.notify_one();
   }
 
-  void Stop() {
+  // Stops the readers at their next block and waits until the `started` ones are done (their
+  // threads then end at once).
+  void Stop(size_t started) {
     {
-      std::lock_guard lock(m_);
+      std::unique_lock lock = Take();
       stop_ = true;
     }
     cv_.notify_all();
+    while (true) {
+      {
+        std::unique_lock lock = Take();
+        if (finished_ >= started) return;
+      }
+      Listen();
+    }
   }
 
  private:
+  // The caller's wait: `waiting` once 40 ms have passed since it last ran.
+  void Due() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_wait_ < std::chrono::milliseconds(40)) return;
+    last_wait_ = now;
+    if (waiting_) waiting_();
+  }
+
+  // The lock for the caller's thread, tried every fifth of a millisecond.
+  std::unique_lock<std::mutex> Take() {
+    std::unique_lock lock(m_, std::try_to_lock);
+    while (!lock.owns_lock()) {
+      Due();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      (void)lock.try_lock();
+    }
+    return lock;
+  }
+
+  // The caller waits for the bell (a block or a reader done) up to 10 ms.
+  void Listen() {
+    {
+      std::unique_lock lock(bell_m_);
+      bell_cv_.wait_for(lock, std::chrono::milliseconds(10), [&] { return rung_ != heard_; });
+      heard_ = rung_;
+    }
+    Due();
+  }
+
+  void Ring() {
+    {
+      std::lock_guard lock(bell_m_);
+      ++rung_;
+    }
+    bell_cv_.notify_one();
+  }
+
   std::mutex m_;
-  std::condition_variable cv_;
+  std::condition_variable cv_;  // the readers wait for an empty block
   const int columns_;
   const size_t most_;
   size_t made_ = 0;
+  size_t finished_ = 0;
   bool stop_ = false;
   std::deque<std::unique_ptr<Block>> ready_;
   std::vector<std::unique_ptr<Block>> free_;
+  // The bell: held by a reader only to count a ring.
+  std::mutex bell_m_;
+  std::condition_variable bell_cv_;
+  uint64_t rung_ = 0, heard_ = 0;
+  const std::function<void()>& waiting_;
+  std::chrono::steady_clock::time_point last_wait_;
 };
 
 // Reads up to a block of rows of `r` into `b`; false at the range's end or on an error (in
@@ -152,7 +226,7 @@ void Read_Range(Reader& r, int columns, Exchange& x) {
     if (!b) break;
     const bool more = Read_Block(r, columns, *b);
     if (b->rows > 0) x.Full(std::move(b));
-    else x.Give_Back(std::move(b));
+    else x.Unused(std::move(b));
     if (!more) break;
   }
   r.read->Reset();
@@ -176,6 +250,8 @@ bool Set_Up(const ScanQuery& q, const std::vector<RowIdRange>& ranges, std::vect
 }
 
 }  // namespace
+
+void SetReaderHoldForTest(std::function<void()> hold) { hold_in_lock = std::move(hold); }
 
 std::vector<RowIdRange> SplitRowIds(std::vector<int64_t> ids, int parts) {
   std::vector<RowIdRange> ranges;
@@ -239,13 +315,15 @@ Status ScanRowIds(const ScanQuery& query, const std::vector<int64_t>& ids, int p
   Beside([&] { set_up = Set_Up(query, SplitRowIds(ids, parts), &readers); }, waiting);
   if (!set_up) return Status::Error(kNotSupported, "The rows cannot be read apart");
   const int columns = readers.front()->read->ColumnCount();
-  Exchange x(columns, readers.size() * kBlocksPerRange);
+  Exchange x(columns, readers.size() * kBlocksPerRange, waiting);
   *started = true;
   // Ranges whose thread the system refused are read here.
   std::vector<Reader*> own;
+  size_t threads = 0;
   for (auto& r : readers) {
     Reader* p = r.get();
-    if (!host::StartThread(p->thread, [p, columns, &x] { Read_Range(*p, columns, x); })) own.push_back(p);
+    if (host::StartThread(p->thread, [p, columns, &x] { Read_Range(*p, columns, x); })) ++threads;
+    else own.push_back(p);
   }
   BlockRow row;
   row.columns = columns;
@@ -260,7 +338,7 @@ Status ScanRowIds(const ScanQuery& query, const std::vector<int64_t>& ids, int p
   Block mine;
   mine.cells.resize(static_cast<size_t>(kBlockRows) * static_cast<size_t>(columns));
   while (go_on) {
-    if (std::unique_ptr<Block> b = x.Next(readers, own.empty(), waiting)) {
+    if (std::unique_ptr<Block> b = x.Next(threads, own.empty())) {
       give(*b);
       x.Give_Back(std::move(b));
       continue;
@@ -277,7 +355,8 @@ Status ScanRowIds(const ScanQuery& query, const std::vector<int64_t>& ids, int p
     }
     if (!failed.ok()) break;
   }
-  x.Stop();
+  // The readers are waited for as blocks are: their threads end once they are done.
+  x.Stop(threads);
   for (auto& r : readers) {
     if (r->thread.joinable()) r->thread.join();
     if (!r->status.ok() && failed.ok()) failed = r->status;

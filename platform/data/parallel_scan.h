@@ -37,13 +37,18 @@ struct ScanQuery {
 // range whose thread the system refuses is read on this thread, between the blocks of the
 // others) and gives each row to `each` on this thread until it returns false. The split and the
 // readers' connections are made on a thread of their own too; whenever this thread waits (for
-// them, or for a block), `waiting` is called every 40 ms (the caller's window lets its events run
-// there). `ids` must not change until the call returns. `*started` tells whether any row was
+// them, for a block, or for the lock it shares with the readers, which it only ever tries),
+// `waiting` is called every 40 ms (the caller's window lets its events run there). `ids` must not change until the call returns. `*started` tells whether any row was
 // read: false when a connection or a statement could not be set up (a table the file does not
 // hold, say), and then the caller reads the rows itself. An error reading a range ends the pass
 // with that error.
 Status ScanRowIds(const ScanQuery& query, const std::vector<int64_t>& ids, int parts,
                   const std::function<bool(const Row&)>& each, const std::function<void()>& waiting, bool* started);
+
+// For tests: `hold` runs on a reader's thread each time it hands a block of rows over, inside the
+// lock it shares with the caller's thread (as a reader that lost its processor there); none when
+// empty. Set it only while no pass runs.
+void SetReaderHoldForTest(std::function<void()> hold);
 
 // Splits sorted-or-not row ids into `parts` ranges holding about as many of them each (fewer
 // when there are fewer ids), each marked dense when the ids fill at least half of it.

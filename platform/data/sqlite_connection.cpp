@@ -243,17 +243,22 @@ bool FileExists(const std::string& path) {
 }  // namespace
 
 void ReadSqliteColumn(sqlite3_stmt* st, int i, FieldType declared, Value* out, std::string* scratch) {
-  switch (sqlite3_column_type(st, i)) {
+  // The column taken once, then read through its value: each sqlite3_column_* call takes the
+  // connection's lock and checks its error state anew, which for a short text costs more than
+  // reading it. The value stays the column's while the statement stands on the row, and a
+  // connection is used by one thread at a time.
+  sqlite3_value* x = sqlite3_column_value(st, i);
+  switch (sqlite3_value_type(x)) {
     case SQLITE_NULL: out->SetNull(); break;
     case SQLITE_INTEGER: {
-      int64_t v = sqlite3_column_int64(st, i);
+      int64_t v = sqlite3_value_int64(x);
       if (declared == FieldType::Numeric) out->AssignDecimal(v);  // whole thousandths
       else if (declared == FieldType::Double) out->AssignDouble(static_cast<double>(v));
       else out->AssignInteger(v);
       break;
     }
     case SQLITE_FLOAT: {
-      const double d = sqlite3_column_double(st, i);
+      const double d = sqlite3_value_double(x);
       int64_t t = 0;
       // A decimal column holds thousandths; a real there came from a literal of the SQL text.
       if (declared == FieldType::Numeric && ToThousandths(Value(d), &t) == DecimalConversion::Ok) out->AssignDecimal(t);
@@ -263,8 +268,8 @@ void ReadSqliteColumn(sqlite3_stmt* st, int i, FieldType declared, Value* out, s
     default: {
       // The bytes as they lie in the row: a text read as text would first be copied to end it
       // with a NUL, which a string_view does not need (a text or a blob is not converted either way).
-      const char* p = static_cast<const char*>(sqlite3_column_blob(st, i));
-      std::string_view t(p ? p : "", p ? static_cast<size_t>(sqlite3_column_bytes(st, i)) : 0);
+      const char* p = static_cast<const char*>(sqlite3_value_blob(x));
+      std::string_view t(p ? p : "", p ? static_cast<size_t>(sqlite3_value_bytes(x)) : 0);
       if (IsAscii(t)) {
         out->AssignText(t);
       } else {

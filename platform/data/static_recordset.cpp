@@ -22,7 +22,7 @@ FieldLookup StaticRecordset::Lookup() const {
 }
 
 Status StaticRecordset::Open(Connection& cn, std::string_view sql, LockMode lock,
-                             const std::function<void(int64_t)>& progress) {
+                             const std::function<void(int64_t)>& progress, const std::function<bool()>& stop) {
   Close();
   std::unique_ptr<Statement> st;
   Status s = cn.Prepare(sql, &st);
@@ -47,7 +47,12 @@ Status StaticRecordset::Open(Connection& cn, std::string_view sql, LockMode lock
   while ((s = st->Step(&have)).ok() && have) {
     for (int i = 0; i < n; ++i) st->Read(i, &row[static_cast<size_t>(i)]);
     store.Append(row);
-    if (progress && (store.rows() & 4095) == 0) progress(static_cast<int64_t>(store.rows()));
+    if ((store.rows() & 4095) != 0) continue;
+    if (stop && stop()) {
+      st->Reset();
+      return Status::Error(0, "The read was stopped");
+    }
+    if (progress) progress(static_cast<int64_t>(store.rows()));
   }
   st->Reset();
   if (!s.ok()) return s;

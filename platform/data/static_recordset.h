@@ -47,9 +47,10 @@ class StaticRecordset final : public Recordset {
 
   // Runs `sql` and copies all its rows. `progress`, when given, is called after every 4,096
   // rows with the number read so far (so that a long read can let window events run; it must
-  // not use the connection).
+  // not use the connection). `stop`, when given, is asked at the same rows first: when it says so
+  // the read ends there and Open fails, the recordset left closed.
   Status Open(Connection& cn, std::string_view sql, LockMode lock = LockMode::kReadOnly,
-              const std::function<void(int64_t)>& progress = {});
+              const std::function<void(int64_t)>& progress = {}, const std::function<bool()>& stop = {});
   // Fields.Append before a fabricated Open; refused while open.
   Status AppendField(const FieldInfo& field);
   // Opens the appended fields as an empty recordset with no connection.

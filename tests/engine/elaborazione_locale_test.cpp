@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/agganci_motore.h"
 #include "engine/elaborazione.h"
 #include "engine/modi_esecuzione.h"
+#include "engine/passo_corrente.h"
 #include "engine/pompa_righe.h"
 #include "db/mdb1.h"
 #include "engine/stato_motore.h"
@@ -458,6 +460,166 @@ TEST_F(Locale, ACloseDuringALocalRunStopsItsReadAndItsMergeAtTheirNextBlock) {
     EXPECT_EQ(salvate, 0);
     EXPECT_EQ(Sql(Mdb(3), "SELECT count(*) FROM DATI"), (Righe{{"0"}})) << "the run's rows were written";
     EXPECT_TRUE(host.shown().empty());
+    host.run_carried();
+    EXPECT_FALSE(host::LongWork::Closing());
+  }
+  Pompa_Righe::Imposta_Intervallo(std::chrono::milliseconds(40));
+}
+
+// The user closes the program during any pass of a local run with several queries (the merge in
+// both directions, the reading of a DATI that holds the rows of the queries before, each pass
+// after the merge, the write of the copy, the finishing's passes): that pass stops at its next row,
+// the run ends without a result (nothing shown, nothing in the history, no transaction left open,
+// no total row when the close came before the finishing), no pass of the finishing nor a sort
+// begins after the close, and a close during the write of the copy leaves DATI as it was before
+// it, not indexed again and committed. Each pass names itself (Passo_Corrente); the close comes
+// at its third pump, and the window's events run at every check, so that the close comes at the
+// same row whatever the speed of the machine.
+TEST_F(Locale, ACloseDuringAnyPassOfARunWithSeveralQueriesStopsThatPassAtItsNextRow) {
+  Sistema("SI2", 9, 3, "LIB2");
+  Chiave(1, "K", 4, "", "", "SI2");
+  Chiave(2, "K", 3, "", "", "SI2");
+  Riga("VALORI", {"SINF", "IDX", "ELEM"}, {"SI2", 1, 3});
+  Riga("CHIAVI_EXT", {"SINF", "KEY_I", "KEY_E"}, {"SI2", 1, 1});
+  Riga("CHIAVI_EXT", {"SINF", "KEY_I", "KEY_E"}, {"SI2", 2, 2});
+  ASSERT_TRUE(Apri_MDB2(true, false));
+  Registra_Dati();
+  Registra_Dati("SI2");
+  // 5,000 areas of four agents each in both systems; every fifth amount is zero.
+  for (const char* tabella : {"KYX_D0_00F_SI1", "KYX_D0_00F_SI2"})
+    ASSERT_TRUE(Sql(Mdb(2), std::string("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 19999) "
+                                        "INSERT INTO ") +
+                                tabella +
+                                " (IDX, K_001, K_002, V_001_01, V_001_02, V_001_03) "
+                                "SELECT i + 1, printf('%04X', i / 4), printf('A%02d', i % 4), i % 5, 0, 0 FROM n")
+                    .empty());
+  struct Forma {
+    std::vector<E> elementi;
+    int livello_2;  // the key of row level 2 (-1: none)
+    int colonne;    // the column key (-1: none)
+  };
+  // Two queries merged in the first pass (a column key), subtotals of the outer level.
+  const Forma subtotali{{{.col = 1, .calc = "#L1(001)", .sntot = "S"},
+                         {.col = 2, .calc = "#L2(002)"},
+                         {.col = 3, .calc = "#+V001#", .tot = "T"},
+                         {.col = 4, .calc = "#C1(002)#+V001#"}},
+                        2,
+                        2};
+  // The same with a value of the other system in place of the column key: its query fills the
+  // rows of the first in DATI itself (direction A), and the passes after the merge work on DATI.
+  const Forma subtotali_in_dati{{{.col = 1, .calc = "#L1(001)", .sntot = "S"},
+                                 {.col = 2, .calc = "#L2(002)"},
+                                 {.col = 3, .calc = "#+V001#", .tot = "T"},
+                                 {.col = 4, .calc = "#+V001#", .sinf = "SI2"}},
+                                2,
+                                -1};
+  // An outline whose second query, of the other system, fills the rows of the first (direction A).
+  const Forma schema{{{.col = 1, .calc = "#R1(001)"},
+                      {.col = 2, .calc = "#R2(002)"},
+                      {.col = 3, .calc = "#+V001#", .tot = "T"},
+                      {.col = 4, .calc = "#+V001#", .sinf = "SI2"}},
+                     2,
+                     -1};
+  // A formula, a rank and a running sum over two levels.
+  const Forma formule{{{.col = 1, .calc = "#L1(001)"},
+                       {.col = 2, .calc = "#L2(002)"},
+                       {.col = 3, .calc = "#+V001#", .tot = "T"},
+                       {.col = 4, .calc = "c3*2", .tot = "S"},
+                       {.col = 5, .calc = "#KC003#"},
+                       {.col = 6, .calc = "#PC003#"}},
+                      2,
+                      -1};
+  // Three queries: the second, of the other system, writes the first one's rows into DATI and
+  // fills them there; the third reads them back into the copy.
+  const Forma tre{{{.col = 1, .calc = "#L1(001)"},
+                   {.col = 2, .calc = "#+V001#", .tot = "T"},
+                   {.col = 3, .calc = "#+V001#", .sinf = "SI2"},
+                   {.col = 4, .calc = "#C1(002)#+V001#"}},
+                  -1,
+                  2};
+  struct Caso {
+    const Forma* forma;
+    const char* passo;
+    bool finitura = false;  // a pass of the finishing: the result's rows are all in DATI by then
+    bool alla_riga = true;  // the pass stops at its next row (the stand-in for the fit below does not)
+  };
+  const std::vector<Caso> casi = {
+      {&subtotali, "Copia_Righe"},
+      {&subtotali, "Direzione_B"},
+      {&subtotali, "Elimina_Righe_Zero"},
+      {&subtotali, "Aggiungi_Subtotali"},
+      {&subtotali, "Scrivi_Dati_Memoria"},
+      {&subtotali_in_dati, "Elimina_Righe_Zero"},
+      {&subtotali_in_dati, "Aggiungi_Subtotali"},
+      {&schema, "Indice_Lavoro"},
+      {&schema, "Direzione_A"},
+      {&schema, "Espandi_Righe_R"},
+      {&schema, "Apri_Griglia", true},
+      {&schema, "Colonne_Livello", true},
+      {&schema, "Elimina_Livelli_Nascosti", true},
+      {&formule, "Calcola_Formule", true},
+      {&formule, "Somma_Totali", true},
+      {&formule, "Calcola_Rango", true},
+      {&formule, "Calcola_Progressivi", true},
+      {&schema, "Visualizza_Larghezza_Colonne", true, false},
+      {&tre, "Apri_Dati_Memoria"},
+  };
+  // A stand-in for the views' fit of the columns, which lets the window's events run as that does:
+  // a close comes during it too.
+  Adatta_Dopo_Elaborazione = 1;
+  int adattate = 0;
+  agganci_motore::Visualizza_Larghezza_Colonne = [&](int32_t, int16_t, int16_t) {
+    ++adattate;
+    for (int i = 0; i < 5; ++i) host::DoEvents();
+  };
+  const std::set<std::string> finitura = {"Termina_Elaborazione", "Apri_Griglia",    "Ricalcola_Colonne",
+                                          "Colonne_Livello",      "Ordina",          "Calcola_Rango",
+                                          "Calcola_Progressivi",  "Calcola_Formule", "Somma_Totali",
+                                          "Elimina_Livelli_Nascosti", "Visualizza_Larghezza_Colonne"};
+  Pompa_Righe::Imposta_Intervallo(std::chrono::milliseconds(0));
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.passo);
+    ASSERT_TRUE(Sql(Mdb(0), "DELETE FROM LAY_ELEM").empty());
+    Elementi(c.forma->elementi);
+    Liv_Riga_Chiave[1] = c.forma->livello_2;
+    Liv_Colonna_Chiave[0] = c.forma->colonne;
+    host::ScriptedHost host;
+    int salvate = 0;
+    agganci_motore::Salva_Layout = [&](const std::string&, int16_t) { ++salvate; };
+    adattate = 0;
+    int nel_passo = 0, alla_chiusura = -1, dopo_nel_passo = 0;
+    std::vector<std::string> iniziati;  // the passes begun after the close
+    Passo_Corrente::Al_Via = [&](const char* nome) {
+      if (alla_chiusura >= 0) iniziati.push_back(nome);
+    };
+    host.on_pump = [&] {
+      if (Passo_Corrente::Nome() != std::string(c.passo)) return;
+      if (alla_chiusura >= 0) {
+        ++dopo_nel_passo;
+      } else if (++nel_passo == 3) {
+        alla_chiusura = host.pumps();
+        host::LongWork::HoldClose([] {}, true);
+      }
+    };
+    EXPECT_FALSE(Esegui_Elaborazione());
+    host.on_pump = nullptr;
+    Passo_Corrente::Al_Via = nullptr;
+    Passo_Corrente::Al_Via = nullptr;
+    ASSERT_GE(alla_chiusura, 0) << "the close never came";
+    if (c.alla_riga) EXPECT_EQ(dopo_nel_passo, 0) << "the pass went on after the close";
+    // No pass of the finishing (nor a sort between them) begins after a close.
+    for (const std::string& p : iniziati)
+      EXPECT_FALSE(finitura.count(p)) << "the finishing's pass " << p << " began after the close";
+    EXPECT_LE(host.pumps() - alla_chiusura, 20) << "the run went on after the close";
+    EXPECT_EQ(salvate, 0);
+    EXPECT_EQ(adattate, std::string(c.passo) == "Visualizza_Larghezza_Colonne" ? 1 : 0) << "the columns were fitted";
+    EXPECT_TRUE(host.shown().empty());
+    ASSERT_TRUE(Cn_MDB3 != nullptr);
+    EXPECT_FALSE(Cn_MDB3->InTransaction()) << "a write of the run was left open";
+    EXPECT_TRUE(Rs_Griglia == nullptr) << "a result is shown";
+    if (!c.finitura) EXPECT_EQ(Sql(Mdb(3), "SELECT count(*) FROM DATI WHERE c000 = '9999994'"), (Righe{{"0"}}));
+    if (std::string(c.passo) == "Scrivi_Dati_Memoria")
+      EXPECT_EQ(Sql(Mdb(3), "SELECT count(*) FROM DATI"), (Righe{{"0"}})) << "the write's rows were kept";
     host.run_carried();
     EXPECT_FALSE(host::LongWork::Closing());
   }

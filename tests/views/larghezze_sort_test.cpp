@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/impostazioni.h"
@@ -141,6 +143,37 @@ TEST_F(Larghezze, TheWindowsEventsRunWhileALongResultIsFitted) {
   EXPECT_GE(pompe, 1);
   EXPECT_EQ(Col_Larghezza[1], Larghezza_Attesa(1));
   EXPECT_FALSE(host::LongWork::Active()) << "the windows take input again";
+}
+
+// The user closes the program during a long fit (of a finishing, or asked for): the walk stops at
+// its next record, and the widths it measured so far are neither applied nor remembered. Each
+// pump here lasts past the fit's pace, so that the walk pumps again at its next 1,024 records
+// when it goes on.
+TEST_F(Larghezze, ACloseDuringALongFitStopsItAndKeepsTheWidthsAsTheyWere) {
+  Dettagli(1000000);
+  auto* rs = static_cast<data::StaticRecordset*>(Rs_Griglia.get());
+  ASSERT_TRUE(rs->SetAbsolutePosition(750000).ok());
+  rs->SetText(1, "Adatta colonna alla descrizione pi\xF9 lunga di tutto il risultato");
+  ASSERT_TRUE(rs->Update().ok());
+  Visualizza_Griglia();
+  const int16_t prima = Col_Larghezza[1];
+  int pompe = 0, alla_chiusura = -1;
+  host.on_pump = [&] {
+    ++pompe;
+    if (alla_chiusura < 0) {
+      alla_chiusura = pompe;
+      host::LongWork::HoldClose([] {}, true);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  };
+  EXPECT_EQ(Scritture_Ini([] { Visualizza_Larghezza_Colonne(65535, 0, -1); }), 0) << "the widths were remembered";
+  host.on_pump = nullptr;
+  ASSERT_EQ(alla_chiusura, 1) << "the fit never let the window's events run";
+  EXPECT_EQ(pompe, 1) << "the fit went on after the close";
+  EXPECT_EQ(Col_Larghezza[1], prima);
+  EXPECT_EQ(Dim(1), "-");
+  host.run_carried();
+  EXPECT_FALSE(host::LongWork::Closing());
 }
 
 // A text with fewer characters can be the wider one: the widest text wins, not the longest.

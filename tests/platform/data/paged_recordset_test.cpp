@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -284,6 +286,41 @@ TEST_F(PagedRecordsetTest, APassOnThreadsWaitsForItsReadersThroughTheCallersWait
   EXPECT_FALSE(bloccato) << "the caller's wait did not run while the readers waited";
   EXPECT_GT(attese, 0);
   EXPECT_EQ(righe, 3000);
+}
+
+// A reader that loses its processor while it holds the lock it shares with the caller does not
+// hold the caller's thread: that thread only tries the lock, and its wait (where the window's
+// events run) goes on every 40 ms. Here the first reader to hand a block over stays inside the
+// lock until the caller's wait has run three more times (or 10 s have passed).
+TEST_F(PagedRecordsetTest, AReaderHeldInsideTheLockLeavesTheCallersWaitRunning) {
+  Fill(5000);
+  std::vector<int64_t> ids;
+  for (int64_t i = 1; i <= 5000; ++i) ids.push_back(i);
+  std::atomic<int> attese{0};
+  std::atomic<bool> tenuto{false};
+  int durante = -1;  // the caller's waits while the reader was held
+  SetReaderHoldForTest([&] {
+    if (tenuto.exchange(true)) return;
+    const int prima = attese;
+    const auto fine = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (attese < prima + 3 && std::chrono::steady_clock::now() < fine)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    durante = attese - prima;
+  });
+  int righe = 0;
+  bool iniziata = false;
+  const Status s = ScanRowIds(
+      {dir_.file("work.MDB"), "DATI", "c000, c001", "1"}, ids, 2,
+      [&](const Row&) {
+        ++righe;
+        return true;
+      },
+      [&] { ++attese; }, &iniziata);
+  SetReaderHoldForTest(nullptr);
+  EXPECT_TRUE(s.ok()) << s.ToString();
+  EXPECT_EQ(righe, 5000);
+  ASSERT_TRUE(tenuto);
+  EXPECT_GE(durante, 3) << "the caller waited on the lock the reader held, its events stopped";
 }
 
 TEST_F(PagedRecordsetTest, EmptyTableAndClosedConnection) {
