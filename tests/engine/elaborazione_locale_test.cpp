@@ -57,6 +57,19 @@ class Locale : public Motore {
     ASSERT_TRUE(Sql(Mdb(2), sql).empty()) << sql;
   }
 
+  // A second system, SI2, numbering both keys as SI1 does, with a value of its own; the local
+  // database rebuilt, its register begun empty.
+  void Sistema_SI2() {
+    Sistema("SI2", 9, 3, "LIB2");
+    Chiave(1, "K", 4, "", "", "SI2");
+    Chiave(2, "K", 3, "", "", "SI2");
+    Riga("VALORI", {"SINF", "IDX", "ELEM"}, {"SI2", 1, 3});
+    Riga("CHIAVI_EXT", {"SINF", "KEY_I", "KEY_E"}, {"SI2", 1, 1});
+    Riga("CHIAVI_EXT", {"SINF", "KEY_I", "KEY_E"}, {"SI2", 2, 2});
+    ASSERT_TRUE(Apri_MDB2(true, false));
+    Registra_Dati();
+  }
+
   Righe Dati(const std::string& colonne) const {
     return Sql(Mdb(3), "SELECT " + colonne + " FROM DATI ORDER BY c000, k001");
   }
@@ -301,15 +314,7 @@ TEST_F(Locale, TheSlotKeyAsARowLevelGivesOneRowPerSlot) {
 }
 
 TEST_F(Locale, AnotherSystemsValuesArePutOffAndFillTheDetailRowsThatExist) {
-  Sistema("SI2", 9, 3, "LIB2");
-  Chiave(1, "K", 4, "", "", "SI2");
-  Chiave(2, "K", 3, "", "", "SI2");
-  Riga("VALORI", {"SINF", "IDX", "ELEM"}, {"SI2", 1, 3});
-  // SI2 numbers both keys as SI1 does.
-  Riga("CHIAVI_EXT", {"SINF", "KEY_I", "KEY_E"}, {"SI2", 1, 1});
-  Riga("CHIAVI_EXT", {"SINF", "KEY_I", "KEY_E"}, {"SI2", 2, 2});
-  ASSERT_TRUE(Apri_MDB2(true, false));
-  Registra_Dati();  // the rebuilt database starts with an empty register
+  ASSERT_NO_FATAL_FAILURE(Sistema_SI2());
   Registra_Dati("SI2");
   ASSERT_TRUE(Cn_MDB0->Execute("UPDATE LAYOUT SET MODEST = '1'").ok());  // values per level from the server
   Liv_Riga_Chiave[1] = 2;
@@ -476,14 +481,7 @@ TEST_F(Locale, ACloseDuringALocalRunStopsItsReadAndItsMergeAtTheirNextBlock) {
 // at its third pump, and the window's events run at every check, so that the close comes at the
 // same row whatever the speed of the machine.
 TEST_F(Locale, ACloseDuringAnyPassOfARunWithSeveralQueriesStopsThatPassAtItsNextRow) {
-  Sistema("SI2", 9, 3, "LIB2");
-  Chiave(1, "K", 4, "", "", "SI2");
-  Chiave(2, "K", 3, "", "", "SI2");
-  Riga("VALORI", {"SINF", "IDX", "ELEM"}, {"SI2", 1, 3});
-  Riga("CHIAVI_EXT", {"SINF", "KEY_I", "KEY_E"}, {"SI2", 1, 1});
-  Riga("CHIAVI_EXT", {"SINF", "KEY_I", "KEY_E"}, {"SI2", 2, 2});
-  ASSERT_TRUE(Apri_MDB2(true, false));
-  Registra_Dati();
+  ASSERT_NO_FATAL_FAILURE(Sistema_SI2());
   Registra_Dati("SI2");
   // 5,000 areas of four agents each in both systems; every fifth amount is zero.
   for (const char* tabella : {"KYX_D0_00F_SI1", "KYX_D0_00F_SI2"})

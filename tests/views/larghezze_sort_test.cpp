@@ -29,6 +29,15 @@ class Larghezze : public AmbienteGriglia {
     Spazi_Misura = "   ";
   }
   static std::string Dim(int c) { return Leggi_Ini("001", "Dim L012 " + Numero_Cifre(c, 3), "-"); }
+  // A long result shown, whose longest text lies deep in it (record 750,000 of a million).
+  void Risultato_Lungo() {
+    Dettagli(1000000);
+    auto* rs = static_cast<data::StaticRecordset*>(Rs_Griglia.get());
+    ASSERT_TRUE(rs->SetAbsolutePosition(750000).ok());
+    rs->SetText(1, "Adatta colonna alla descrizione pi\xF9 lunga di tutto il risultato");
+    ASSERT_TRUE(rs->Update().ok());
+    Visualizza_Griglia();
+  }
 };
 
 // How many times the settings file is put in place (each write of it replaces it whole) while
@@ -130,12 +139,7 @@ TEST_F(Larghezze, EveryRecordOfALongResultIsMeasured) {
 // measured, and the width is that of every record. Before, the window stood still for the whole
 // pass.
 TEST_F(Larghezze, TheWindowsEventsRunWhileALongResultIsFitted) {
-  Dettagli(1000000);
-  auto* rs = static_cast<data::StaticRecordset*>(Rs_Griglia.get());
-  ASSERT_TRUE(rs->SetAbsolutePosition(750000).ok());
-  rs->SetText(1, "Adatta colonna alla descrizione pi\xF9 lunga di tutto il risultato");
-  ASSERT_TRUE(rs->Update().ok());
-  Visualizza_Griglia();
+  ASSERT_NO_FATAL_FAILURE(Risultato_Lungo());
   int pompe = 0;
   host.on_pump = [&] { ++pompe; };
   Visualizza_Larghezza_Colonne(65535, 0, -1);
@@ -150,12 +154,7 @@ TEST_F(Larghezze, TheWindowsEventsRunWhileALongResultIsFitted) {
 // pump here lasts past the fit's pace, so that the walk pumps again at its next 1,024 records
 // when it goes on.
 TEST_F(Larghezze, ACloseDuringALongFitStopsItAndKeepsTheWidthsAsTheyWere) {
-  Dettagli(1000000);
-  auto* rs = static_cast<data::StaticRecordset*>(Rs_Griglia.get());
-  ASSERT_TRUE(rs->SetAbsolutePosition(750000).ok());
-  rs->SetText(1, "Adatta colonna alla descrizione pi\xF9 lunga di tutto il risultato");
-  ASSERT_TRUE(rs->Update().ok());
-  Visualizza_Griglia();
+  ASSERT_NO_FATAL_FAILURE(Risultato_Lungo());
   const int16_t prima = Col_Larghezza[1];
   int pompe = 0, alla_chiusura = -1;
   host.on_pump = [&] {
