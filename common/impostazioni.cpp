@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/stato.h"
+#include "platform/host/long_work.h"
 #include "platform/ini/ini_file.h"
 #include "platform/vb/try_val.h"
 #include "platform/vb/vb.h"
@@ -14,16 +15,23 @@ std::string Leggi_Ini(std::string_view Sezione, std::string_view Chiave,
   return ini::IniFile(File_Ini).Read(Sezione, Chiave, Predefinito);
 }
 
+// Each write of the settings goes to the disk before it counts (the file is replaced whole, its
+// new bytes synced first): on a disk busy with other work that sync takes a few tenths of a
+// second, which the window's thread waits for aside, its events running meanwhile.
 bool Scrivi_Ini(std::string_view Sezione, std::string_view Chiave, std::string_view Valore) {
-  ini::IniFile file(File_Ini);
-  file.set_private(true);
-  return file.Write(Sezione, Chiave, Valore);
+  return host::LongWork::Aside([&] {
+    ini::IniFile file(File_Ini);
+    file.set_private(true);
+    return file.Write(Sezione, Chiave, Valore);
+  });
 }
 
 bool Scrivi_Ini_Tutte(const std::vector<ini::IniEntry>& Valori) {
-  ini::IniFile file(File_Ini);
-  file.set_private(true);
-  return file.WriteAll(Valori);
+  return host::LongWork::Aside([&] {
+    ini::IniFile file(File_Ini);
+    file.set_private(true);
+    return file.WriteAll(Valori);
+  });
 }
 
 std::optional<int32_t> Valore_Intero(std::string_view Testo) {

@@ -333,11 +333,13 @@ bool Rimetti_Indici(const std::vector<data::IndexInfo>& indici, bool thread_di_o
   return true;
 }
 
-// What the last write of the copy left to do: DATI's indexes to build again (none when they were
-// not dropped) and its transaction to commit. `accanto` runs it while the window's thread goes on.
+// What the last write of the copy left to do: the copy itself, when its write was put off (a
+// first pass's last), DATI's indexes to build again (none when they were not dropped) and its
+// transaction to commit. `accanto` runs it while the window's thread goes on.
 struct Completamento {
   bool da_fare = false;
   std::weak_ptr<char> vita;  // of the connection written on: a file made anew has nothing left to do
+  std::unique_ptr<Dati_Memoria> copia;  // the rows still to write
   std::vector<data::IndexInfo> indici;
   bool transazione = false;
   std::optional<host::LongWork::Beside> accanto;
@@ -347,59 +349,12 @@ Completamento completamento;
 // Pages of DATI's cache while its completion runs beside the finishing (8 MB of 4 KB pages).
 constexpr int64_t kPagine_Accanto = 2048;
 
-// Each index one statement of a few tenths of a second on a big result, then the commit, then the
-// pages written going back. Beside the finishing, which holds the display copy and the
-// descriptions meanwhile, the completion adds little to that: the cache is kept small (the
-// finishing sent the write's changed pages to the file before it read the display copy), and
-// each index is sorted on this thread alone, in batches of the cache's size (worker threads each
-// take memory of their own, which stays with the process after them).
-void Completa(bool accanto) {
-  if (!Cn_MDB3 || !Cn_MDB3->IsOpen()) return;
-  {
-    std::optional<data::PageCacheLimit> poche_pagine;
-    if (accanto) poche_pagine.emplace(Cn_MDB3.get(), kPagine_Accanto);
-    // A run being thrown away gets no indexes: what its last write put into DATI goes back with
-    // the write's own transaction, which costs a small part of building a big result's indexes
-    // again and leaves DATI as it was before, indexes and all.
-    const bool rimessi = Rimetti_Indici(completamento.indici, !accanto);
-    if (completamento.transazione && Cn_MDB3->InTransaction())
-      (void)(rimessi ? Cn_MDB3->Commit() : Cn_MDB3->Rollback());
-  }
-  data::ReleaseCaches({Cn_MDB3.get()});
-}
-
-}  // namespace
-
-void Completa_Dati() {
-  Passo_Corrente passo("Completa_Dati");
-  if (completamento.accanto) {
-    completamento.accanto->Finish();
-    completamento.accanto.reset();
-  }
-  if (!completamento.da_fare) return;
-  completamento.da_fare = false;
-  if (!completamento.vita.expired()) host::LongWork::Aside([] { Completa(false); });
-}
-
-void Completa_Dati_Accanto() {
-  if (!completamento.da_fare || completamento.accanto) return;
-  completamento.da_fare = false;
-  if (!completamento.vita.expired()) completamento.accanto.emplace([] { Completa(true); });
-}
-
-void Scrivi_Dati_Memoria() {
-  if (!copia.aperta) return;
-  // A write before left DATI to complete: its indexes are dropped again below, from whole ones.
-  Completa_Dati();
-  Dati_Memoria m = std::move(copia);
-  copia = Dati_Memoria{};
-  // The user closed the program during the run: it ends without a result, and the copy is let go
-  // unwritten (writing a big one takes seconds), aside as below.
-  if (host::LongWork::Closing()) {
-    host::LongWork::Aside([&m] { m = Dati_Memoria{}; });
-    return;
-  }
-  if (!m.modificata || !Cn_MDB3 || !Cn_MDB3->IsOpen()) return;
+// Writes the copy into DATI in one transaction, left open, with DATI's indexes dropped for the
+// write: what is left to do goes to the completion. On the window's thread the write moves the
+// progress bar (and the window's events run with it) and the copy's memory goes back aside; on
+// another thread it does neither. A close meanwhile stops the write at its next row: the
+// completion then takes back what it wrote.
+void Scrivi(Dati_Memoria& m, bool finestra) {
   // The row id first: given for the rows that have one, Null (the next free one) for the others.
   std::string sql = "INSERT INTO DATI (rowid", segnaposti = "?";
   for (const std::string& nome : m.nomi) {
@@ -420,13 +375,16 @@ void Scrivi_Dati_Memoria() {
   for (int64_t& id : m.rowid)
     if (id <= 0) id = ++ultimo;
   std::unique_ptr<data::Statement> st;
-  Passo_Corrente passo("Scrivi_Dati_Memoria");
+  std::optional<Passo_Corrente> passo;
+  std::optional<Avanzamento> avanzamento;
+  if (finestra) {
+    passo.emplace("Scrivi_Dati_Memoria");
+    avanzamento.emplace(static_cast<int64_t>(m.Righe()));
+  }
   if (Cn_MDB3->Prepare(sql, &st).ok()) {
-    Avanzamento avanzamento(static_cast<int64_t>(m.Righe()));
     std::vector<data::Value> r;
-    // A close meanwhile stops the write at its next row: Completa_Dati takes back what it wrote.
     for (size_t n = 0; n < m.Righe() && !host::LongWork::Closing(); ++n) {
-      avanzamento.Riga();
+      if (avanzamento) avanzamento->Riga();
       m.Leggi_Riga(n, &r);
       (void)st->Bind(1, data::Value(m.rowid[n]));
       // The row stays as it is until its insertion is done: its texts are bound where they are.
@@ -436,16 +394,98 @@ void Scrivi_Dati_Memoria() {
   }
   st.reset();
   // The copy is in the table now: its memory goes back before the indexes' sorts take theirs, so
-  // that the two never stand side by side (on a thread of its own: giving back a large copy takes
-  // a while). The heaps are not trimmed here: a trim walks a heap with it locked, and the
+  // that the two never stand side by side (on the window's thread aside: giving back a large copy
+  // takes a while). The heaps are not trimmed here: a trim walks a heap with it locked, and the
   // window's thread would wait on it; the memory freed here serves what follows.
-  host::LongWork::Aside([&m] { m = Dati_Memoria{}; });
-  // The indexes and the commit are left to the first reader that needs them (Completa_Dati), or
-  // to the finishing, which runs them beside its own passes on the display copy.
-  completamento.vita = Cn_MDB3->LifeToken();
+  if (finestra) host::LongWork::Aside([&m] { m = Dati_Memoria{}; });
+  else m = Dati_Memoria{};
   completamento.indici = senza_indici ? std::move(indici) : std::vector<data::IndexInfo>{};
   completamento.transazione = transazione;
+}
+
+// Each index one statement of a few tenths of a second on a big result, then the commit, then the
+// pages written going back. Beside the finishing, which holds the display copy and the
+// descriptions meanwhile, the completion adds little to that: the cache is kept small (a put-off
+// copy's pages go to the file as the write goes), and each index is sorted on this thread alone,
+// in batches of the cache's size (worker threads each take memory of their own, which stays with
+// the process after them).
+void Completa(bool accanto) {
+  if (!Cn_MDB3 || !Cn_MDB3->IsOpen()) return;
+  {
+    std::optional<data::PageCacheLimit> poche_pagine;
+    if (accanto) poche_pagine.emplace(Cn_MDB3.get(), kPagine_Accanto);
+    if (std::unique_ptr<Dati_Memoria> m = std::move(completamento.copia)) Scrivi(*m, false);
+    // A run being thrown away gets no indexes: what its last write put into DATI goes back with
+    // the write's own transaction, which costs a small part of building a big result's indexes
+    // again and leaves DATI as it was before, indexes and all.
+    const bool rimessi = Rimetti_Indici(completamento.indici, !accanto);
+    if (completamento.transazione && Cn_MDB3->InTransaction())
+      (void)(rimessi ? Cn_MDB3->Commit() : Cn_MDB3->Rollback());
+  }
+  data::ReleaseCaches({Cn_MDB3.get()});
+}
+
+// The copy taken out of memory for its write: null when there is nothing to write (the user
+// closed the program, and the copy is let go unwritten, aside: a big one takes a while; or the
+// copy holds what DATI holds).
+std::unique_ptr<Dati_Memoria> Da_Scrivere() {
+  if (!copia.aperta) return nullptr;
+  // A write before left DATI to complete: its indexes are dropped again, from whole ones.
+  Completa_Dati();
+  auto m = std::make_unique<Dati_Memoria>(std::move(copia));
+  copia = Dati_Memoria{};
+  if (host::LongWork::Closing()) {
+    host::LongWork::Aside([&m] { m.reset(); });
+    return nullptr;
+  }
+  if (!m->modificata || !Cn_MDB3 || !Cn_MDB3->IsOpen()) return nullptr;
+  completamento.vita = Cn_MDB3->LifeToken();
   completamento.da_fare = true;
+  return m;
+}
+
+}  // namespace
+
+void Completa_Dati() {
+  Passo_Corrente passo("Completa_Dati");
+  if (completamento.accanto) {
+    completamento.accanto->Finish();
+    completamento.accanto.reset();
+  }
+  if (!completamento.da_fare) return;
+  completamento.da_fare = false;
+  if (completamento.vita.expired()) {
+    completamento.copia.reset();
+    return;
+  }
+  if (std::unique_ptr<Dati_Memoria> m = std::move(completamento.copia)) Scrivi(*m, true);
+  host::LongWork::Aside([] { Completa(false); });
+}
+
+void Completa_Dati_Accanto() {
+  if (!completamento.da_fare || completamento.accanto) return;
+  completamento.da_fare = false;
+  if (completamento.vita.expired()) completamento.copia.reset();
+  else completamento.accanto.emplace([] { Completa(true); });
+}
+
+void Scrivi_Dati_Memoria() {
+  if (std::unique_ptr<Dati_Memoria> m = Da_Scrivere()) Scrivi(*m, true);
+}
+
+void Rimanda_Dati_Memoria() {
+  std::unique_ptr<Dati_Memoria> m = Da_Scrivere();
+  if (!m) return;
+  // Nothing looks a row up by its key again before the write (a pass that does reads DATI back
+  // after completing it): the index's memory goes now.
+  m->indice.Svuota();
+  completamento.copia = std::move(m);
+}
+
+Dati_Memoria* Dati_Da_Scrivere() { return completamento.copia.get(); }
+
+void Scrivi_Dati_Da_Scrivere() {
+  if (std::unique_ptr<Dati_Memoria> m = std::move(completamento.copia)) Scrivi(*m, true);
 }
 
 }  // namespace kyx

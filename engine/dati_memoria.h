@@ -144,9 +144,18 @@ bool Apri_Dati_Memoria();
 // dropped for the write, and the transaction's commit are left to Completa_Dati: every reader of
 // DATI by its keys, and every writer but a plain insertion, calls it first.
 void Scrivi_Dati_Memoria();
-// DATI made whole after a write of the copy: its indexes built again and its rows committed, on a
-// thread of its own while the window's events run; nothing to do when nothing is left. Waits for
-// a completion started beside.
+// The copy closed with its write put off: its rows go into DATI with what a write leaves to do
+// (Completa_Dati, or beside the finishing, which takes its display copy from them first). Every
+// reader of DATI calls Completa_Dati first, as after a write; a plain insertion goes into the
+// rows still to write (Dati_Da_Scrivere).
+void Rimanda_Dati_Memoria();
+// The rows of a write put off, until it is done; else null.
+Dati_Memoria* Dati_Da_Scrivere();
+// A write put off done now, on the window's thread; its indexes and commit are still left.
+void Scrivi_Dati_Da_Scrivere();
+// DATI made whole after a write of the copy: a write put off done, its indexes built again and its
+// rows committed, on a thread of its own while the window's events run; nothing to do when
+// nothing is left. Waits for a completion started beside.
 void Completa_Dati();
 // The same started beside the window's thread, which goes on with work that does not touch DATI's
 // connection (the finishing's passes on the display copy) and calls Completa_Dati before it

@@ -23,6 +23,7 @@
 #include "platform/data/page_cache.h"
 #include "platform/data/release_memory.h"
 #include "platform/data/static_recordset.h"
+#include "platform/data/stored_cells.h"
 #include "platform/host/host.h"
 #include "platform/host/long_work.h"
 
@@ -47,6 +48,21 @@ bool Apri_Griglia(Pompa_Righe& pompa) {
   const int64_t celle_prima = celle_griglia_chiusa;
   celle_griglia_chiusa = 0;
   if (!Cn_MDB3 || !Cn_MDB3->IsOpen()) return false;
+  // The rows of the first pass may still be to write: they are what DATI will hold, in its order
+  // (that of their row ids), under its fields, and the display copy is made from them, as the
+  // table gives them back; their write goes beside the passes that follow
+  // (Completa_Dati_Accanto). Cells the table would keep otherwise than a rewrite here foresees
+  // are written now and read back.
+  const Dati_Memoria* m = Dati_Da_Scrivere();
+  std::optional<data::CellStore> celle;
+  if (m) {
+    Passo_Corrente passo("Apri_Griglia");
+    celle = m->celle.Copy();
+    if (!data::AsStoredInTable(m->campi, &*celle)) {
+      celle.reset();
+      Scrivi_Dati_Da_Scrivere();
+    }
+  }
   // The pages the merge and the subtotals cached are read no more: the copy is built in their
   // memory, and DATI, read once from end to end, goes through a few pages only. DATI as its last
   // write left it (its indexes and commit still to come) has its changed pages in the cache: they
@@ -56,7 +72,9 @@ bool Apri_Griglia(Pompa_Righe& pompa) {
   if (Cn_MDB3->InTransaction()) host::LongWork::Aside([] { data::FlushPageCache(Cn_MDB3.get()); });
   else data::ReleasePageCache(Cn_MDB3.get());
   auto rs = std::make_unique<data::StaticRecordset>();
-  {
+  if (celle) {
+    rs->Open(m->campi, std::move(*celle));
+  } else {
     Passo_Corrente passo("Apri_Griglia");
     data::PageCacheLimit poche_pagine(Cn_MDB3.get(), kPagine_Lettura);
     // A close stops the read at its next block: the run ends without a result.

@@ -291,6 +291,20 @@ void Righe_Subtotale() {
 
 void Riga_Totale() {
   if (!Aperta(Rs_Dati) || !Cn_MDB3) return;
+  // The rows of the first pass still to write: the total row joins them, as the table would add
+  // it (every cell set through its field, the next free row id).
+  if (Dati_Memoria* m = Dati_Da_Scrivere()) {
+    if (m->Righe() == 0) return;
+    std::vector<data::Value> r(m->nomi.size());
+    const auto imposta = [&](int c, const data::Value& v) { return Imposta_Cella_Memoria(*m, r, C(c), v); };
+    for (int i = 0; i <= Numero_Colonne; ++i) imposta(i, Col_Valore[C(i)]);
+    imposta(0, data::Value("9999994"));
+    for (int c = 1; c <= Numero_Colonne; ++c)
+      if (Col_Totale[C(c)] > 1 && Col_Tipo[C(c)] == 0) Totale_Rifiutato(c, imposta(c, Totali[0][C(c)].Valore()));
+    for (size_t k = C(m->prima_k); k < r.size(); ++k) imposta(static_cast<int>(k), data::Value("-"));
+    m->Aggiungi(r, 0);
+    return;
+  }
   // Whether DATI has a row, asked without its keys' order: its indexes may still be to build (a
   // first pass's write), and the total row is only added.
   bool righe = false;

@@ -84,12 +84,13 @@ int64_t riga = -1;      // the current result row in the copy of DATI (-1: none)
 bool Apri_Immagine() { return Apri_Dati_Memoria(); }
 
 // The copy written back. DATI is then read or changed by its keys at once, unless the write is
-// the first pass's last (`completa` false): its indexes and commit are left to whatever reads it
-// next, or to the finishing.
+// the first pass's last (`completa` false): the write itself, its indexes and commit are left to
+// whatever reads it next, or to the finishing, which runs them beside its own passes.
 void Scrivi_Immagine(bool completa = true) {
   riga = -1;
+  if (!completa) return Rimanda_Dati_Memoria();
   Scrivi_Dati_Memoria();
-  if (completa) Completa_Dati();
+  Completa_Dati();
 }
 
 // The first cell of the merge that refused its value (Accumula_Totali): ok while none did.

@@ -2,6 +2,7 @@
 // Memory for large arrays: per-row arrays of millions of rows, which must not stay in an
 // allocator's heap once freed, nor be copied (old and new at once) each time they grow.
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <new>
 #include <stdexcept>
@@ -176,6 +177,14 @@ class GrowingArray {
     return *this;
   }
   size_t size() const { return size_; }
+  // A copy of the elements in growing bytes of their own (copies are made on purpose only).
+  GrowingArray Copy() const {
+    GrowingArray a;
+    if (size_ == 0) return a;
+    a.Extend(size_);
+    std::memcpy(a.data(), data(), size_ * sizeof(T));
+    return a;
+  }
   T* data() { return reinterpret_cast<T*>(mem_.data()); }
   const T* data() const { return reinterpret_cast<const T*>(mem_.data()); }
   // The index is checked only in the checked build (KYX_BULK_INDEX_CHECKED); elsewhere reading

@@ -130,6 +130,24 @@ void CellStore::Reset(size_t columns) {
   std::vector<KeyedRow>().swap(work_b_);
 }
 
+CellStore CellStore::Copy() const {
+  CellStore c;
+  c.cols_.resize(cols_.size());
+  for (size_t i = 0; i < cols_.size(); ++i) {
+    const Column& from = cols_[i];
+    Column& to = c.cols_[i];
+    to.kind = from.kind.Copy();
+    to.low = from.low.Copy();
+    to.high = from.high.Copy();
+    to.arena = from.arena.Copy();
+    to.shares_texts = from.shares_texts;
+    to.keys = from.keys;
+    to.keys_valid = from.keys_valid;
+  }
+  c.rows_ = rows_;
+  return c;
+}
+
 std::string_view CellStore::TextAt(const Column& col, size_t r) {
   const char* p = col.arena.data() + Word(col, r);
   size_t n = 0;

@@ -36,6 +36,9 @@ class CellStore {
   };
 
   void Reset(size_t columns);
+  // Another store with the same rows and cells (its own memory; the sorts' working space is not
+  // copied).
+  CellStore Copy() const;
   size_t columns() const { return cols_.size(); }
   size_t rows() const { return rows_; }
 
@@ -79,6 +82,12 @@ class CellStore {
       own_.push_back(v);
     }
     // Row r of `rows` set to v.
+    Shared Copy() const {
+      Shared s;
+      s.own_ = own_.Copy();
+      s.mask_ = mask_;
+      return s;
+    }
     void Set(size_t r, T v, size_t rows) {
       if (mask_ == 0) {
         if (v == own_[0]) return;

@@ -88,6 +88,15 @@ Status StaticRecordset::OpenFabricated() {
   return Status::Ok();
 }
 
+void StaticRecordset::Open(std::vector<FieldInfo> fields, CellStore cells) {
+  Close();
+  SetFields(std::move(fields));
+  store_ = std::move(cells);
+  live_.assign(store_.rows(), 1);
+  open_ = true;
+  Rebuild();
+}
+
 // Takes fields and rows read elsewhere as the recordset's own, with no connection.
 void StaticRecordset::Adopt(std::vector<FieldInfo> fields, std::vector<std::vector<Value>> rows) {
   store_.Reset(fields.size());

@@ -51,6 +51,9 @@ class StaticRecordset final : public Recordset {
   // the read ends there and Open fails, the recordset left closed.
   Status Open(Connection& cn, std::string_view sql, LockMode lock = LockMode::kReadOnly,
               const std::function<void(int64_t)>& progress = {}, const std::function<bool()>& stop = {});
+  // Opens `cells` (rows read elsewhere, in their order) under `fields`, with no connection: as
+  // Open and Disconnect leave a query's rows.
+  void Open(std::vector<FieldInfo> fields, CellStore cells);
   // Fields.Append before a fabricated Open; refused while open.
   Status AppendField(const FieldInfo& field);
   // Opens the appended fields as an empty recordset with no connection.

@@ -16,6 +16,7 @@
 #include "common/stato_db.h"
 #include "db/mdb2.h"
 #include "engine/agganci_motore.h"
+#include "engine/dati_memoria.h"
 #include "engine/elaborazione.h"
 #include "engine/modi_esecuzione.h"
 #include "engine/passo_corrente.h"
@@ -546,7 +547,9 @@ TEST_F(Locale, ACloseDuringAnyPassOfARunWithSeveralQueriesStopsThatPassAtItsNext
       {&subtotali, "Direzione_B"},
       {&subtotali, "Elimina_Righe_Zero"},
       {&subtotali, "Aggiungi_Subtotali"},
-      {&subtotali, "Scrivi_Dati_Memoria"},
+      // The write of the copy before the other system's rows fill DATI itself (a first pass's
+      // last write goes beside the finishing, through the same loop).
+      {&subtotali_in_dati, "Scrivi_Dati_Memoria"},
       {&subtotali_in_dati, "Elimina_Righe_Zero"},
       {&subtotali_in_dati, "Aggiungi_Subtotali"},
       {&schema, "Indice_Lavoro"},
@@ -622,6 +625,90 @@ TEST_F(Locale, ACloseDuringAnyPassOfARunWithSeveralQueriesStopsThatPassAtItsNext
     EXPECT_FALSE(host::LongWork::Closing());
   }
   Pompa_Righe::Imposta_Intervallo(std::chrono::milliseconds(40));
+}
+
+// The display copy of a run whose last write is put off is made from the rows still to write,
+// while the write goes on beside the finishing: it must be what DATI then holds (its fields, every
+// cell with its kind, the rows in their order: subtotal, head and total rows included), as the
+// display copy read back from DATI was.
+TEST_F(Locale, TheDisplayCopyMadeBeforeTheWriteIsWhatDATIHoldsAfterIt) {
+  Dato("SUD", "A02", 10);
+  Dato("NORD", "A03", 4);
+  Dato("NORD", "A01", 1, 2);
+  Dato("OVES", "A01", 0);  // a zero row
+  Dato("EST", "A04", 2.5);
+  struct Caso {
+    const char* nome;
+    std::vector<E> elementi;
+    int livello_2 = -1;
+    int colonne = -1;
+    bool zero = false;
+    bool numero_nel_testo = false;  // a number planted into a text cell: kept as a text by the table
+  };
+  const std::vector<Caso> casi = {
+      {"subtotals", {{.col = 1, .calc = "#L1(001)", .sntot = "S"}, {.col = 2, .calc = "#L2(002)"}, {.col = 3, .calc = "#+V001#", .tot = "T"}}, 2},
+      {"outline", {{.col = 1, .calc = "#R1(001)"}, {.col = 2, .calc = "#R2(002)"}, {.col = 3, .calc = "#+V001#", .tot = "T"}}, 2},
+      {"column key, zero rows kept",
+       {{.col = 1, .calc = "#L1(001)"}, {.col = 2, .calc = "#C1(002)#+V001#"}, {.col = 3, .calc = "#+V001#", .tot = "T"}},
+       -1,
+       2,
+       true},
+      {"a cell its column keeps otherwise",
+       {{.col = 1, .calc = "#L1(001)", .sntot = "S"}, {.col = 2, .calc = "#L2(002)"}, {.col = 3, .calc = "#+V001#", .tot = "T"}},
+       2,
+       -1,
+       false,
+       true},
+  };
+  const auto righe_di = [](data::Recordset& rs) {
+    std::vector<std::vector<std::string>> v;
+    for ((void)rs.MoveFirst(); !rs.AfterLast(); (void)rs.MoveNext()) {
+      v.emplace_back();
+      for (int i = 0; i < rs.FieldCount(); ++i)
+        v.back().push_back(std::to_string(static_cast<int>(rs.Field(i).kind())) + ":" + rs.Field(i).AsText());
+    }
+    return v;
+  };
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.nome);
+    ASSERT_TRUE(Sql(Mdb(0), "DELETE FROM LAY_ELEM").empty());
+    Elementi(c.elementi);
+    Liv_Riga_Chiave[1] = c.livello_2;
+    Liv_Colonna_Chiave[0] = c.colonne;
+    Righe_Zero = c.zero;
+    std::vector<std::string> passi;
+    bool aperta = false;
+    std::vector<data::FieldInfo> campi;
+    std::vector<std::vector<std::string>> griglia;
+    // The display copy as the finishing's first pass after it meets it.
+    Passo_Corrente::Al_Via = [&](const char* nome) {
+      passi.push_back(nome);
+      if (c.numero_nel_testo && passi.back() == "Apri_Griglia" && Dati_Da_Scrivere()) {
+        std::vector<data::Value> r;
+        Dati_Da_Scrivere()->Leggi_Riga(0, &r);
+        r[1] = data::Value(int64_t{42});
+        Dati_Da_Scrivere()->celle.Replace(0, r);
+      }
+      if (aperta && griglia.empty() && Rs_Griglia) {
+        campi = Rs_Griglia->Fields();
+        griglia = righe_di(*Rs_Griglia);
+        (void)Rs_Griglia->MoveFirst();
+      }
+      aperta = aperta || passi.back() == "Apri_Griglia";
+    };
+    EXPECT_TRUE(Esegui_Elaborazione());
+    Passo_Corrente::Al_Via = nullptr;
+    // The rows are written beside the finishing, unless a cell must be read back from the table.
+    EXPECT_EQ(std::count(passi.begin(), passi.end(), "Scrivi_Dati_Memoria"), c.numero_nel_testo ? 1 : 0);
+    ASSERT_FALSE(griglia.empty());
+    data::StaticRecordset dati;
+    ASSERT_TRUE(dati.Open(*Cn_MDB3, "SELECT * FROM DATI ORDER BY rowid").ok());
+    EXPECT_EQ(campi, dati.Fields());
+    EXPECT_EQ(griglia, righe_di(dati));
+    EXPECT_EQ(Sql(Mdb(3), "SELECT count(*) FROM DATI WHERE c000 = '9999994'"), (Righe{{"1"}}));
+    if (c.numero_nel_testo) EXPECT_EQ(griglia[0][1], "3:42");
+    EXPECT_FALSE(Cn_MDB3->InTransaction());
+  }
 }
 
 TEST_F(Locale, AFixedLayoutTakesEachValueIntoItsOwnRow) {
