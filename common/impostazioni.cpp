@@ -1,6 +1,7 @@
 #include "common/impostazioni.h"
 
 #include <cmath>
+#include <mutex>
 
 #include "common/stato.h"
 #include "platform/host/long_work.h"
@@ -15,23 +16,31 @@ std::string Leggi_Ini(std::string_view Sezione, std::string_view Chiave,
   return ini::IniFile(File_Ini).Read(Sezione, Chiave, Predefinito);
 }
 
-// Each write of the settings goes to the disk before it counts (the file is replaced whole, its
-// new bytes synced first): on a disk busy with other work that sync takes a few tenths of a
-// second, which the window's thread waits for aside, its events running meanwhile.
-bool Scrivi_Ini(std::string_view Sezione, std::string_view Chiave, std::string_view Valore) {
-  return host::LongWork::Aside([&] {
-    ini::IniFile file(File_Ini);
+namespace {
+
+// One rewrite of File_Ini by `scrivi`. The rewrite ends with a flush to the disk, which a busy
+// disk can stretch to a good part of a second: it runs aside, the window's events going on
+// meanwhile. A write asked for from those events waits for the one under way (each reads the file,
+// changes it and writes it whole: run together, one would undo the other).
+template <typename Scrivi>
+bool Riscrivi_Ini(Scrivi&& scrivi) {
+  static std::mutex uno_alla_volta;
+  return host::LongWork::Aside([&scrivi, percorso = File_Ini] {
+    std::lock_guard<std::mutex> lock(uno_alla_volta);
+    ini::IniFile file(percorso);
     file.set_private(true);
-    return file.Write(Sezione, Chiave, Valore);
+    return scrivi(file);
   });
 }
 
+}  // namespace
+
+bool Scrivi_Ini(std::string_view Sezione, std::string_view Chiave, std::string_view Valore) {
+  return Riscrivi_Ini([&](ini::IniFile& file) { return file.Write(Sezione, Chiave, Valore); });
+}
+
 bool Scrivi_Ini_Tutte(const std::vector<ini::IniEntry>& Valori) {
-  return host::LongWork::Aside([&] {
-    ini::IniFile file(File_Ini);
-    file.set_private(true);
-    return file.WriteAll(Valori);
-  });
+  return Riscrivi_Ini([&](ini::IniFile& file) { return file.WriteAll(Valori); });
 }
 
 std::optional<int32_t> Valore_Intero(std::string_view Testo) {

@@ -17,7 +17,8 @@ namespace kyx {
 std::string Leggi_Ini(std::string_view Sezione, std::string_view Chiave,
                       std::string_view Predefinito);
 // Writes a key of File_Ini; false when the file cannot be written. The file is kept private to
-// its owner: it holds the scrambled connection blocks.
+// its owner: it holds the scrambled connection blocks. The write is long work: it runs on a thread
+// of its own while the window's events run (host::LongWork::Aside).
 bool Scrivi_Ini(std::string_view Sezione, std::string_view Chiave, std::string_view Valore);
 // Writes many keys of File_Ini at once (one rewrite of the file, kept private as above): all of
 // them or, when one is refused or the file cannot be written, none.

@@ -13,6 +13,7 @@
 #include "layouts/stato_layout.h"
 #include "platform/data/static_recordset.h"
 #include "platform/files/files.h"
+#include "platform/host/long_work.h"
 #include "platform/ini/ini_file.h"
 #include "platform/vb/vb.h"
 
@@ -30,11 +31,15 @@ std::string Cartella_Di(const std::string& percorso) {
   return s == std::string::npos ? std::string() : percorso.substr(0, s + 1);
 }
 
+// The history's layout files are written whole, and each write ends with a flush to the disk that
+// a busy disk (the run's own database written beside) can stretch to a good part of a second: the
+// writes run aside, the window's events going on meanwhile.
+
 // One key of the layout file, written in place; a file that does not exist is not created (an
 // elaboration refused by the server has a number but no files).
 void Scrivi_Chiave(const std::string& file, const std::string& chiave, const std::string& valore) {
   if (!files::file_exists(files::native_path(file))) return;
-  ini::IniFile(file).Write("Q-KRE", chiave, valore);
+  host::LongWork::Aside([&] { return ini::IniFile(file).Write("Q-KRE", chiave, valore); });
 }
 
 }  // namespace
@@ -68,7 +73,8 @@ void Salva_Layout(const std::string& Operazione, int16_t Colonna) {
       const std::string titolo = agganci_layout::Titolo_Elaborazione ? agganci_layout::Titolo_Elaborazione() : "";
       const std::string chiave = agganci_layout::Leggi_Chiave_Layout ? agganci_layout::Leggi_Chiave_Layout() : "";
       files::make_folder(files::native_path(Cartella_Di(file_2)));
-      files::write_file_atomic(files::native_path(file_2), Testo_File_Layout(titolo, Data_Salvataggio(), chiave));
+      const std::string testo = Testo_File_Layout(titolo, Data_Salvataggio(), chiave);
+      host::LongWork::Aside([&] { return files::write_file_atomic(files::native_path(file_2), testo); });
       const std::string file_1 = files::native_path(File_Storico(File_Storico_1, Elaborazione_Corrente));
       files::remove_file(file_1);
       if (auto* rs = dynamic_cast<data::StaticRecordset*>(Rs_Griglia.get()); rs && rs->IsOpen()) {

@@ -3,6 +3,7 @@
 // a temporary file in the same folder, which commit() flushes to disk and renames over the
 // target. Until then, and whenever a step fails, the old file (if any) stays as it was and the
 // temporary file is removed, so a reader never finds a half-written file.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -50,5 +51,10 @@ class AtomicFile {
   mode_t mode_ = 0;
   std::string temp_, target_, buffer_;
 };
+
+// For tests: `hold` runs in every commit() just before its flush to the disk, on the committing
+// thread (as a disk that makes the flush wait); none when empty. Set it only while no file is
+// being committed.
+void SetCommitHoldForTest(std::function<void()> hold);
 
 }  // namespace kyx::files

@@ -10,14 +10,18 @@
 #include <chrono>
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "platform/files/atomic_file.h"
 #include "platform/files/files.h"
 
 namespace kyx::files {
 namespace {
+
+std::function<void()> commit_hold;  // see SetCommitHoldForTest
 
 bool stat_path(std::string_view path, struct stat& st) {
   const std::string p = native_path(path);
@@ -234,6 +238,8 @@ bool write_file_atomic(std::string_view path, std::string_view bytes, bool owner
 
 // ---- AtomicFile -----------------------------------------------------------------------------------
 
+void SetCommitHoldForTest(std::function<void()> hold) { commit_hold = std::move(hold); }
+
 AtomicFile::~AtomicFile() { discard(); }
 
 bool AtomicFile::open(std::string_view path, bool owner_only) {
@@ -292,6 +298,7 @@ bool AtomicFile::commit() {
   if (ok && keep_mode_ && ::fchmod(fd_, mode_) != 0) ok = fail(errno);
   // The data must be on disk before the rename makes it the file, or a crash could leave an
   // empty file where the old one was.
+  if (ok && commit_hold) commit_hold();
   if (ok && ::fsync(fd_) != 0) ok = fail(errno);
   if (::close(fd_) != 0 && ok) ok = fail(errno);
   fd_ = -1;

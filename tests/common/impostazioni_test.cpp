@@ -1,55 +1,55 @@
-// The settings' writes seen from the window: a write that waits (for the disk, or for another
-// program writing the same file) lets the window's events run meanwhile.
 #include "common/impostazioni.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
-#include "platform/ini/ini_file.h"
+#include "common/stato.h"
+#include "platform/files/atomic_file.h"
 #include "tests/common/ambiente.h"
 
 namespace kyx {
 namespace {
 
-class Impostazioni : public test::Ambiente {};
+class ScritturaIni : public test::Ambiente {};
 
-// Another writer holds the folder's write lock, as a write stuck on a busy disk would hold the
-// thread: the window's events run while the write waits, and once the lock goes the write is done.
-TEST_F(Impostazioni, AWriteThatWaitsLetsTheWindowsEventsRun) {
-  Ini("[Opzioni]\nA=1\n");
-  for (const bool tutte : {false, true}) {
-    SCOPED_TRACE(tutte ? "Scrivi_Ini_Tutte" : "Scrivi_Ini");
-    const int cartella = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(cartella, 0);
-    ASSERT_EQ(::flock(cartella, LOCK_EX), 0);
-    std::atomic<bool> libera{false};
-    const auto rilascia = [&] {
-      if (!libera.exchange(true)) ::close(cartella);
-    };
-    int durante = 0;
-    host.on_pump = [&] {
-      if (++durante == 3) rilascia();
-    };
-    // Without events the lock would stay: it goes after a while all the same, so that the test ends.
-    std::thread riserva([&] {
-      for (int i = 0; i < 100 && !libera; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      rilascia();
+// A disk that makes the flush of KYX.INI wait does not hold the window: the rewrite waits on a
+// thread of its own, and the window's events go on every 40 ms. Here the flush is held until the
+// events have run three more times (or 10 s have passed), for a single key and for many keys.
+TEST_F(ScritturaIni, AFlushHeldByTheDiskLeavesTheWindowsEventsRunning) {
+  struct Caso {
+    const char* nome;
+    std::function<bool()> scrivi;
+    std::vector<std::pair<std::string, std::string>> attesi;  // key of section "001", value
+  };
+  const std::vector<Caso> casi = {
+      {"one key", [] { return Scrivi_Ini("001", "Data", "20240102030405"); }, {{"Data", "20240102030405"}}},
+      {"many keys",
+       [] { return Scrivi_Ini_Tutte({{"001", "Utente", "anna"}, {"001", "Porta", "4100"}}); },
+       {{"Utente", "anna"}, {"Porta", "4100"}}},
+  };
+  std::atomic<int> pompe{0};
+  host.on_pump = [&] { ++pompe; };
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.nome);
+    std::atomic<int> durante{-1};  // the events that ran while the flush was held
+    files::SetCommitHoldForTest([&] {
+      const int prima = pompe;
+      const auto fine = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (pompe < prima + 3 && std::chrono::steady_clock::now() < fine)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      durante = pompe - prima;
     });
-    const std::string valore = tutte ? "3" : "2";
-    const bool scritta = tutte ? Scrivi_Ini_Tutte({{"Opzioni", "B", valore}}) : Scrivi_Ini("Opzioni", "B", valore);
-    riserva.join();
-    host.on_pump = nullptr;
-    EXPECT_TRUE(scritta);
-    EXPECT_GE(durante, 3) << "the window's events did not run while the write waited";
-    EXPECT_EQ(ini::IniFile(File_Ini).Read("Opzioni", "B", ""), valore);
-    EXPECT_EQ(ini::IniFile(File_Ini).Read("Opzioni", "A", ""), "1");
+    const bool scritto = c.scrivi();
+    files::SetCommitHoldForTest(nullptr);
+    EXPECT_TRUE(scritto);
+    EXPECT_GE(durante, 3) << "the window's thread waited for the disk, its events stopped";
+    for (const auto& [chiave, valore] : c.attesi) EXPECT_EQ(Leggi_Ini("001", chiave, "?"), valore) << chiave;
   }
 }
 

@@ -2,6 +2,11 @@
 // trimmed and stepped through.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
 #include "common/impostazioni.h"
 #include "common/modello.h"
 #include "common/stato.h"
@@ -10,6 +15,7 @@
 #include "layouts/file_layout.h"
 #include "layouts/layout.h"
 #include "layouts/stato_layout.h"
+#include "platform/files/atomic_file.h"
 #include "platform/ini/ini_file.h"
 #include "tests/layouts/ambiente_layout.h"
 #include "tests/platform/data/adtg_decoder.h"
@@ -303,6 +309,42 @@ TEST_F(Layout, SingleKeysChangeOnlyAnExistingLayoutFile) {
     EXPECT_FALSE(files::file_exists(Storico("KYX_E_000007_2.DAT")));
     EXPECT_EQ(Leggi_Ini("001", "Dim L012 005", ""), numero == 7 ? "003007" : "003000");
   }
+}
+
+// A disk that makes the flushes of the history's files wait does not hold the window: every file
+// the save of a run and the single keys write waits for the disk on a thread of its own, and the
+// window's events go on every 40 ms. Here each flush is held until the events have run three more
+// times (or 5 s have passed).
+TEST_F(Layout, AFlushHeldByTheDiskLeavesTheWindowsEventsRunning) {
+  Modello();
+  Elaborazione_Corrente = Storico_Ultimo = 5;
+  Storico_Primo = 1;
+  Modo_Griglia = 3;
+  std::atomic<int> pompe{0};
+  host.on_pump = [&] { ++pompe; };
+  std::vector<int> durante;  // per flush, the events that ran while it was held
+  files::SetCommitHoldForTest([&] {
+    const int prima = pompe;
+    const auto fine = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (pompe < prima + 3 && std::chrono::steady_clock::now() < fine)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    durante.push_back(pompe - prima);
+  });
+  const struct {
+    const char* operazione;
+    size_t file;  // the files it writes: the layout and the rows, a key, a key and the width
+  } casi[] = {{"ADD", 2}, {"BLK", 1}, {"DIM", 2}};
+  for (const auto& c : casi) {
+    durante.clear();
+    Salva_Layout(c.operazione, 2);
+    EXPECT_EQ(durante.size(), c.file) << c.operazione;
+    for (size_t i = 0; i < durante.size(); ++i)
+      EXPECT_GE(durante[i], 3) << c.operazione << ", file " << i << ": the window's thread waited for the disk";
+  }
+  files::SetCommitHoldForTest(nullptr);
+  ini::IniFile f(File_Storico(File_Storico_2, 5));
+  EXPECT_EQ(f.Read("Q-KRE", "_CFix____", ""), std::to_string(Colonne_Bloccate));
+  EXPECT_TRUE(files::file_exists(Storico("KYX_E_000005_1.DAT")));
 }
 
 TEST_F(Layout, SavingTrimsTheHistoryToItsSize) {

@@ -97,6 +97,23 @@ TEST_F(Impostazioni, ShutDownWritesWhatTheNextStartReadsBack) {
   EXPECT_EQ(Larghezze_Caricati[6], 1500);
 }
 
+
+// Each rewrite of KYX.INI waits for the disk, which a busy disk stretches to tenths of a second:
+// the shut-down writes its thirty-odd settings in one rewrite, not one each.
+TEST_F(Impostazioni, ShutDownWritesEverySettingInOneRewrite) {
+  FrmBase& f = Carica();
+  f.Move(1500, 1200, 12000, 9000);
+  Larghezze_Caricati[6] = 1234;
+  int riscritture = 0;
+  files::SetCommitHoldForTest([&] { ++riscritture; });
+  Fine_Programma();
+  files::SetCommitHoldForTest(nullptr);
+  EXPECT_EQ(riscritture, 1);
+  const std::string ini = dir.read("KYX.INI");
+  EXPECT_EQ(Riga(ini, "Height"), "9000");
+  EXPECT_EQ(Riga(ini, "Dim Dati 006"), "001234");
+  EXPECT_EQ(Riga(ini, "Funzione Mouse"), std::to_string(Funzione_Mouse));
+}
 TEST_F(Impostazioni, MaximisedWindowKeepsTheLastNormalPlacement) {
   Ini("[Generale]\nLeft=777\nWindowState=0\n");
   FrmBase& f = Carica();
