@@ -8,6 +8,7 @@
 #include "common/stato_db.h"
 #include "platform/data/catalog.h"
 #include "platform/host/host.h"
+#include "platform/host/long_work.h"
 
 namespace kyx {
 
@@ -93,7 +94,9 @@ bool Apri_MDB3() {
 
   data::Status s;
   const std::string Percorso = mdb::Percorso(File_MDB3);
-  if (!(s = data::DeleteDatabaseFile(Percorso)).ok()) return Fallito(s);
+  // The file of the result before goes with its pages (a tenth of a second at a million rows):
+  // aside, the window's events running meanwhile.
+  if (!(s = host::LongWork::Aside([&Percorso] { return data::DeleteDatabaseFile(Percorso); })).ok()) return Fallito(s);
 
   std::unique_ptr<data::Connection> Cn;
   if (!(s = mdb::Crea_Database(File_MDB3, Cn)).ok()) return Fallito(s);

@@ -217,19 +217,21 @@ std::vector<size_t> Ordine_DATI_L(const Dati_Memoria& m) {
     return id(a) < id(b);
   };
   // The merge of a data server's rows leaves them in that order already: then they are only
-  // checked.
-  if (std::is_sorted(ordine.begin(), ordine.end(), prima)) return ordine;
-  // An SQL database hands its groups out in no order: hundreds of thousands of rows are sorted,
-  // by their keys as bytes where they have them (the same order, at a fraction of the cost), on a
-  // thread of their own while the window keeps its events.
-  std::vector<std::string> chiavi(m.Righe());
-  for (size_t r = 0; r < chiavi.size(); ++r) chiavi[r] = Chiave_Ordine(m, r, campi);
-  const auto prima_chiave = [&](size_t a, size_t b) {
-    if (chiavi[a].empty() || chiavi[b].empty()) return prima(a, b);
-    const int d = chiavi[a].compare(chiavi[b]);
-    return d != 0 ? d < 0 : id(a) < id(b);
-  };
-  host::LongWork::Aside([&] { std::stable_sort(ordine.begin(), ordine.end(), prima_chiave); });
+  // checked. An SQL database hands its groups out in no order: hundreds of thousands of rows are
+  // sorted, by their keys as bytes where they have them (the same order, at a fraction of the
+  // cost). Either way on a thread of its own while the window keeps its events: the check alone
+  // takes a few tenths of a second on a million rows.
+  host::LongWork::Aside([&] {
+    if (std::is_sorted(ordine.begin(), ordine.end(), prima)) return;
+    std::vector<std::string> chiavi(m.Righe());
+    for (size_t r = 0; r < chiavi.size(); ++r) chiavi[r] = Chiave_Ordine(m, r, campi);
+    const auto prima_chiave = [&](size_t a, size_t b) {
+      if (chiavi[a].empty() || chiavi[b].empty()) return prima(a, b);
+      const int d = chiavi[a].compare(chiavi[b]);
+      return d != 0 ? d < 0 : id(a) < id(b);
+    };
+    std::stable_sort(ordine.begin(), ordine.end(), prima_chiave);
+  });
   return ordine;
 }
 

@@ -57,8 +57,15 @@ bool Apri_Griglia(Pompa_Righe& pompa) {
   std::optional<data::CellStore> celle;
   if (m) {
     Passo_Corrente passo("Apri_Griglia");
-    celle = m->celle.Copy();
-    if (!data::AsStoredInTable(m->campi, &*celle)) {
+    // A tenth of a second or more on a big result: on a thread of its own while the window keeps
+    // its events.
+    bool come_nella_tabella = false;
+    celle = host::LongWork::Aside([&] {
+      data::CellStore c = m->celle.Copy();
+      come_nella_tabella = data::AsStoredInTable(m->campi, &c);
+      return c;
+    });
+    if (!come_nella_tabella) {
       celle.reset();
       Scrivi_Dati_Da_Scrivere();
     }
@@ -116,10 +123,12 @@ void Chiudi_Griglia() {
   if (Rs_Griglia && Rs_Griglia->IsOpen())
     celle_griglia_chiusa =
         std::max(celle_griglia_chiusa, std::max<int64_t>(0, Rs_Griglia->RecordCount()) * Rs_Griglia->FieldCount());
-  if (Rs_Griglia) (void)Rs_Griglia->Close();
-  Rs_Griglia.reset();
+  // The window shows no rows from here on; a big copy's memory goes back on a thread of its own
+  // (a tenth of a second or more at a million rows), the window's events running meanwhile.
+  std::unique_ptr<data::Recordset> chiusa = std::move(Rs_Griglia);
   Numero_Record = 0;
   Filtro_Griglia.clear();
+  if (chiusa) host::LongWork::Aside([&chiusa] { chiusa.reset(); });
 }
 
 bool Termina_Elaborazione() {
