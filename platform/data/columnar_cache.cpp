@@ -496,7 +496,7 @@ int64_t ReadInteger(Connection& cn, const std::string& sql) {
 }
 
 Status Merge(std::vector<Part>& parts, size_t read, std::shared_ptr<ColumnarTable>& t,
-             std::shared_ptr<const ColumnarTable>* out);
+             std::shared_ptr<const ColumnarTable>* out, const std::atomic<bool>* stop = nullptr);
 
 constexpr int kMaxParts = 4;
 std::atomic<int64_t> rows_per_part{250000};
@@ -642,7 +642,7 @@ Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_pt
   std::thread worker;
   if (!host::StartThread(worker, [&] {
         read_all();
-        merged = Merge(parts, read, t, out);
+        merged = Merge(parts, read, t, out, &stop);
         std::lock_guard<std::mutex> lock(m);
         finished = true;
         cv.notify_one();
@@ -654,10 +654,10 @@ Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_pt
     return Merge(parts, read, t, out);
   }
   for (;;) {
-    // Asked to stop, the readers stop at their next few thousand rows; the wait goes on until
-    // they have, the progress told no more.
-    if (!stop.load(std::memory_order_relaxed) && !progress(rows_read(), total.load(std::memory_order_relaxed)))
-      stop.store(true, std::memory_order_relaxed);
+    // Asked to stop, the readers stop at their next few thousand rows and the merge at its next
+    // column; the wait goes on until they have, the progress still told (the caller's window keeps
+    // its events meanwhile) but asked no more.
+    if (!progress(rows_read(), total.load(std::memory_order_relaxed))) stop.store(true, std::memory_order_relaxed);
     std::unique_lock<std::mutex> lock(m);
     if (cv.wait_for(lock, std::chrono::milliseconds(20), [&] { return finished; })) break;
   }
@@ -779,10 +779,13 @@ void MergeKey(std::vector<Part>& parts, size_t k, size_t read, ColumnarKey& key)
 // The parts read into one copy: the values first (the doubles of a column that needs none go),
 // then the keys one after the other.
 Status Merge(std::vector<Part>& parts, size_t read, std::shared_ptr<ColumnarTable>& t,
-             std::shared_ptr<const ColumnarTable>* out) {
+             std::shared_ptr<const ColumnarTable>* out, const std::atomic<bool>* stop) {
   for (const Part& p : parts)
     if (!p.status.ok()) return p.status;
+  const auto stopped = [stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
+  const Status stopped_status = Status::Error(kNotOpen, "The reading of the table was stopped");
   for (size_t v = 0; v < t->values.size(); ++v) {
+    if (stopped()) return stopped_status;
     ColumnarValue& value = t->values[v];
     for (const Part& p : parts) {
       if (p.nulls[v].empty()) continue;
@@ -793,7 +796,10 @@ Status Merge(std::vector<Part>& parts, size_t read, std::shared_ptr<ColumnarTabl
     else MergeValues(parts, v, value);
   }
   for (Part& p : parts) std::vector<std::vector<uint8_t>>().swap(p.nulls);
-  for (size_t k = 0; k < t->keys.size(); ++k) MergeKey(parts, k, read, t->keys[k]);
+  for (size_t k = 0; k < t->keys.size(); ++k) {
+    if (stopped()) return stopped_status;
+    MergeKey(parts, k, read, t->keys[k]);
+  }
   t->rows = static_cast<int64_t>(read);
   *out = std::move(t);
   return Status::Ok();
