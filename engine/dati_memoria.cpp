@@ -460,7 +460,7 @@ void Completa_Dati() {
     completamento.copia.reset();
     return;
   }
-  if (std::unique_ptr<Dati_Memoria> m = std::move(completamento.copia)) Scrivi(*m, true);
+  Scrivi_Dati_Da_Scrivere();
   host::LongWork::Aside([] { Completa(false); });
 }
 
