@@ -509,7 +509,7 @@ void Passo_Chiusura(Contesto& c) {
   }
   std::printf("  %-34s %9.3f s  %s result rows\n", "local run, not closed", intera.secondi,
               bench::Grouped(Numero_Record).c_str());
-  std::printf("  %-34s %9s    %-13s %s\n", "  close during", "at", "close to end", "held");
+  std::printf("  %-34s %9s    %-13s %-9s %s\n", "  close during", "at", "close to end", "held", "peak");
   // A pass the closed run goes through faster than the first (a read answered from the columnar
   // cache that the first run filled) may end before its middle pump: it is closed again at its
   // first pump.
@@ -531,6 +531,7 @@ void Passo_Chiusura(Contesto& c) {
         host::LongWork::HoldClose([&] { finita = Now(); }, true);
       };
       const auto storico = Risultati_Storico(c);
+      Azzera_Picco();
       (void)Misura_Passo(*c.sonda, [&] { (void)Esegui_Layout_Prodotti(); }, [&] { via = Now(); });
       c.host->al_pompa = nullptr;
       Attendi([&] { return finita >= 0; });
@@ -547,8 +548,8 @@ void Passo_Chiusura(Contesto& c) {
       const double held = c.sonda->Held(chiusa, finita);
       char tenuta[32] = "-";
       if (held >= 0) std::snprintf(tenuta, sizeof tenuta, "%.3f s", held);
-      std::printf("  %-34s %8.3f s  %8.3f s    %s%s%s\n", nome.c_str(), chiusa - via, finita - chiusa, tenuta,
-                  prima_pompa ? "  (at its first pump)" : "",
+      std::printf("  %-34s %8.3f s  %8.3f s    %-9s %6.0f MB%s%s\n", nome.c_str(), chiusa - via, finita - chiusa, tenuta,
+                  Picco_Rss(), prima_pompa ? "  (at its first pump)" : "",
                   Risultati_Storico(c) != storico ? "  (after the finishing's last check: its result saved)" : "");
       double t = chiusa;
       for (const auto& [quando, passo] : dopo) {

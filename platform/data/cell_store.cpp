@@ -1,6 +1,7 @@
 #include "platform/data/cell_store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 
@@ -124,28 +125,41 @@ void RankTexts(KeyedRow* items, size_t n, KeyedRow* scratch, const Text& text, c
 
 void CellStore::Reset(size_t columns) {
   cols_.clear();
-  cols_.resize(columns);
+  for (size_t c = 0; c < columns; ++c) cols_.push_back(std::make_shared<Column>());
+  keys_.clear();
+  keys_.resize(columns);
   rows_ = 0;
-  std::vector<KeyedRow>().swap(work_a_);
-  std::vector<KeyedRow>().swap(work_b_);
+  ReleaseWork();
 }
 
 CellStore CellStore::Copy() const {
   CellStore c;
-  c.cols_.resize(cols_.size());
-  for (size_t i = 0; i < cols_.size(); ++i) {
-    const Column& from = cols_[i];
-    Column& to = c.cols_[i];
-    to.kind = from.kind.Copy();
-    to.low = from.low.Copy();
-    to.high = from.high.Copy();
-    to.arena = from.arena.Copy();
-    to.shares_texts = from.shares_texts;
-    to.keys = from.keys;
-    to.keys_valid = from.keys_valid;
-  }
+  c.cols_ = cols_;
+  c.keys_ = keys_;
   c.rows_ = rows_;
   return c;
+}
+
+CellStore::Column CellStore::Column::Copy() const {
+  Column to;
+  to.kind = kind.Copy();
+  to.low = low.Copy();
+  to.high = high.Copy();
+  to.arena = arena.Copy();
+  to.shares_texts = shares_texts;
+  return to;
+}
+
+CellStore::Column& CellStore::Own(size_t c) {
+  std::shared_ptr<Column>& col = cols_[c];
+  if (col.use_count() != 1) {
+    col = std::make_shared<Column>(col->Copy());
+  } else {
+    // The last other store let the column go, maybe on another thread, after its last read of
+    // it: that read comes before the change made here.
+    std::atomic_thread_fence(std::memory_order_acquire);
+  }
+  return *col;
 }
 
 std::string_view CellStore::TextAt(const Column& col, size_t r) {
@@ -212,9 +226,10 @@ int64_t CellStore::Store(Column& col, size_t r, const Value& v, bool in_place) {
   return static_cast<int64_t>(start);
 }
 
-// Row r's cell rewritten with v.
-void CellStore::Write(Column& col, size_t r, const Value& v) {
-  col.keys_valid = false;
+// Row r's cell of column c rewritten with v.
+void CellStore::Write(size_t c, size_t r, const Value& v) {
+  keys_[c].valid = false;
+  Column& col = Own(c);
   SetWord(col, r, Store(col, r, v, true), rows_);
   col.kind.Set(r, v.kind(), rows_);
 }
@@ -222,9 +237,9 @@ void CellStore::Write(Column& col, size_t r, const Value& v) {
 size_t CellStore::Append(const std::vector<Value>& row) {
   static const Value kNull;
   for (size_t c = 0; c < cols_.size(); ++c) {
-    Column& col = cols_[c];
+    Column& col = Own(c);
     const Value& v = c < row.size() ? row[c] : kNull;
-    col.keys_valid = false;
+    keys_[c].valid = false;
     PushWord(col, Store(col, rows_, v, false), rows_);
     col.kind.Push(v.kind(), rows_);
   }
@@ -245,23 +260,23 @@ void CellStore::Replace(size_t r, const std::vector<Value>& row) {
   Value old;
   for (size_t c = 0; c < cols_.size() && c < row.size(); ++c) {
     Read(r, c, &old);
-    if (!Same(old, row[c])) Write(cols_[c], r, row[c]);
+    if (!Same(old, row[c])) Write(c, r, row[c]);
   }
 }
 
 void CellStore::Replace(size_t r, size_t c, const Value& value) {
-  Column& col = cols_[c];
+  const Column& col = *cols_[c];
   if (value.kind() == Value::Kind::Text && col.kind[r] == Value::Kind::Text) {
-    if (TextAt(col, r) != value.text()) Write(col, r, value);
+    if (TextAt(col, r) != value.text()) Write(c, r, value);
     return;
   }
   Value old;
   Read(r, c, &old);
-  if (!Same(old, value)) Write(cols_[c], r, value);
+  if (!Same(old, value)) Write(c, r, value);
 }
 
 void CellStore::Read(size_t r, size_t c, Value* out) const {
-  const Column& col = cols_[c];
+  const Column& col = *cols_[c];
   switch (col.kind[r]) {
     case Value::Kind::Null: out->SetNull(); break;
     case Value::Kind::Integer: out->AssignInteger(Word(col, r)); break;
@@ -277,15 +292,21 @@ void CellStore::ReadRow(size_t r, std::vector<Value>* out) const {
 }
 
 const CellStore::OrderKeys& CellStore::Keys(size_t c) {
-  Column& col = cols_[c];
-  if (!col.keys_valid) BuildKeys(col);
-  return col.keys;
+  const OrderKeys& k = KeysKeepingWork(c);
+  ReleaseWork();
+  return k;
 }
 
-void CellStore::BuildKeys(Column& col) {
+const CellStore::OrderKeys& CellStore::KeysKeepingWork(size_t c) {
+  Keyed& k = keys_[c];
+  if (!k.valid) BuildKeys(*cols_[c], k.keys);
+  k.valid = true;
+  return k.keys;
+}
+
+void CellStore::BuildKeys(const Column& col, OrderKeys& k) {
   const size_t rows = rows_;
   Grow(rows);
-  OrderKeys& k = col.keys;
   k.payload.assign(rows, 0);
   k.kind_rank.assign(rows, 0);
   bool seen[3] = {false, false, false};
@@ -334,7 +355,6 @@ void CellStore::BuildKeys(Column& col) {
       if (col.kind[r] == Value::Kind::Decimal) k.payload[r] = static_cast<uint64_t>(Word(col, r)) ^ (uint64_t{1} << 63);
   }
   if (int(seen[0]) + int(seen[1]) + int(seen[2]) <= 1) k.kind_rank.clear();
-  col.keys_valid = true;
 }
 
 }  // namespace kyx::data
@@ -346,11 +366,16 @@ void CellStore::Grow(size_t n) {
   if (work_b_.size() < n) work_b_.resize(n);
 }
 
+void CellStore::ReleaseWork() {
+  BulkVector<KeyedRow>().swap(work_a_);
+  BulkVector<KeyedRow>().swap(work_b_);
+}
+
 // Least significant key first, each key a stable radix sort by the column's order keys (the
 // value, then its kind when the column holds more than one), inverted for a descending key.
 void CellStore::Sort(std::vector<int>* order, const std::vector<SortKey>& keys) {
   if (keys.empty() || order->size() < 2) return;
-  for (const SortKey& k : keys) Keys(static_cast<size_t>(k.field));  // before the buffers are used
+  for (const SortKey& k : keys) KeysKeepingWork(static_cast<size_t>(k.field));  // before the buffers are used
   const size_t n = order->size();
   Grow(n);
   KeyedRow* items = work_a_.data();
@@ -364,10 +389,11 @@ void CellStore::Sort(std::vector<int>* order, const std::vector<SortKey>& keys) 
     for (size_t i = 0; i < n; ++i) (*order)[i] = static_cast<int>(items[i].row);
   };
   for (auto k = keys.rbegin(); k != keys.rend(); ++k) {
-    const OrderKeys& ok = cols_[static_cast<size_t>(k->field)].keys;
+    const OrderKeys& ok = keys_[static_cast<size_t>(k->field)].keys;
     pass([&](uint32_t r) { return ok.payload[r]; }, k->descending);
     if (!ok.kind_rank.empty()) pass([&](uint32_t r) { return uint64_t{ok.kind_rank[r]}; }, k->descending);
   }
+  ReleaseWork();  // the order is made: its working space goes back
 }
 
 }  // namespace kyx::data

@@ -12,9 +12,15 @@
 // For sorting, a column also yields one order key per row (OrderKeys): the texts ranked by the
 // JET collation, the numbers as ordered bits, Null before numbers before texts, as
 // CompareForSort orders values. The keys are kept until a cell of the column changes.
+//
+// A copy of a store shares its columns' cells with the original until either side changes a
+// column: only that column is then copied. Stores that share columns may live on different
+// threads as long as each changes only its own (a change copies a shared column first, and a
+// column no longer shared is changed in place).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,8 +42,8 @@ class CellStore {
   };
 
   void Reset(size_t columns);
-  // Another store with the same rows and cells (its own memory; the sorts' working space is not
-  // copied).
+  // Another store with the same rows and cells: it shares their memory until either changes a
+  // column (the sorts' working space is not copied).
   CellStore Copy() const;
   size_t columns() const { return cols_.size(); }
   size_t rows() const { return rows_; }
@@ -54,9 +60,9 @@ class CellStore {
   void ReadRow(size_t r, std::vector<Value>* out) const;
   // The kind of the cell, and its text where it is one (empty otherwise), read where it is kept:
   // the view holds until the column changes.
-  Value::Kind KindAt(size_t r, size_t c) const { return cols_[c].kind[r]; }
+  Value::Kind KindAt(size_t r, size_t c) const { return cols_[c]->kind[r]; }
   std::string_view TextAt(size_t r, size_t c) const {
-    return cols_[c].kind[r] == Value::Kind::Text ? TextAt(cols_[c], r) : std::string_view();
+    return cols_[c]->kind[r] == Value::Kind::Text ? TextAt(*cols_[c], r) : std::string_view();
   }
 
   // The order keys of column c, built on first use after a change of the column.
@@ -114,8 +120,12 @@ class CellStore {
     Shared<uint32_t> low, high;
     GrowingArray<char> arena;    // texts: a length (7 bits a byte, high bit = more) and the bytes
     bool shares_texts = false;   // some rows share the bytes of one text: none is written over
+    Column Copy() const;
+  };
+  // The order keys of a column, kept by the store (a sort does not change the cells it may share).
+  struct Keyed {
     OrderKeys keys;
-    bool keys_valid = false;
+    bool valid = false;
   };
 
   // The word of row r (for a text, where it starts in the arena).
@@ -130,16 +140,22 @@ class CellStore {
   // The word that holds v in row r: a text is stored in the arena first (written over the row's
   // own text when `in_place` and it fits, or shared with the row before when appended).
   static int64_t Store(Column& col, size_t r, const Value& v, bool in_place);
-  void Write(Column& col, size_t r, const Value& v);
+  void Write(size_t c, size_t r, const Value& v);
+  // Column c to change: its own copy first when another store shares it.
+  Column& Own(size_t c);
   static std::string_view TextAt(const Column& col, size_t r);
-  void BuildKeys(Column& col);
+  void BuildKeys(const Column& col, OrderKeys& k);
   void Grow(size_t n);
+  void ReleaseWork();
+  const OrderKeys& KeysKeepingWork(size_t c);
 
-  std::vector<Column> cols_;
+  std::vector<std::shared_ptr<Column>> cols_;  // never null
+  std::vector<Keyed> keys_;                    // by column
   size_t rows_ = 0;
-  // Working space of the sorts, kept from one sort to the next: a large result is sorted again
-  // and again as the user clicks, and fresh buffers would cost a page fault per 4 KiB each time.
-  std::vector<KeyedRow> work_a_, work_b_;
+  // Working space of a sort (two rows of 16 bytes per row sorted), given back when the sort ends:
+  // a big result's would stand beside whatever the program builds next (another result, its
+  // copy). A large one lies on large pages, so that making it again costs a fault per 2 MiB.
+  BulkVector<KeyedRow> work_a_, work_b_;
 };
 
 }  // namespace kyx::data

@@ -1,15 +1,17 @@
 // The cells of a store grown well past the heap: every cell reads back as written, after a text of
 // megabytes, texts rewritten in place and rewritten longer, and a sort; and every value reads back
-// whether its column holds one shared value or a value per row.
+// whether its column holds one shared value or a value per row; a copy shares the cells of the
+// columns neither side changed, and a sort gives its working space back.
 #include "platform/data/cell_store.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <limits>
-
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/memoria.h"
@@ -149,6 +151,117 @@ TEST(CellStoreShared, AResultsColumnsCostWhatTheirRowsHold) {
   EXPECT_EQ(v.text(), "K" + std::to_string(10000000 + kRows - 1));
   store.Read(kRows - 1, 4, &v);
   EXPECT_EQ(v.integer(), static_cast<int64_t>((kRows - 1) % 1000));
+}
+
+
+// A store and its copy: a change on either side, by every way a cell changes, is seen on that side
+// only; the columns it did not touch still share their cells (a text read from both lies at one
+// address), and the one it touched no longer does.
+TEST(CellStoreCopy, AChangeOnEitherSideStaysOnItsSideAndTheOtherColumnsStayShared) {
+  struct Caso {
+    const char* nome;
+    std::function<void(CellStore&)> cambia;  // changes column 1 only (or appends a row)
+    bool aggiunge;
+  };
+  const std::vector<Caso> casi = {
+      {"a text rewritten in place", [](CellStore& s) { s.Replace(3, 1, Value("b")); }, false},
+      {"a text rewritten longer", [](CellStore& s) { s.Replace(3, 1, Value(std::string(40, 'z'))); }, false},
+      {"a text becomes a number", [](CellStore& s) { s.Replace(3, 1, Value(int64_t{7})); }, false},
+      {"a row rewritten", [](CellStore& s) { s.Replace(3, {Value("k3"), Value("y"), Value(3.0)}); }, false},
+      {"a row appended", [](CellStore& s) { s.Append({Value("k9"), Value("x"), Value(9.0)}); }, true},
+  };
+  const auto riempi = [](CellStore& s) {
+    s.Reset(3);
+    for (int r = 0; r < 6; ++r) s.Append({Value("k" + std::to_string(r)), Value("text " + std::to_string(r)), Value(r * 1.5)});
+  };
+  for (const Caso& caso : casi) {
+    for (const bool sulla_copia : {true, false}) {
+      SCOPED_TRACE(std::string(caso.nome) + (sulla_copia ? ", on the copy" : ", on the original"));
+      CellStore originale;
+      riempi(originale);
+      CellStore copia = originale.Copy();
+      CellStore& cambiata = sulla_copia ? copia : originale;
+      const CellStore& intatta = sulla_copia ? originale : copia;
+      ASSERT_EQ(originale.TextAt(3, 1).data(), copia.TextAt(3, 1).data()) << "the copy shares the cells";
+      (void)cambiata.Keys(1);  // keys built before the change go stale with it
+      caso.cambia(cambiata);
+      CellStore atteso;
+      riempi(atteso);
+      ASSERT_EQ(intatta.rows(), atteso.rows());
+      Value a, b;
+      for (size_t r = 0; r < atteso.rows(); ++r)
+        for (size_t c = 0; c < 3; ++c) {
+          intatta.Read(r, c, &a);
+          atteso.Read(r, c, &b);
+          EXPECT_EQ(a.kind(), b.kind()) << r << "," << c;
+          EXPECT_TRUE(a == b) << r << "," << c;
+        }
+      EXPECT_EQ(cambiata.rows(), atteso.rows() + (caso.aggiunge ? 1 : 0));
+      if (!caso.aggiunge) {
+        cambiata.Read(3, 1, &a);
+        EXPECT_FALSE(a == Value("text 3")) << "the change is seen where it was made";
+        EXPECT_EQ(intatta.TextAt(0, 0).data(), cambiata.TextAt(0, 0).data()) << "an untouched column stays shared";
+      }
+      EXPECT_NE(intatta.TextAt(0, 1).data(), cambiata.TextAt(0, 1).data()) << "the changed column is copied";
+      // The keys of the changed side are built anew from its own cells.
+      std::vector<int> ordine = {0, 1, 2, 3, 4, 5};
+      cambiata.Sort(&ordine, {SortKey{1, false}});
+      EXPECT_EQ(ordine.size(), 6u);
+    }
+  }
+}
+
+// The original read on another thread, as the rows still to write are while the display copy made
+// from them is changed on the window's thread: each side sees its own cells throughout.
+TEST(CellStoreCopy, TheOriginalReadOnAnotherThreadWhileTheCopyChanges) {
+  constexpr size_t kRows = 20000;
+  CellStore originale;
+  originale.Reset(2);
+  for (size_t r = 0; r < kRows; ++r) originale.Append({Value(Text(r)), Value(static_cast<int64_t>(r))});
+  CellStore copia = originale.Copy();
+  size_t sbagliate = 0;
+  std::thread lettore([&] {
+    Value v;
+    for (int giro = 0; giro < 3; ++giro)
+      for (size_t r = 0; r < kRows; ++r) {
+        originale.Read(r, 0, &v);
+        sbagliate += v.text() != Text(r);
+        originale.Read(r, 1, &v);
+        sbagliate += v.integer() != static_cast<int64_t>(r);
+      }
+  });
+  for (size_t r = 0; r < kRows; ++r) {
+    copia.Replace(r, 0, Value("c" + std::to_string(r)));
+    copia.Replace(r, 1, Value(-static_cast<int64_t>(r)));
+  }
+  lettore.join();
+  EXPECT_EQ(sbagliate, 0u);
+  Value v;
+  copia.Read(kRows - 1, 0, &v);
+  EXPECT_EQ(v.text(), "c" + std::to_string(kRows - 1));
+}
+
+// A sort's working space (two 16-byte rows per row sorted) goes back when the sort ends: what a
+// sort leaves resident is its column's order keys (8 bytes a row), not 40.
+TEST(CellStoreSort, TheWorkingSpaceGoesBackWhenTheSortEnds) {
+  constexpr size_t kRows = 1000000;
+  if (kBulkAddressChecked) GTEST_SKIP() << "the checks' shadow memory says nothing of what the store holds";
+  if (!test::AzzeraPicco() || test::MemoriaResidente() < 0) GTEST_SKIP() << "the system does not tell its memory";
+  CellStore store;
+  store.Reset(1);
+  for (size_t r = 0; r < kRows; ++r) store.Append({Value(static_cast<int64_t>((r * 7919) % kRows))});
+  std::vector<int> ordine(kRows);
+  for (size_t r = 0; r < kRows; ++r) ordine[r] = static_cast<int>(r);
+  const int64_t prima = test::MemoriaResidente();
+  store.Sort(&ordine, {SortKey{0, false}});
+  const int64_t tenuta = test::MemoriaResidente() - prima;
+  EXPECT_LT(tenuta, static_cast<int64_t>(kRows) * 20) << (tenuta >> 20) << " MB held after the sort";
+  Value a, b;
+  for (size_t i = 1; i < kRows; i += 997) {
+    store.Read(static_cast<size_t>(ordine[i - 1]), 0, &a);
+    store.Read(static_cast<size_t>(ordine[i]), 0, &b);
+    ASSERT_LT(a.integer(), b.integer());
+  }
 }
 
 }  // namespace
