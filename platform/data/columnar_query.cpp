@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "platform/data/collation.h"
 #include "platform/data/columnar_cache.h"
 #include "platform/data/open_index.h"
+#include "platform/host/long_work.h"
 
 namespace kyx::data {
 namespace {
@@ -304,6 +306,8 @@ std::optional<Masks> Compile(const ColumnarTable& t, const Cond& c) {
 
 // ---- The scan -------------------------------------------------------------------------------
 
+std::function<void()> ordering_hold;  // see SetOrderingHoldForTest
+
 struct SumPlan {
   std::vector<const ColumnarValue*> terms;
 };
@@ -518,32 +522,44 @@ bool RunAs(const ColumnarTable& t, const Query& q, const RowSink& each, const Ro
   // each group's key codes turned into their collation ranks, numbered in the same mixed radix.
   const size_t ng = group_ids.size();
   const size_t nk = group.size();
-  std::vector<uint32_t> codes(ng * nk);
-  std::vector<std::pair<uint64_t, uint32_t>> sorted(ng);
-  for (size_t i = 0; i < ng; ++i) {
-    uint64_t by_rank = 0;
-    for (size_t g = 0; g < nk; ++g) {
-      const ColumnarKey& key = t.keys[static_cast<size_t>(group[g])];
-      const auto code = static_cast<uint32_t>((group_ids[i] / stride[g]) % key.texts.size());
-      codes[i * nk + g] = code;
-      by_rank += key.ranks[code] * stride[g];
-    }
-    sorted[i] = {by_rank, static_cast<uint32_t>(i)};
-  }
-  std::sort(sorted.begin(), sorted.end());
-  if (!order.empty()) {
-    // The ORDER BY keys are some of the group keys: their ranks in a radix of their own.
-    for (auto& [by_rank, i] : sorted) {
-      uint64_t by_order = 0;
-      for (int g : order) {
-        const ColumnarKey& key = t.keys[static_cast<size_t>(group[static_cast<size_t>(g)])];
-        by_order = by_order * key.texts.size() + key.ranks[codes[i * nk + static_cast<size_t>(g)]];
+  std::vector<uint32_t> codes;
+  std::vector<std::pair<uint64_t, uint32_t>> sorted;
+  const auto put_in_order = [&] {
+    if (ordering_hold) ordering_hold();
+    codes.resize(ng * nk);
+    sorted.resize(ng);
+    for (size_t i = 0; i < ng; ++i) {
+      uint64_t by_rank = 0;
+      for (size_t g = 0; g < nk; ++g) {
+        const ColumnarKey& key = t.keys[static_cast<size_t>(group[g])];
+        const auto code = static_cast<uint32_t>((group_ids[i] / stride[g]) % key.texts.size());
+        codes[i * nk + g] = code;
+        by_rank += key.ranks[code] * stride[g];
       }
-      by_rank = by_order;
+      sorted[i] = {by_rank, static_cast<uint32_t>(i)};
     }
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-  }
+    std::sort(sorted.begin(), sorted.end());
+    if (!order.empty()) {
+      // The ORDER BY keys are some of the group keys: their ranks in a radix of their own.
+      for (auto& [by_rank, i] : sorted) {
+        uint64_t by_order = 0;
+        for (int g : order) {
+          const ColumnarKey& key = t.keys[static_cast<size_t>(group[static_cast<size_t>(g)])];
+          by_order = by_order * key.texts.size() + key.ranks[codes[i * nk + static_cast<size_t>(g)]];
+        }
+        by_rank = by_order;
+      }
+      std::stable_sort(sorted.begin(), sorted.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+  };
+  // A tenth of a second and more for a million groups: then on a thread of its own, the progress
+  // told meanwhile (the window's events run with it, the count standing still); a stop it asks
+  // for is heard once the order is made, just below.
+  if (progress && ng >= kProgressRows)
+    host::LongWork::Aside(put_in_order, [&] { (void)progress(before + t.rows, total); }, std::chrono::milliseconds(40));
+  else
+    put_in_order();
   // The window's events run again between the ordering and the rows' delivery, and between
   // blocks of the rows delivered (the count stands still meanwhile).
   if (progress && !progress(before + t.rows, total)) return false;
@@ -637,5 +653,7 @@ bool AnswerFromColumnarCache(Connection& cn, std::string_view sql, std::vector<s
   *rows = std::move(out);
   return true;
 }
+
+void SetOrderingHoldForTest(std::function<void()> hold) { ordering_hold = std::move(hold); }
 
 }  // namespace kyx::data

@@ -45,4 +45,9 @@ bool AnswerFromColumnarCache(Connection& cn, std::string_view sql, std::vector<s
 bool AnswerFromColumnarCache(Connection& cn, std::string_view sql, const RowSink& each,
                              const RowProgress& progress = {}, Status* failure = nullptr);
 
+// For tests: `hold` runs as the answer's groups are put in order, on the thread that orders them
+// (as a machine too busy to order them at once); none when empty. Set it only while no answer is
+// being made.
+void SetOrderingHoldForTest(std::function<void()> hold);
+
 }  // namespace kyx::data

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -720,6 +722,51 @@ TEST_F(ColumnarTest, ACopyLargerThanTheKeptBytesIsDroppedOnceItsRunHasRead) {
   ASSERT_NE(held, nullptr);
   EXPECT_EQ(held->rows, 5000);
   EXPECT_EQ(held->values[0][4999], 1.5);
+}
+
+
+// An answer of many groups puts them in order on a thread of its own: the progress (and the
+// window's events with it) goes on meanwhile, and a stop it asks for then ends the answer before
+// any row is handed out.
+TEST_F(ColumnarTest, GroupsPutInOrderLeaveTheProgressRunningAndHearItsStop) {
+  constexpr int kGruppi = 70000;  // more than a block of rows: ordering them takes a while
+  ASSERT_TRUE(cn.Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                         std::to_string(kGruppi) +
+                         ") INSERT INTO KYX_D0_00F_S1 SELECT i, 'A' || (100000 - i), 'b', '1', i * 0.5, 1.0 FROM n")
+                  .ok());
+  const std::string sql = "SELECT k_001,sum(V_001_01+V_001_02) FROM KYX_D0_00F_S1 group by k_001";
+  const Rows attese = FromSqlite(cn, sql);
+  ASSERT_EQ(attese.size(), static_cast<size_t>(kGruppi));
+  for (const bool ferma : {false, true}) {
+    SCOPED_TRACE(ferma ? "a stop asked while the groups are put in order" : "no stop");
+    std::atomic<int> progressi{0};
+    std::atomic<bool> in_ordine{false};
+    int durante = -1;  // the progress calls while the ordering was held
+    SetOrderingHoldForTest([&] {
+      in_ordine = true;
+      const int prima = progressi;
+      const auto fine = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (progressi < prima + 3 && std::chrono::steady_clock::now() < fine)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      durante = progressi - prima;
+    });
+    Rows ours;
+    const bool risposta = AnswerFromColumnarCache(
+        cn, sql, [&](const std::vector<Value>& row) { ours.push_back(row); },
+        [&](int64_t, int64_t) {
+          ++progressi;
+          return !(ferma && in_ordine);
+        });
+    SetOrderingHoldForTest(nullptr);
+    EXPECT_GE(durante, 3) << "the groups were put in order on the caller's thread, its progress stopped";
+    if (ferma) {
+      EXPECT_FALSE(risposta);
+      EXPECT_TRUE(ours.empty());
+    } else {
+      ASSERT_TRUE(risposta);
+      ExpectSame(ours, attese, sql);
+    }
+  }
 }
 
 }  // namespace
