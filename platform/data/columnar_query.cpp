@@ -16,6 +16,7 @@
 #include "platform/data/collation.h"
 #include "platform/data/columnar_cache.h"
 #include "platform/data/open_index.h"
+#include "platform/host/host.h"
 #include "platform/host/long_work.h"
 
 namespace kyx::data {
@@ -554,15 +555,20 @@ bool RunAs(const ColumnarTable& t, const Query& q, const RowSink& each, const Ro
     }
   };
   // A tenth of a second and more for a million groups: then on a thread of its own, the progress
-  // told meanwhile (the window's events run with it, the count standing still); a stop it asks
-  // for is heard once the order is made, just below.
+  // told meanwhile (the window's events run with it, the count standing still) until it asks to
+  // stop, which ends the answer once the order is made (the window's events still run till then).
+  bool stopped = false;
+  const auto wait = [&] {
+    if (!stopped) stopped = !progress(before + t.rows, total);
+    else host::DoEvents();
+  };
   if (progress && ng >= kProgressRows)
-    host::LongWork::Aside(put_in_order, [&] { (void)progress(before + t.rows, total); }, std::chrono::milliseconds(40));
+    host::LongWork::Aside(put_in_order, wait, std::chrono::milliseconds(40));
   else
     put_in_order();
   // The window's events run again between the ordering and the rows' delivery, and between
   // blocks of the rows delivered (the count stands still meanwhile).
-  if (progress && !progress(before + t.rows, total)) return false;
+  if (stopped || (progress && !progress(before + t.rows, total))) return false;
   // A query SQLite would stop hands out no row.
   for (size_t k = 0; k < acc.size(); ++k) {
     if (!seen[k] || !Overflows(acc[k])) continue;

@@ -481,14 +481,17 @@ TEST_F(ColumnarTest, AProgressThatSaysStopEndsTheReadTheScanAndTheRowsHandedOutA
     const char* what;
     int stop_at;        // the call of the progress that says stop (0: none does)
     bool at_the_total;  // counting only the calls that tell the whole count
+    bool handing_out;   // counting only the calls once rows are handed out
     bool answered;
     size_t handed;      // rows handed out
   };
-  for (const Case& c : {Case{"while the copy is read", 1, false, false, 0},
-                        Case{"while the copy is scanned", 1, false, false, 0},
-                        Case{"once the rows are ordered", 2, true, false, 0},
-                        Case{"after a block of rows handed out", 3, true, false, 65536},
-                        Case{"never", 0, false, true, kGruppi}}) {
+  // The progress is told at the whole count from the scan's end on: while the rows are put in
+  // order too, as often as that takes.
+  for (const Case& c : {Case{"while the copy is read", 1, false, false, false, 0},
+                        Case{"while the copy is scanned", 1, false, false, false, 0},
+                        Case{"once the rows are scanned", 2, true, false, false, 0},
+                        Case{"after a block of rows handed out", 1, true, true, false, 65536},
+                        Case{"never", 0, false, false, true, kGruppi}}) {
     SCOPED_TRACE(c.what);
     size_t handed = 0;
     int calls = 0, after_stop = 0;
@@ -496,7 +499,7 @@ TEST_F(ColumnarTest, AProgressThatSaysStopEndsTheReadTheScanAndTheRowsHandedOutA
         cn, sql, [&](const std::vector<Value>&) { ++handed; },
         [&](int64_t done, int64_t total) {
           if (c.stop_at > 0 && calls >= c.stop_at) ++after_stop;
-          if (!c.at_the_total || (total > 0 && done == total)) ++calls;
+          if ((!c.at_the_total || (total > 0 && done == total)) && (!c.handing_out || handed > 0)) ++calls;
           return c.stop_at == 0 || calls < c.stop_at;
         });
     EXPECT_EQ(answered, c.answered);
@@ -739,29 +742,36 @@ TEST_F(ColumnarTest, GroupsPutInOrderLeaveTheProgressRunningAndHearItsStop) {
   ASSERT_EQ(attese.size(), static_cast<size_t>(kGruppi));
   for (const bool ferma : {false, true}) {
     SCOPED_TRACE(ferma ? "a stop asked while the groups are put in order" : "no stop");
-    std::atomic<int> progressi{0};
-    std::atomic<bool> in_ordine{false};
+    std::atomic<int> progressi{0}, dopo_lo_stop{0};
+    std::atomic<bool> in_ordine{false}, fermata{false};
     int durante = -1;  // the progress calls while the ordering was held
+    const int chiamate = ferma ? 1 : 3;
     SetOrderingHoldForTest([&] {
       in_ordine = true;
       const int prima = progressi;
       const auto fine = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (progressi < prima + 3 && std::chrono::steady_clock::now() < fine)
+      while (progressi < prima + chiamate && std::chrono::steady_clock::now() < fine)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      // Once stopped, the ordering goes on a while: the progress is asked no more meanwhile.
+      if (ferma) std::this_thread::sleep_for(std::chrono::milliseconds(200));
       durante = progressi - prima;
     });
     Rows ours;
     const bool risposta = AnswerFromColumnarCache(
         cn, sql, [&](const std::vector<Value>& row) { ours.push_back(row); },
         [&](int64_t, int64_t) {
+          if (fermata) ++dopo_lo_stop;
           ++progressi;
-          return !(ferma && in_ordine);
+          if (ferma && in_ordine) fermata = true;
+          return !fermata;
         });
     SetOrderingHoldForTest(nullptr);
-    EXPECT_GE(durante, 3) << "the groups were put in order on the caller's thread, its progress stopped";
+    EXPECT_GE(durante, chiamate) << "the groups were put in order on the caller's thread, its progress stopped";
     if (ferma) {
       EXPECT_FALSE(risposta);
       EXPECT_TRUE(ours.empty());
+      EXPECT_EQ(dopo_lo_stop, 0) << "the progress was asked again after it said stop";
+      EXPECT_EQ(durante, 1);
     } else {
       ASSERT_TRUE(risposta);
       ExpectSame(ours, attese, sql);
