@@ -33,7 +33,7 @@ class Catalog {
   // `sort_threads` false: the keys are sorted on the calling thread alone (an index built beside
   // other work, which needs no haste and whose worker threads' memory would stand beside that
   // work's).
-  // `stop`, when given, is asked every few thousand steps of the build on SQLite (on the calling
+  // `stop`, when given, is asked every thousand steps or so of the build on SQLite (on the calling
   // thread); true ends the build there with an error, and no index. SQLite then takes back the
   // whole transaction the build ran in, as it does with every write stopped part-way: the
   // connection stays usable, outside any transaction, the database as it was before that

@@ -1,15 +1,15 @@
 #pragma once
 // SQLite's progress handler (sqlite3_progress_handler) for the layer's own long statements: a
-// call every few thousand steps of the statement under way, which watches it (the rows a copy has
+// call every so many steps of the statement under way, which watches it (the rows a copy has
 // written so far) or stops it (an index build the user no longer waits for).
 //
 // SQLite keeps one handler per connection. A scope puts its own in and, at its end, puts back the
 // one it found; meanwhile it calls that one too, so that an outer scope's watch goes on and its
 // stop still stops the statements run inside (layer-internal).
 //
-// A statement stopped so ends with SQLITE_INTERRUPT. SQLite then takes back the whole transaction
-// the statement wrote in, not the statement alone: the connection is left usable, outside any
-// transaction, with the database as it was before that transaction began.
+// A statement stopped so ends with SQLITE_INTERRUPT. For a statement that writes, SQLite then
+// takes back the whole transaction it wrote in, not the statement alone: the connection is left
+// usable, outside any transaction, with the database as it was before that transaction began.
 #include <functional>
 
 struct sqlite3;
