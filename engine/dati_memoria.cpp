@@ -325,12 +325,16 @@ bool Togli_Indici(std::vector<data::IndexInfo>* indici) {
 }
 
 // False when the user closed the program meanwhile: its run ends without a result, and no
-// further index is built for it.
+// further index is built for it. A close during a build stops that build too (a big result's
+// index takes a second or more on a busy machine): SQLite then takes back the whole write, which
+// leaves DATI as it was before it, indexes and all.
 bool Rimetti_Indici(const std::vector<data::IndexInfo>& indici, bool thread_di_ordinamento = true) {
   data::Catalog catalogo(*Cn_MDB3);
   for (const data::IndexInfo& indice : indici) {
     if (host::LongWork::Closing()) return false;
-    (void)catalogo.CreateIndex("DATI", indice.name, indice.columns, thread_di_ordinamento);
+    const data::Status s =
+        catalogo.CreateIndex("DATI", indice.name, indice.columns, thread_di_ordinamento, host::LongWork::Closing);
+    if (!s.ok() && host::LongWork::Closing()) return false;
   }
   return true;
 }

@@ -1,9 +1,12 @@
 #include "platform/data/catalog.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "platform/data/collation.h"
+#include "platform/data/sqlite_connection.h"
+#include "platform/data/sqlite_progress.h"
 
 namespace kyx::data {
 
@@ -13,6 +16,9 @@ Status NotOpen() { return Status::Error(kNotOpen, "The connection is closed"); }
 
 // Worker threads of an index's sort besides the connection's own (SQLite holds them to its limit).
 constexpr int kIndexSortThreads = 4;
+
+// Steps of an index build between two asks of its stop: a few microseconds of work.
+constexpr int kStopSteps = 1000;
 
 }  // namespace
 
@@ -67,7 +73,7 @@ Status Catalog::AppendColumn(std::string_view table, const FieldInfo& column) {
 }
 
 Status Catalog::CreateIndex(std::string_view table, std::string_view index, const std::vector<std::string>& columns,
-                            bool sort_threads) {
+                            bool sort_threads, const std::function<bool()>& stop) {
   if (!cn_.IsOpen()) return NotOpen();
   if (columns.empty()) return Status::Error(kNotSupported, "An index needs at least one column: " + std::string(index));
   std::string sql = "CREATE INDEX " + cn_.QuoteName(cn_.StoredIndexName(table, index)) + " ON " +
@@ -77,13 +83,20 @@ Status Catalog::CreateIndex(std::string_view table, std::string_view index, cons
     sql += cn_.QuoteName(columns[i]);
   }
   sql += ")";
-  if (cn_.backend() != Backend::SQLite || !sort_threads) return cn_.Execute(sql);
+  // The stop is asked during the build alone, not during the settings around it.
+  auto* sqlite = dynamic_cast<SqliteConnection*>(&cn_);
+  const auto build = [&] {
+    std::optional<SqliteProgress> stopping;
+    if (sqlite && stop) stopping.emplace(sqlite->handle(), kStopSteps, stop);
+    return cn_.Execute(sql);
+  };
+  if (!sqlite || !sort_threads) return build();
   // An index over a big table is one sort of all its keys: SQLite sorts the batches that do not
   // fit its memory on worker threads and merges them, where it sorts them one after the other by
   // default (an index over 432,375 rows of a result: 0.40 s instead of 0.65). The setting is the
   // connection's, and goes back to none for the sorts of its queries.
   (void)cn_.Execute("PRAGMA threads = " + std::to_string(kIndexSortThreads));
-  const Status s = cn_.Execute(sql);
+  const Status s = build();
   (void)cn_.Execute("PRAGMA threads = 0");
   return s;
 }

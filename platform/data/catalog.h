@@ -8,6 +8,7 @@
 // the layer's own inserts and updates and any SQL alike (errors kFieldTooSmall and
 // kNumericOverflow). Index names are per table in the system but per database in SQLite, so an
 // index is stored as "<index>__<table>" and listed back under its own name.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,8 +33,13 @@ class Catalog {
   // `sort_threads` false: the keys are sorted on the calling thread alone (an index built beside
   // other work, which needs no haste and whose worker threads' memory would stand beside that
   // work's).
+  // `stop`, when given, is asked every thousand steps or so of the build on SQLite (on the calling
+  // thread); true ends the build there with an error, and no index. SQLite then takes back the
+  // whole transaction the build ran in, as it does with every write stopped part-way: the
+  // connection stays usable, outside any transaction, the database as it was before that
+  // transaction (sqlite_progress.h). An ODBC server's build is not stopped.
   Status CreateIndex(std::string_view table, std::string_view index, const std::vector<std::string>& columns,
-                     bool sort_threads = true);
+                     bool sort_threads = true, const std::function<bool()>& stop = {});
   // Table.Indexes.Delete.
   Status DropIndex(std::string_view table, std::string_view index);
 

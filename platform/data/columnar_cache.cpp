@@ -500,6 +500,7 @@ Status Merge(std::vector<Part>& parts, size_t read, std::shared_ptr<ColumnarTabl
 
 constexpr int kMaxParts = 4;
 std::atomic<int64_t> rows_per_part{250000};
+std::function<void()> merge_hold;  // SetMergeHoldForTest
 
 }  // namespace
 
@@ -782,7 +783,10 @@ Status Merge(std::vector<Part>& parts, size_t read, std::shared_ptr<ColumnarTabl
              std::shared_ptr<const ColumnarTable>* out, const std::atomic<bool>* stop) {
   for (const Part& p : parts)
     if (!p.status.ok()) return p.status;
-  const auto stopped = [stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
+  const auto stopped = [stop] {
+    if (merge_hold) merge_hold();
+    return stop != nullptr && stop->load(std::memory_order_relaxed);
+  };
   const Status stopped_status = Status::Error(kNotOpen, "The reading of the table was stopped");
   for (size_t v = 0; v < t->values.size(); ++v) {
     if (stopped()) return stopped_status;
@@ -857,6 +861,8 @@ void ColumnarCache::SetRowsPerPart(int64_t rows) {
   std::lock_guard<std::mutex> lock(registry_mutex);
   rows_per_part = rows;
 }
+
+void ColumnarCache::SetMergeHoldForTest(std::function<void()> hold) { merge_hold = std::move(hold); }
 
 void ColumnarCache::DropLarge() {
   std::lock_guard<std::mutex> lock(registry_mutex);

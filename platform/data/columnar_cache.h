@@ -131,6 +131,10 @@ class ColumnarCache {
   // twice this many (default 250,000) in up to four ranges in parallel.
   static void SetRowsPerPart(int64_t rows);
   static bool Enabled();
+  // For tests: `hold` runs on the merging thread as the merge of a build's ranges comes to each
+  // column (the values, then the keys), just before it asks whether to stop; none when empty. Set
+  // it only while no build runs.
+  static void SetMergeHoldForTest(std::function<void()> hold);
 };
 
 }  // namespace kyx::data

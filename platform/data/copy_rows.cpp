@@ -3,9 +3,11 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <optional>
 
 #include "platform/data/sqlite_connection.h"
 #include "platform/data/sqlite_error.h"
+#include "platform/data/sqlite_progress.h"
 
 namespace kyx::data {
 
@@ -29,17 +31,16 @@ struct Watch {
   sqlite3* db = nullptr;
   int64_t base = 0, next = 0, every = 1;
   const std::function<void(int64_t)>* progress = nullptr;
-};
 
-int Watched(void* p) {
-  auto* w = static_cast<Watch*>(p);
-  const int64_t rows = sqlite3_last_insert_rowid(w->db) - w->base;
-  if (rows >= w->next) {
-    w->next = (rows / w->every + 1) * w->every;
-    (*w->progress)(rows);
+  bool operator()() {
+    const int64_t rows = sqlite3_last_insert_rowid(db) - base;
+    if (rows >= next) {
+      next = (rows / every + 1) * every;
+      (*progress)(rows);
+    }
+    return false;  // the copy is watched, never stopped
   }
-  return 0;
-}
+};
 
 // The one value of a query (0 when it has none).
 int64_t OneValue(SqliteConnection& cn, const std::string& sql) {
@@ -75,6 +76,7 @@ Status CopySqlite(SqliteConnection& source, std::string_view select, SqliteConne
 
   Watch watch;
   int64_t cache = 0;
+  std::optional<SqliteProgress> watching;
   if (progress) {
     // A small page cache for the copy: full pages go to the file as they fill, while the progress
     // handler still runs, rather than all at once when the statement ends.
@@ -85,7 +87,7 @@ Status CopySqlite(SqliteConnection& source, std::string_view select, SqliteConne
     watch.every = every > 0 ? every : 1;
     watch.next = watch.every;
     watch.progress = &progress;
-    sqlite3_progress_handler(db, 4000, Watched, &watch);
+    watching.emplace(db, 4000, std::ref(watch));
   }
   std::unique_ptr<Statement> st;
   Status s = target.Prepare(InsertHead(target, "main", table, columns) + std::string(select), &st);
@@ -93,7 +95,7 @@ Status CopySqlite(SqliteConnection& source, std::string_view select, SqliteConne
   if (s.ok() && copied) *copied = st->ChangedRows();
   st.reset();
   if (progress) {
-    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    watching.reset();
     (void)target.Execute("PRAGMA main.cache_size = " + std::to_string(cache));
   }
   if (attach) {

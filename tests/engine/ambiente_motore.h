@@ -10,9 +10,12 @@
 #include "common/formatta_valore.h"
 #include "common/modello.h"
 #include "common/sostituisci_variabili.h"
+#include "common/stato_db.h"
 #include "db/mdb0.h"
 #include "db/mdb2.h"
 #include "engine/agganci_motore.h"
+#include "engine/dati_memoria.h"
+#include "engine/risultato.h"
 #include "engine/stato_motore.h"
 #include "tests/db/ambiente_db.h"
 
@@ -116,6 +119,27 @@ class Motore : public AmbienteDb {
     ASSERT_TRUE(Apri_MDB2(true, false));
     Registra_Dati("SI1");
     Registra_Dati("SI2");
+  }
+  // DATI made anew for a result of one text column, which is its one key too: c000, c001, k001.
+  static void Risultato_Una_Chiave() {
+    Numero_Colonne = 1;
+    Numero_Livelli = 0;
+    Col_Tipo = {};
+    Col_Tipo[0] = 12;
+    Col_Tipo[1] = 10;
+    Col_Chiave = {};
+    Col_Chiave[1] = 1;
+    Crea_Risultato();
+  }
+  // The copy of DATI begun anew and empty, over DATI's fields (the result made by Crea_Risultato).
+  static Dati_Memoria& Copia_Vuota() {
+    Dati_Memoria& m = Copia_Dati();
+    m = Dati_Memoria{};
+    m.campi = Rs_Dati->Fields();
+    for (const auto& f : m.campi) m.nomi.push_back(f.name);
+    m.prima_k = Rs_Dati->FieldIndex("k001");
+    m.celle.Reset(m.nomi.size());
+    return m;
   }
   static void Filtro_Utente(int key, const std::string& oper, const std::string& v1) {
     Riga("FILTRO", {"KEY", "OPER", "VALO_1", "VALO_2", "BLOCCO"}, {key, oper, v1, "", " "});

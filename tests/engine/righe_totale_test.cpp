@@ -90,12 +90,7 @@ TEST_F(Motore, TheCopyOfDATIComesInTheOrderTheTableGivesItsRows) {
   Crea_Risultato();
   ASSERT_EQ(Numero_Chiavi_DATI, 2);
   // The copy as a merge leaves it: rows in the order they were made, row ids from 1.
-  Dati_Memoria& m = Copia_Dati();
-  m = Dati_Memoria{};
-  m.campi = Rs_Dati->Fields();
-  for (const auto& f : m.campi) m.nomi.push_back(f.name);
-  m.prima_k = Rs_Dati->FieldIndex("k001");
-  m.celle.Reset(m.nomi.size());
+  Dati_Memoria& m = Copia_Vuota();
   const std::vector<data::Value> chiavi = {data::Value("0000012"), data::Value("0000002"), data::Value("9999992"),
                                            data::Value::Null()};
   const std::vector<data::Value> codici = {data::Value("NORD"), data::Value("nord  "), data::Value("N\xD2RD"),
@@ -129,20 +124,8 @@ TEST_F(Motore, TheCopyOfDATIComesInTheOrderTheTableGivesItsRows) {
 // keys: the total row goes in without them, and a reader by the keys (the copy opened again)
 // makes DATI whole first: its indexes, its rows committed for every connection to see.
 TEST_F(Motore, AWrittenCopyLeavesItsIndexesAndCommitToTheFirstReaderByItsKeys) {
-  Numero_Colonne = 1;
-  Numero_Livelli = 0;
-  Col_Tipo = {};
-  Col_Tipo[0] = 12;
-  Col_Tipo[1] = 10;
-  Col_Chiave = {};
-  Col_Chiave[1] = 1;
-  Crea_Risultato();
-  Dati_Memoria& m = Copia_Dati();
-  m = Dati_Memoria{};
-  m.campi = Rs_Dati->Fields();
-  for (const auto& f : m.campi) m.nomi.push_back(f.name);
-  m.prima_k = Rs_Dati->FieldIndex("k001");
-  m.celle.Reset(m.nomi.size());
+  Risultato_Una_Chiave();
+  Dati_Memoria& m = Copia_Vuota();
   for (const char* codice : {"SUD", "NORD", "EST"})
     m.Aggiungi({data::Value("0000012"), data::Value(codice), data::Value(codice)}, static_cast<int64_t>(m.Righe()) + 1);
   Indicizza_Dati_Memoria(m);

@@ -6,6 +6,7 @@
 #include "platform/data/collation.h"
 #include "platform/data/page_cache.h"
 #include "platform/data/sqlite_connection.h"
+#include "platform/data/sqlite_progress.h"
 #include "tests/platform/data/raw_sqlite.h"
 #include "tests/support/temp_dir.h"
 
@@ -167,6 +168,89 @@ TEST_F(CatalogTest, AnIndexSortedInBatchesOnWorkerThreadsIsWholeAndInTheCollatio
   ASSERT_EQ(chiavi.size(), size_t{kRighe});
   for (size_t i = 1; i < chiavi.size(); ++i)
     ASSERT_LE(JetCompare(chiavi[i - 1], chiavi[i]), 0) << chiavi[i - 1] << " before " << chiavi[i];
+}
+
+// An index build asks its stop as it goes: a stop that says yes part-way ends it with an error and
+// no index, and SQLite takes back the transaction it ran in (the row added in it goes too), leaving
+// the connection usable and its sorts on one thread; a stop that never says yes lets it build the
+// index, asking many times more than where the first stop came. Both with the sort on worker
+// threads and on the calling thread alone, inside a transaction and outside one.
+TEST_F(CatalogTest, AStopThatSaysYesPartWayEndsTheIndexBuildWithoutAnIndex) {
+  ASSERT_TRUE(cat.CreateTable("T", {TextField("K", 20), Int32Field("N")}).ok());
+  constexpr int kRighe = 20000;
+  ASSERT_TRUE(cn.Execute("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                         std::to_string(kRighe - 1) + ") INSERT INTO T SELECT printf('k%05d', (i * 7919) % 20011), i FROM n")
+                  .ok());
+  const auto valore = [&](const std::string& sql) {
+    std::unique_ptr<Statement> q;
+    bool riga = false;
+    if (!cn.Prepare(sql, &q).ok() || !q->Step(&riga).ok() || !riga) return std::string("(none)");
+    return q->Read(0).AsText();
+  };
+  const std::string indice = cn.StoredIndexName("T", "T_K");
+  const std::string indici = "SELECT count(*) FROM sqlite_master WHERE type = 'index'";
+  constexpr int kAlla = 3;  // the stop says yes at its third ask
+  struct Caso {
+    bool sort_threads;
+    bool transazione;
+  };
+  for (const Caso c : {Caso{true, true}, Caso{false, true}, Caso{true, false}, Caso{false, false}}) {
+    SCOPED_TRACE(std::string(c.sort_threads ? "worker threads" : "one thread") +
+                 (c.transazione ? ", in a transaction" : ", no transaction"));
+    if (c.transazione) {
+      ASSERT_TRUE(cn.BeginTransaction().ok());
+      ASSERT_TRUE(cn.Execute("INSERT INTO T VALUES ('nuova', -1)").ok());
+    }
+    int chiesto = 0;
+    const Status s = cat.CreateIndex("T", "T_K", {"K", "N"}, c.sort_threads, [&] { return ++chiesto == kAlla; });
+    EXPECT_FALSE(s.ok());
+    EXPECT_EQ(chiesto, kAlla) << "the build went on after its stop";
+    EXPECT_EQ(valore(indici), "0") << "an index was left";
+    EXPECT_FALSE(cn.InTransaction());
+    EXPECT_EQ(valore("SELECT count(*) FROM T"), std::to_string(kRighe)) << "the transaction's row stayed";
+    EXPECT_EQ(valore("PRAGMA threads"), "0");
+
+    // The connection goes on: a stop that never says yes builds the index.
+    int chiesto_intera = 0;
+    ASSERT_TRUE(cat.CreateIndex("T", "T_K", {"K", "N"}, c.sort_threads, [&] { return ++chiesto_intera < 0; }).ok());
+    EXPECT_GT(chiesto_intera, 10 * kAlla) << "the first stop did not come part-way";
+    EXPECT_EQ(valore(indici), "1");
+    EXPECT_EQ(valore("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(valore("SELECT count(*) FROM T INDEXED BY " + cn.QuoteName(indice) + " WHERE K >= ''"),
+              std::to_string(kRighe));
+    ASSERT_TRUE(cat.DropIndex("T", "T_K").ok());
+  }
+}
+
+// SQLite keeps one progress handler per connection: a scope that puts its own in (an index build's
+// stop) keeps calling the one it found, whose stop still stops, and puts it back at its end.
+TEST_F(CatalogTest, AnIndexBuildsStopPutsBackTheProgressHandlerItFound) {
+  ASSERT_TRUE(cat.CreateTable("T", {TextField("K", 20)}).ok());
+  ASSERT_TRUE(cn.Execute("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 19999) "
+                         "INSERT INTO T SELECT printf('k%05d', (i * 7919) % 20011) FROM n")
+                  .ok());
+  int esterno = 0;
+  bool ferma_esterno = false;
+  SqliteProgress fuori(cn.handle(), 1000, [&] {
+    ++esterno;
+    return ferma_esterno;
+  });
+  int interno = 0;
+  ASSERT_TRUE(cat.CreateIndex("T", "T_K", {"K"}, true, [&] { return ++interno < 0; }).ok());
+  EXPECT_GT(interno, 0);
+  EXPECT_GE(esterno, interno) << "the outer handler was not called during the build";
+  // Back in place after the build: the outer one alone, asked by any statement.
+  esterno = interno = 0;
+  ASSERT_TRUE(cn.Execute("SELECT count(*) FROM T WHERE K LIKE '%9%'").ok());
+  EXPECT_GT(esterno, 0) << "the outer handler was not put back";
+  EXPECT_EQ(interno, 0);
+  // The outer stop stops the build inside.
+  ASSERT_TRUE(cat.DropIndex("T", "T_K").ok());
+  ferma_esterno = true;
+  EXPECT_FALSE(cat.CreateIndex("T", "T_K", {"K"}, true, [] { return false; }).ok());
+  std::vector<IndexInfo> indexes;
+  ASSERT_TRUE(cat.Indexes("T", &indexes).ok());
+  EXPECT_TRUE(indexes.empty());
 }
 
 TEST(CatalogClosed, EveryCallOnAClosedConnectionSaysSo) {

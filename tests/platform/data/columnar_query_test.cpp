@@ -9,9 +9,11 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -599,6 +601,62 @@ TEST_F(ColumnarTest, ThreadsTheSystemRefusesLeaveTheCopyWhole) {
       ASSERT_FALSE(told.empty()) << c.what;
       EXPECT_EQ(told.back(), std::make_pair(normal->rows, normal->rows)) << c.what;
     }
+  }
+}
+
+// A progress that says stop while the read's ranges are merged ends the merge at its next column:
+// the columns after it are not merged, and no copy is made; one that never says stop lets every
+// column be merged, into the same copy as a build without progress. The merge waits at the chosen
+// column until the stop has been told to the build, so that it lands there whatever the speed of
+// the machine.
+TEST_F(ColumnarTest, AProgressThatSaysStopDuringTheMergeEndsItAtItsNextColumn) {
+  ASSERT_TRUE(cn.Execute("INSERT INTO KYX_D0_00F_S1 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                         "WHERE i < 4000) SELECT i, 'A' || (i % 300), 'B' || (i % 7), i % 3, i * 0.5, 1.0 FROM n")
+                  .ok());
+  ColumnarCache::SetRowsPerPart(1000);
+  std::shared_ptr<const ColumnarTable> normal;
+  ASSERT_TRUE(BuildColumnarTable(cn, "KYX_D0_00F_S1", &normal).ok());
+  const size_t colonne = normal->values.size() + normal->keys.size();  // the values merged first, then the keys
+  ASSERT_EQ(colonne, 5u);
+  struct Case {
+    const char* what;
+    size_t stop_at;  // the column, from 1, where the stop comes (0: none comes)
+  };
+  for (const Case& c : {Case{"at the first value column", 1}, Case{"at the second key column", 4}, Case{"never", 0}}) {
+    SCOPED_TRACE(c.what);
+    std::mutex mu;
+    std::condition_variable cv;
+    size_t reached = 0;
+    bool held = false, told = false, taken = false;
+    ColumnarCache::SetMergeHoldForTest([&] {
+      std::unique_lock<std::mutex> lock(mu);
+      if (++reached != c.stop_at) return;
+      held = true;
+      cv.wait_for(lock, std::chrono::seconds(30), [&] { return taken; });
+    });
+    std::shared_ptr<const ColumnarTable> ours;
+    const Status s = BuildColumnarTable(cn, "KYX_D0_00F_S1", &ours, [&](int64_t, int64_t) {
+      std::lock_guard<std::mutex> lock(mu);
+      if (!held) return true;
+      // The stop is told once; the build takes it in before it tells its progress again.
+      if (told) {
+        taken = true;
+        cv.notify_all();
+      }
+      told = true;
+      return false;
+    });
+    ColumnarCache::SetMergeHoldForTest(nullptr);
+    if (c.stop_at == 0) {
+      ASSERT_TRUE(s.ok()) << s.ToString();
+      ExpectSameCopy(*ours, *normal, c.what);
+      EXPECT_EQ(reached, colonne);
+      continue;
+    }
+    EXPECT_TRUE(taken) << "the stop never came while the merge waited";
+    EXPECT_FALSE(s.ok());
+    EXPECT_EQ(ours, nullptr);
+    EXPECT_EQ(reached, c.stop_at) << "the merge went on to the columns after the stop";
   }
 }
 
