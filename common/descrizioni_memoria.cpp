@@ -26,9 +26,9 @@
 
 namespace kyx::descrizioni_memoria {
 
-std::function<void()> Gancio_Conteggio;
-
 namespace {
+
+std::function<void()> gancio_conteggio;  // see SetCountHookForTest
 
 // A key's codes are read all at once after this many seeks for codes not yet seen, or after one
 // seek per 256 rows of the key when that is more: a result that names a few hundred codes of a
@@ -243,7 +243,7 @@ int64_t Conta_Chiave(int64_t chiave, const std::function<void(int64_t)>& attesa)
     const std::string percorso = sqlite->path();
     const int64_t n = host::LongWork::Aside(
         [&] {
-          if (Gancio_Conteggio) Gancio_Conteggio();
+          if (gancio_conteggio) gancio_conteggio();
           data::SqliteConnection cn;
           return cn.OpenReader(percorso, 1024).ok() ? Conta(cn, chiave) : int64_t{-1};
         },
@@ -251,7 +251,7 @@ int64_t Conta_Chiave(int64_t chiave, const std::function<void(int64_t)>& attesa)
     if (n >= 0) return n;
   }
   if (!Cn_MDB1) return -1;
-  if (Gancio_Conteggio) Gancio_Conteggio();
+  if (gancio_conteggio) gancio_conteggio();
   return Conta(*Cn_MDB1, chiave);
 }
 
@@ -508,5 +508,7 @@ bool Cerca(int64_t chiave, const std::string& codice, int n, Voce* voce) {
   s.viste.emplace(forma, *voce);
   return true;
 }
+
+void SetCountHookForTest(std::function<void()> hook) { gancio_conteggio = std::move(hook); }
 
 }  // namespace kyx::descrizioni_memoria

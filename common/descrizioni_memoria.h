@@ -62,9 +62,9 @@ void Chiudi_Anticipi();
 // answers as it does without descriptions).
 bool Cerca(int64_t chiave, const std::string& codice, int n, Voce* voce);
 
-// Called where the rows of a key are counted, on the thread that counts them (a pass counts a key
-// beside the window's events before it decides to read the key whole). Empty in the program;
-// tests set it to see where the count runs.
-extern std::function<void()> Gancio_Conteggio;
+// For tests: `hook` is called where the rows of a key are counted, on the thread that counts them
+// (a pass counts a key beside the window's events before it decides to read the key whole), so
+// that a test sees where the count runs; none when empty. Set it only while no pass runs.
+void SetCountHookForTest(std::function<void()> hook);
 
 }  // namespace kyx::descrizioni_memoria

@@ -289,6 +289,21 @@ void Righe_Subtotale() {
   }
 }
 
+namespace {
+
+// The total row's cells, each set through `imposta(column, value)`, which gives its field's
+// answer; `chiavi` then sets the key cells to "-".
+template <typename Imposta, typename Chiavi>
+void Celle_Totale(const Imposta& imposta, const Chiavi& chiavi) {
+  for (int i = 0; i <= Numero_Colonne; ++i) (void)imposta(i, Col_Valore[C(i)]);
+  (void)imposta(0, data::Value("9999994"));
+  for (int c = 1; c <= Numero_Colonne; ++c)
+    if (Col_Totale[C(c)] > 1 && Col_Tipo[C(c)] == 0) Totale_Rifiutato(c, imposta(c, Totali[0][C(c)].Valore()));
+  chiavi();
+}
+
+}  // namespace
+
 void Riga_Totale() {
   if (!Aperta(Rs_Dati) || !Cn_MDB3) return;
   // The rows of the first pass still to write: the total row joins them, as the table would add
@@ -297,11 +312,9 @@ void Riga_Totale() {
     if (m->Righe() == 0) return;
     std::vector<data::Value> r(m->nomi.size());
     const auto imposta = [&](int c, const data::Value& v) { return Imposta_Cella_Memoria(*m, r, C(c), v); };
-    for (int i = 0; i <= Numero_Colonne; ++i) imposta(i, Col_Valore[C(i)]);
-    imposta(0, data::Value("9999994"));
-    for (int c = 1; c <= Numero_Colonne; ++c)
-      if (Col_Totale[C(c)] > 1 && Col_Tipo[C(c)] == 0) Totale_Rifiutato(c, imposta(c, Totali[0][C(c)].Valore()));
-    for (size_t k = C(m->prima_k); k < r.size(); ++k) imposta(static_cast<int>(k), data::Value("-"));
+    Celle_Totale(imposta, [&] {
+      for (size_t k = C(m->prima_k); k < r.size(); ++k) (void)imposta(static_cast<int>(k), data::Value("-"));
+    });
     m->Aggiungi(r, 0);
     return;
   }
@@ -312,11 +325,10 @@ void Riga_Totale() {
   if (!Cn_MDB3->Prepare("SELECT 1 FROM DATI LIMIT 1", &st).ok() || !st->Step(&righe).ok()) return;
   st.reset();
   if (!righe || !Rs_Dati->AddNew().ok()) return;
-  for (int i = 0; i <= Numero_Colonne; ++i) (void)Rs_Dati->Set(i, Col_Valore[C(i)]);
-  (void)Rs_Dati->Set(0, data::Value("9999994"));
-  for (int c = 1; c <= Numero_Colonne; ++c)
-    if (Col_Totale[C(c)] > 1 && Col_Tipo[C(c)] == 0) Totale_Rifiutato(c, Rs_Dati->Set(c, Totali[0][C(c)].Valore()));
-  for (int k = 1; k <= Numero_Chiavi_DATI; ++k) (void)Rs_Dati->Set("k" + Cifre(k, 3), data::Value("-"));
+  Celle_Totale([](int c, const data::Value& v) { return Rs_Dati->Set(c, v); },
+               [] {
+                 for (int k = 1; k <= Numero_Chiavi_DATI; ++k) (void)Rs_Dati->Set("k" + Cifre(k, 3), data::Value("-"));
+               });
   if (!Rs_Dati->Update().ok()) Rs_Dati->CancelUpdate();
 }
 

@@ -136,20 +136,20 @@ TEST_F(Memoria, AKeyIsCountedBesideTheWindowsEvents) {
   const std::thread::id finestra = std::this_thread::get_id();
   std::atomic<int> attese{0}, conteggi{0}, altrove{0}, con_eventi{0};
   // The count waits (boundedly) for the pass's wait to have run meanwhile.
-  descrizioni_memoria::Gancio_Conteggio = [&] {
+  descrizioni_memoria::SetCountHookForTest([&] {
     ++conteggi;
     if (std::this_thread::get_id() == finestra) return;
     ++altrove;
     const int prima = attese;
     for (int i = 0; i < 2000 && attese == prima; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (attese > prima) ++con_eventi;
-  };
+  });
   std::vector<std::string> risposte;
   {
     descrizioni_memoria::Ambito ambito([&](int64_t) { ++attese; });
     for (const std::string& c : codici) risposte.push_back(Risposta(10, c, 1));
   }
-  descrizioni_memoria::Gancio_Conteggio = nullptr;
+  descrizioni_memoria::SetCountHookForTest(nullptr);
   EXPECT_EQ(risposte, seek);
   EXPECT_EQ(conteggi, 1);
   EXPECT_EQ(altrove, 1) << "the key was counted on the window's thread";
