@@ -15,7 +15,10 @@
 //   bench_engine shell FOLDER          the same pivot by the sqlite3 shell (its own timer: the
 //                                      query alone, not the start of its process); writes
 //                                      FOLDER/result_shell.tsv
-//   bench_engine copy FOLDER [TIMES]   the columnar copy of the data set alone (copy1: one thread)
+//   bench_engine copy FOLDER [TIMES] [TABLE]
+//                                      the columnar copy of the data set alone (copy1: one
+//                                      thread), or of TABLE of KYX_2.MDB (a downloaded data set),
+//                                      each build with its time and its peak resident memory
 #include <sched.h>
 #include <sys/resource.h>
 
@@ -243,18 +246,35 @@ void Nostra(const std::string& cartella) {
               static_cast<long long>(righe), ru.ru_maxrss);
 }
 
+// A line of /proc/self/status in kB ("VmRSS", "VmHWM").
+long Stato_Kb(const char* voce) {
+  std::ifstream f("/proc/self/status");
+  std::string riga;
+  const std::string chiave = std::string(voce) + ":";
+  while (std::getline(f, riga))
+    if (riga.rfind(chiave, 0) == 0) return std::atol(riga.c_str() + chiave.size());
+  return -1;
+}
+long Residente_Kb() { return Stato_Kb("VmRSS"); }
+long Picco_Kb() { return Stato_Kb("VmHWM"); }
+// The peak starts again from the memory resident now.
+void Azzera_Picco_Kb() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
 // The columnar copy of the data set alone, built `volte` times (one reading thread when `parti`
 // is 1, else as the cache reads a large table).
-void Copia(const std::string& cartella, int volte, bool una_parte) {
+void Copia(const std::string& cartella, int volte, bool una_parte, const std::string& tabella) {
   Programma(cartella);
   if (!Apri_MDB2(false, false)) Muori("KYX_2.MDB");
   if (una_parte) data::ColumnarCache::SetRowsPerPart(int64_t{1} << 60);
   for (int i = 0; i < volte; ++i) {
     std::shared_ptr<const data::ColumnarTable> t;
+    const long prima = Residente_Kb();
+    Azzera_Picco_Kb();
     const double t0 = bench::Now();
-    const data::Status s = data::BuildColumnarTable(*Cn_MDB2, "KYX_D0_00F_SI1", &t);
+    const data::Status s = data::BuildColumnarTable(*Cn_MDB2, tabella, &t);
     if (!s.ok()) Muori(s.ToString());
-    std::printf("columnar_copy %.4f\n", bench::Now() - t0);
+    std::printf("columnar_copy %.4f s  copy %zu kB  resident before %ld kB  peak %ld kB  after %ld kB\n",
+                bench::Now() - t0, t->MemoryBytes() / 1024, prima, Picco_Kb(), Residente_Kb());
   }
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
@@ -301,7 +321,7 @@ void Shell(const std::string& cartella) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: bench_engine prepare|ours|warm|shell|copy|copy1 FOLDER [ROWS|TIMES]\n");
+    std::fprintf(stderr, "usage: bench_engine prepare|ours|warm|shell|copy|copy1 FOLDER [ROWS|TIMES] [TABLE]\n");
     return 2;
   }
   const std::string modo = argv[1], cartella = argv[2];
@@ -309,7 +329,8 @@ int main(int argc, char** argv) {
   else if (modo == "ours") Nostra(cartella);
   else if (modo == "shell") Shell(cartella);
   else if (modo == "warm") Calde(cartella, argc > 3 ? std::atoi(argv[3]) : 5);
-  else if (modo == "copy" || modo == "copy1") Copia(cartella, argc > 3 ? std::atoi(argv[3]) : 1, modo == "copy1");
+  else if (modo == "copy" || modo == "copy1")
+    Copia(cartella, argc > 3 ? std::atoi(argv[3]) : 1, modo == "copy1", argc > 4 ? argv[4] : "KYX_D0_00F_SI1");
   else Muori("unknown mode " + modo);
   return 0;
 }

@@ -63,13 +63,14 @@ uint64_t HashBytes(std::string_view s) {
   return h ^ (h >> 29);
 }
 
-// The texts of one key column in one range of rows, numbered from 1 in the order first seen and
-// found by the bytes the database stores (UTF-8): a data set repeats a few hundred codes over
-// millions of rows, and almost every row is found here without converting, allocating or
-// comparing more than its own bytes. Each text is kept once, in one block of bytes, so that a key
-// of half a million codes read in four ranges costs some tens of bytes a code. A number or a blob
-// in a key column is kept as the text a field read gives, marked as such.
-class PartCodes {
+// Texts numbered from 1 in the order first seen, found by their bytes. A reader numbers the texts
+// of one key column in one range of rows by the bytes the database stores (UTF-8): a data set
+// repeats a few hundred codes over millions of rows, and almost every row is found here without
+// converting, allocating or comparing more than its own bytes. Each text is kept once, in one
+// block of bytes, so that a key of half a million codes read in four ranges costs some tens of
+// bytes a code. A number or a blob in a key column is kept as the text a field read gives, marked
+// as such. The merge numbers the exact spellings of every range in one, too.
+class CodedTexts {
  public:
   uint32_t Find(std::string_view bytes, uint64_t hash, bool converted) const {
     if (slots_.empty()) return 0;
@@ -95,6 +96,8 @@ class PartCodes {
   }
   // A text already converted (from a number or a blob), not the bytes of a stored text.
   bool Converted(uint32_t code) const { return (ends_[code] & 1) != 0; }
+  // The texts stay; no more are found or added.
+  void FreeIndex() { BulkVector<Slot>().swap(slots_); }
   void Free() {
     BulkVector<Slot>().swap(slots_);
     BulkVector<char>().swap(bytes_);
@@ -105,28 +108,6 @@ class PartCodes {
   BulkVector<Slot> slots_;
   BulkVector<char> bytes_;
   BulkVector<uint64_t> ends_;  // per code from 1: where its bytes end, times two, plus 1 when converted
-};
-
-// Numbers the exact spellings of one key column's texts in the order first seen (0 = Null), the
-// texts kept in `texts`.
-class Spellings {
- public:
-  explicit Spellings(std::vector<std::string>* texts) : texts_(texts) {
-    if (texts_->empty()) texts_->emplace_back();
-  }
-  uint32_t Code(std::string_view text) {
-    MakeRoomForOne(slots_, texts_->size() - 1);
-    const auto hash = static_cast<uint32_t>(HashBytes(text));
-    Slot& s = slots_[FindSlot(slots_, hash, [&](uint32_t c) { return (*texts_)[c] == text; })];
-    if (s.code != 0) return s.code;
-    s = Slot{hash, static_cast<uint32_t>(texts_->size())};
-    texts_->emplace_back(text);
-    return s.code;
-  }
-
- private:
-  std::vector<std::string>* texts_;
-  BulkVector<Slot> slots_;
 };
 
 // Whether `text` belongs to the class `cls` (its upper case without trailing blanks).
@@ -143,14 +124,14 @@ bool InClass(std::string_view cls, std::string_view text) {
 // order first seen, from 1; a class is known by its first spelling.
 class Classes {
  public:
-  explicit Classes(const std::vector<std::string>* spellings) : spellings_(spellings), first_(1, 0) {}
+  explicit Classes(const CodedTexts* spellings) : spellings_(spellings), first_(1, 0) {}
   // The class of spelling `s`.
   uint32_t Code(uint32_t s) {
     MakeRoomForOne(slots_, first_.size() - 1);
-    cls_ = ClassOf((*spellings_)[s]);
+    cls_ = ClassOf(spellings_->Text(s));
     const auto hash = static_cast<uint32_t>(HashBytes(cls_));
     Slot& slot =
-        slots_[FindSlot(slots_, hash, [&](uint32_t c) { return InClass(cls_, (*spellings_)[first_[c]]); })];
+        slots_[FindSlot(slots_, hash, [&](uint32_t c) { return InClass(cls_, spellings_->Text(first_[c])); })];
     if (slot.code != 0) return slot.code;
     slot = Slot{hash, static_cast<uint32_t>(first_.size())};
     first_.push_back(s);
@@ -159,9 +140,10 @@ class Classes {
   // Classes numbered, with the unused 0.
   size_t size() const { return first_.size(); }
   uint32_t First(uint32_t c) const { return first_[c]; }
+  void FreeIndex() { BulkVector<Slot>().swap(slots_); }
 
  private:
-  const std::vector<std::string>* spellings_;
+  const CodedTexts* spellings_;
   std::vector<uint32_t> first_;  // per class: its first spelling
   BulkVector<Slot> slots_;
   std::string cls_;
@@ -310,26 +292,34 @@ bool enabled = true;
 
 }  // namespace
 
-void ColumnarCodes::ResizeWide(size_t rows) {
+void ColumnarCodes::Reset(size_t rows, uint32_t largest) {
+  BulkVector<uint32_t>().swap(wide_);
   BulkVector<uint16_t>().swap(bytes2_);
   BulkVector<uint8_t>().swap(bytes1_);
-  wide_.resize(rows);
   rows_ = rows;
-  width_ = 4;
+  width_ = WidthFor(largest);
+  if (width_ == 1) bytes1_.resize(rows);
+  else if (width_ == 2) bytes2_.resize(rows);
+  else wide_.resize(rows);
 }
 
-void ColumnarCodes::Narrow(uint32_t largest) {
-  if (width_ != 4 || largest > 0xFFFF) return;
-  if (largest <= 0xFF) {
-    bytes1_.resize(rows_);
-    for (size_t r = 0; r < rows_; ++r) bytes1_[r] = static_cast<uint8_t>(wide_[r]);
-    width_ = 1;
-  } else {
-    bytes2_.resize(rows_);
-    for (size_t r = 0; r < rows_; ++r) bytes2_[r] = static_cast<uint16_t>(wide_[r]);
-    width_ = 2;
+void ColumnarCodes::Widen(uint32_t code, size_t filled) {
+  ColumnarCodes wider;
+  wider.Reset(rows_, code);
+  constexpr size_t kBlock = 4096;
+  uint32_t block[kBlock];
+  for (size_t from = 0; from < filled; from += kBlock) {
+    const size_t n = std::min(kBlock, filled - from);
+    Copy(from, n, block);
+    wider.Fill(from, n, block);
   }
-  BulkVector<uint32_t>().swap(wide_);
+  *this = std::move(wider);
+}
+
+void ColumnarCodes::Fill(size_t from, size_t n, const uint32_t* in) {
+  if (width_ == 1) std::transform(in, in + n, bytes1_.data() + from, [](uint32_t c) { return static_cast<uint8_t>(c); });
+  else if (width_ == 2) std::transform(in, in + n, bytes2_.data() + from, [](uint32_t c) { return static_cast<uint16_t>(c); });
+  else std::copy_n(in, n, wide_.data() + from);
 }
 
 void ColumnarCodes::Copy(size_t from, size_t n, uint32_t* out) const {
@@ -370,7 +360,10 @@ namespace {
 // Null values listed apart, the decimal digits of its values found.
 struct Part {
   size_t offset = 0, count = 0;  // where the range goes in the arrays, how many rows
-  std::vector<PartCodes> keys;   // per key: the range's own texts
+  std::vector<CodedTexts> keys;   // per key: the range's own texts
+  // Per key: each row's number in the range's own texts, in as few bytes as the texts met so far
+  // need (the numbers of one range stay far below the rows it reads).
+  std::vector<ColumnarCodes> codes;
   // Per value column: a flag per row of the part (1 = Null), empty while no row is Null.
   std::vector<std::vector<uint8_t>> nulls;
   std::vector<PartScale> scales;  // per value column of doubles
@@ -393,6 +386,8 @@ struct Column {
 void ReadPart(sqlite3* db, const std::string& sql, const std::vector<Column>& columns, ColumnarTable* t, Part* part,
               const std::atomic<bool>& stop) {
   part->keys.resize(t->keys.size());
+  part->codes.resize(t->keys.size());
+  for (ColumnarCodes& c : part->codes) c.Reset(part->count, 0);
   part->nulls.resize(t->values.size());
   part->scales.resize(t->values.size());
   part->exact.resize(t->values.size());
@@ -403,9 +398,7 @@ void ReadPart(sqlite3* db, const std::string& sql, const std::vector<Column>& co
     sqlite3_finalize(st);
     return;
   }
-  std::vector<uint32_t*> codes;
   std::vector<int32_t*> values;
-  for (auto& k : t->keys) codes.push_back(k.codes.Wide() + part->offset);
   for (auto& v : t->values) values.push_back(v.scaled.data() + part->offset);
   Value v;
   std::string converted;
@@ -421,7 +414,7 @@ void ReadPart(sqlite3* db, const std::string& sql, const std::vector<Column>& co
       const int type = sqlite3_column_type(st, i);
       if (columns[c].key >= 0) {
         const auto k = static_cast<size_t>(columns[c].key);
-        PartCodes& dictionary = part->keys[k];
+        CodedTexts& dictionary = part->keys[k];
         uint32_t code = 0;
         if (type == SQLITE_TEXT) {
           // The bytes as they lie in the row, without the copy a NUL-ended text would need.
@@ -429,16 +422,22 @@ void ReadPart(sqlite3* db, const std::string& sql, const std::vector<Column>& co
           const std::string_view text(p ? p : "", p ? static_cast<size_t>(sqlite3_column_bytes(st, i)) : 0);
           const uint64_t hash = HashBytes(text);
           code = dictionary.Find(text, hash, false);
-          if (code == 0) code = dictionary.Add(text, hash, false);
+          if (code == 0) {
+            code = dictionary.Add(text, hash, false);
+            part->codes[k].Fit(code, r);
+          }
         } else if (type != SQLITE_NULL) {
           // A number or a blob in a key column: coded by its text, as a field read gives it.
           ReadSqliteColumn(st, i, columns[c].declared, &v, &converted);
           const std::string text = v.kind() == Value::Kind::Text ? std::string(v.text()) : v.AsText();
           const uint64_t hash = HashBytes(text);
           code = dictionary.Find(text, hash, true);
-          if (code == 0) code = dictionary.Add(text, hash, true);
+          if (code == 0) {
+            code = dictionary.Add(text, hash, true);
+            part->codes[k].Fit(code, r);
+          }
         }
-        codes[k][r] = code;
+        part->codes[k].Set(r, code);
       } else {
         const auto x = static_cast<size_t>(columns[c].value);
         if (t->values[x].decimal) {
@@ -557,7 +556,6 @@ Status BuildColumnarTable(Connection& cn, std::string_view table, std::shared_pt
       p.offset = offset;
       offset += p.count;
     }
-    for (auto& k : t->keys) k.codes.ResizeWide(offset);
     for (auto& v : t->values) v.scaled.resize(offset);
     read = offset;
     total.store(static_cast<int64_t>(offset), std::memory_order_relaxed);
@@ -727,14 +725,13 @@ void MergeThousandths(std::vector<Part>& parts, size_t v, ColumnarValue& value) 
 // row from its part's number to its class, and the rows' spellings kept too when a class has
 // more than one. Each part's dictionary goes as soon as it is read.
 void MergeKey(std::vector<Part>& parts, size_t k, size_t read, ColumnarKey& key) {
-  std::vector<std::string> spellings;
-  Spellings speller(&spellings);
+  CodedTexts spellings;
   Classes classes(&spellings);
   std::vector<uint32_t> class_of{0};        // per spelling
   std::vector<std::vector<uint32_t>> maps;  // per part: its numbers to the spellings
   std::string converted;
   for (Part& p : parts) {
-    PartCodes& local = p.keys[k];
+    CodedTexts& local = p.keys[k];
     std::vector<uint32_t> map(local.size() + 1, 0);
     for (uint32_t c = 1; c <= local.size(); ++c) {
       std::string_view text = local.Text(c);
@@ -742,39 +739,57 @@ void MergeKey(std::vector<Part>& parts, size_t k, size_t read, ColumnarKey& key)
         Utf8ToCp1252(text, &converted);
         text = converted;
       }
-      map[c] = speller.Code(text);
+      const uint64_t hash = HashBytes(text);
+      map[c] = spellings.Find(text, hash, false);
+      if (map[c] == 0) map[c] = spellings.Add(text, hash, false);
       if (map[c] == class_of.size()) class_of.push_back(classes.Code(map[c]));
     }
     local.Free();
     maps.push_back(std::move(map));
   }
-  const bool variants = spellings.size() != classes.size();
+  // Every text is numbered: the indexes that found them go before the rows are coded.
+  spellings.FreeIndex();
+  classes.FreeIndex();
+  const bool variants = spellings.size() + 1 != classes.size();
   if (variants) key.spellings.resize(read);
-  for (size_t i = 0; i < parts.size(); ++i) {
-    const Part& p = parts[i];
-    const std::vector<uint32_t>& map = maps[i];
-    bool identity = !variants;
-    for (size_t c = 0; c < map.size() && identity; ++c) identity = class_of[map[c]] == c;
-    if (identity) continue;  // one range without variants: its numbers are the classes already
-    uint32_t* codes = key.codes.Wide() + p.offset;
-    uint32_t* spelt = variants ? key.spellings.data() + p.offset : nullptr;
-    for (size_t r = 0; r < p.count; ++r) {
-      const uint32_t g = map[codes[r]];
-      if (spelt) spelt[r] = g;
-      codes[r] = class_of[g];
+  const auto largest = static_cast<uint32_t>(classes.size() - 1);
+  bool identity = parts.size() == 1 && !variants;
+  for (size_t c = 0; identity && c < maps[0].size(); ++c) identity = class_of[maps[0][c]] == c;
+  if (identity && parts[0].codes[k].width() == ColumnarCodes::WidthFor(largest)) {
+    // One range without variants: its numbers are the classes already.
+    key.codes = std::move(parts[0].codes[k]);
+  } else {
+    key.codes.Reset(read, largest);
+    constexpr size_t kBlock = 4096;
+    std::array<uint32_t, kBlock> block;
+    for (size_t i = 0; i < parts.size(); ++i) {
+      Part& p = parts[i];
+      const std::vector<uint32_t>& map = maps[i];
+      uint32_t* spelt = variants ? key.spellings.data() + p.offset : nullptr;
+      for (size_t from = 0; from < p.count; from += kBlock) {
+        const size_t n = std::min(kBlock, p.count - from);
+        p.codes[k].Copy(from, n, block.data());
+        for (size_t r = 0; r < n; ++r) {
+          const uint32_t g = map[block[r]];
+          if (spelt) spelt[from + r] = g;
+          block[r] = class_of[g];
+        }
+        key.codes.Fill(p.offset + from, n, block.data());
+      }
+      p.codes[k] = ColumnarCodes();
     }
   }
-  // Without variants every spelling is a class of its own, numbered alike.
+  // Each class shows its first spelling; without variants that is every spelling, numbered alike.
+  key.texts.reserve(classes.size());
+  key.texts.emplace_back();
+  for (uint32_t c = 1; c < classes.size(); ++c) key.texts.emplace_back(spellings.Text(classes.First(c)));
   if (variants) {
-    key.texts.reserve(classes.size());
-    key.texts.emplace_back();
-    for (uint32_t c = 1; c < classes.size(); ++c) key.texts.push_back(spellings[classes.First(c)]);
-    key.spelling_texts = std::move(spellings);
-  } else {
-    key.texts = std::move(spellings);
+    key.spelling_texts.reserve(spellings.size() + 1);
+    key.spelling_texts.emplace_back();
+    for (uint32_t c = 1; c <= spellings.size(); ++c) key.spelling_texts.emplace_back(spellings.Text(c));
   }
+  spellings.Free();
   Rank(&key);
-  key.codes.Narrow(static_cast<uint32_t>(key.texts.size() - 1));
 }
 
 // The parts read into one copy: the values first (the doubles of a column that needs none go),

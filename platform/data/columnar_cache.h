@@ -41,18 +41,33 @@ class ColumnarCodes {
   size_t MemoryBytes() const {
     return wide_.capacity() * sizeof(uint32_t) + bytes2_.capacity() * sizeof(uint16_t) + bytes1_.capacity();
   }
-  // Four bytes a row, unset, to be written through Wide().
-  void ResizeWide(size_t rows);
-  uint32_t* Wide() { return wide_.data(); }
-  // Down to the fewest bytes that hold codes up to `largest`, in place of the four bytes a row.
-  void Narrow(uint32_t largest);
+  // The fewest bytes a row that hold codes up to `largest`.
+  static int WidthFor(uint32_t largest) { return largest <= 0xFF ? 1 : largest <= 0xFFFF ? 2 : 4; }
+  // `rows` rows, unset, in the fewest bytes that hold codes up to `largest`.
+  void Reset(size_t rows, uint32_t largest);
+  // Room for `code` too: when it needs more bytes than the rows have, the first `filled` rows are
+  // carried over into the wider ones (a key read row by row widens at most twice).
+  void Fit(uint32_t code, size_t filled) {
+    if (code > Largest(width_)) Widen(code, filled);
+  }
+  // Row r's code, which fits.
+  void Set(size_t r, uint32_t code) {
+    if (width_ == 1) bytes1_[r] = static_cast<uint8_t>(code);
+    else if (width_ == 2) bytes2_[r] = static_cast<uint16_t>(code);
+    else wide_[r] = code;
+  }
+  // Rows from .. from + n - 1 from `in`, whose codes fit.
+  void Fill(size_t from, size_t n, const uint32_t* in);
 
  private:
+  static uint32_t Largest(int width) { return width == 1 ? 0xFF : width == 2 ? 0xFFFF : 0xFFFFFFFF; }
+  void Widen(uint32_t code, size_t filled);
+
   BulkVector<uint32_t> wide_;  // one of the three holds the rows, as `width_` says
   BulkVector<uint16_t> bytes2_;
   BulkVector<uint8_t> bytes1_;
   size_t rows_ = 0;
-  int width_ = 4;
+  int width_ = 1;
 };
 
 struct ColumnarKey {

@@ -5,6 +5,7 @@
 #include "platform/data/columnar_query.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <atomic>
 #include <chrono>
@@ -26,6 +27,7 @@
 #include "platform/data/sqlite_connection.h"
 #include "platform/data/static_recordset.h"
 #include "platform/host/threads.h"
+#include "tests/support/memoria.h"
 #include "tests/support/temp_dir.h"
 
 namespace kyx::data {
@@ -402,21 +404,29 @@ TEST_F(ColumnarTest, KeysOfManyCodesAndValuesOfAnyDigitsGiveSqlitesRows) {
                          "CASE WHEN i % 97 THEN CASE WHEN i <= 23400 THEN i % 50 - 20 "
                          "ELSE (i % 5000 - 2000) / 100.0 END END FROM n")
                   .ok());
-  ColumnarCache::SetRowsPerPart(20000);
-  ExpectSqlitesRows({
-      "SELECT k_001,sum(V_001_01),sum(V_001_02) FROM KYX_D0_00F_S1 where k_003 in('1','2') group by k_001",
-      "SELECT k_002,k_003,sum(V_001_01+V_001_02) FROM KYX_D0_00F_S1 where k_001 between 'C1' and 'C5' "
-      "group by k_002,k_003",
-      "SELECT k_003,sum(V_001_02) FROM KYX_D0_00F_S1 group by k_003 order by k_003",
-      "SELECT k_002,sum(V_001_01) FROM KYX_D0_00F_S1 where k_002 not in('a1','A2') group by k_002",
-  });
-  const auto t = ColumnarCache::Get(cn, "KYX_D0_00F_S1");
-  ASSERT_NE(t, nullptr);
-  EXPECT_EQ(t->keys[0].codes.width(), 4);
-  EXPECT_EQ(t->keys[1].codes.width(), 2);
-  EXPECT_EQ(t->keys[2].codes.width(), 1);
-  EXPECT_TRUE(t->values[0].scaled.empty());
-  EXPECT_FALSE(t->values[1].scaled.empty());
+  // Read in three ranges, whose own numbers need two bytes a row where the copy's need four, and
+  // in one, whose numbers grow from one byte a row to two and then four as it reads.
+  for (const int64_t per_part : {int64_t{20000}, int64_t{1} << 40}) {
+    SCOPED_TRACE(per_part);
+    ColumnarCache::Clear();
+    ColumnarCache::SetRowsPerPart(per_part);
+    ExpectSqlitesRows({
+        "SELECT k_001,sum(V_001_01),sum(V_001_02) FROM KYX_D0_00F_S1 where k_003 in('1','2') group by k_001",
+        "SELECT k_002,k_003,sum(V_001_01+V_001_02) FROM KYX_D0_00F_S1 where k_001 between 'C1' and 'C5' "
+        "group by k_002,k_003",
+        "SELECT k_003,sum(V_001_02) FROM KYX_D0_00F_S1 group by k_003 order by k_003",
+        "SELECT k_002,sum(V_001_01) FROM KYX_D0_00F_S1 where k_002 not in('a1','A2') group by k_002",
+        "SELECT k_001,k_002,sum(V_001_01) FROM KYX_D0_00F_S1 where k_001 in('C1','C256','C65536','C70000') "
+        "group by k_001,k_002",
+    });
+    const auto t = ColumnarCache::Get(cn, "KYX_D0_00F_S1");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->keys[0].codes.width(), 4);
+    EXPECT_EQ(t->keys[1].codes.width(), 2);
+    EXPECT_EQ(t->keys[2].codes.width(), 1);
+    EXPECT_TRUE(t->values[0].scaled.empty());
+    EXPECT_FALSE(t->values[1].scaled.empty());
+  }
 }
 
 TEST_F(ColumnarTest, ACopyTakesTheBytesItsCodesAndValuesNeed) {
@@ -435,6 +445,50 @@ TEST_F(ColumnarTest, ACopyTakesTheBytesItsCodesAndValuesNeed) {
   EXPECT_LE(t->MemoryBytes(), size_t{kRighe} * 12 + 64 * 1024);
   EXPECT_EQ(t->values[0][2], 0.03);  // the row of 3
   EXPECT_EQ(t->keys[1].texts[t->keys[1].codes[998]], "B999");
+}
+
+TEST_F(ColumnarTest, TheReadHoldsEachRowsCodesInTheBytesItsRangeNeeds) {
+  // Twenty-four keys of a few codes each over a million rows, read in four ranges: while they are read,
+  // each code takes the one byte its range's numbers need, not four (96 MB), beside the values'
+  // four bytes a row and the readers' page caches.
+  constexpr int kRighe = 1000000, kChiavi = 24;
+  if (kBulkAddressChecked) GTEST_SKIP() << "the checks' shadow memory says nothing of what the copy holds";
+  std::string valori;
+  std::vector<FieldInfo> campi;
+  for (int k = 1; k <= kChiavi; ++k) {
+    const std::string nome = "K_0" + std::to_string(10 + k);
+    campi.push_back(TextField(nome, 6));
+    valori += "'c' || (i % " + std::to_string(3 + k) + "), ";
+  }
+  campi.push_back(DoubleField("V_001_01"));
+  ASSERT_TRUE(Catalog(cn).CreateTable("KYX_D0_00F_S2", campi).ok());
+  ASSERT_TRUE(cn.Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                         std::to_string(kRighe) + ") INSERT INTO KYX_D0_00F_S2 SELECT " + valori + "i % 100 FROM n")
+                  .ok());
+  // The writing connection's cache goes, and what it held goes back to the system.
+  cn.Close();
+  ASSERT_TRUE(cn.Open(path).ok());
+  ::malloc_trim(0);
+  const int64_t prima = test::MemoriaResidente();
+  if (prima < 0) GTEST_SKIP() << "the system does not tell its memory";
+  // The resident memory is looked at every millisecond while the copy is built (the kernel's own
+  // peak is brought up to date only when memory is given back).
+  std::atomic<bool> fatto{false};
+  int64_t picco = 0;
+  std::thread guarda([&] {
+    while (!fatto.load()) {
+      picco = std::max(picco, test::MemoriaResidente() - prima);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  std::shared_ptr<const ColumnarTable> t;
+  const Status s = BuildColumnarTable(cn, "KYX_D0_00F_S2", &t);
+  fatto = true;
+  guarda.join();
+  ASSERT_TRUE(s.ok()) << s.ToString();
+  ASSERT_EQ(t->rows, kRighe);
+  EXPECT_EQ(t->keys[kChiavi - 1].texts[t->keys[kChiavi - 1].codes[kRighe - 1]], "c" + std::to_string(kRighe % (3 + kChiavi)));
+  EXPECT_LT(picco, int64_t{kRighe} * 72) << (picco >> 20) << " MB at the peak for " << kRighe << " rows";
 }
 
 TEST_F(ColumnarTest, AnAnswerWithProgressCountsTheRowsReadAndScanned) {
