@@ -149,15 +149,33 @@ class Classes {
   std::string cls_;
 };
 
-// Ranks the codes of a key in collation order (Null first).
-void Rank(ColumnarKey* key) {
+// A key of this many texts or more is ranked, and its texts numbered, with a stop asked between
+// stretches of this size: a key of a million codes takes a good part of a second to merge.
+constexpr size_t kStopEvery = 65536;
+
+// Ranks the codes of a key in collation order (Null first); false when `stopped` said so. A key of
+// many codes is sorted in stretches, then merged, `stopped` asked after each.
+bool Rank(ColumnarKey* key, const std::function<bool()>& stopped) {
   const size_t n = key->texts.size();
   std::vector<uint32_t> order(n > 0 ? n - 1 : 0);
   std::iota(order.begin(), order.end(), 1u);
-  std::sort(order.begin(), order.end(),
-            [&](uint32_t a, uint32_t b) { return JetCompare(key->texts[a], key->texts[b]) < 0; });
+  const auto before = [&](uint32_t a, uint32_t b) { return JetCompare(key->texts[a], key->texts[b]) < 0; };
+  for (size_t from = 0; from < order.size(); from += kStopEvery) {
+    const size_t to = std::min(order.size(), from + kStopEvery);
+    std::sort(order.begin() + static_cast<ptrdiff_t>(from), order.begin() + static_cast<ptrdiff_t>(to), before);
+    if (order.size() > kStopEvery && stopped()) return false;
+  }
+  for (size_t width = kStopEvery; width < order.size(); width *= 2) {
+    for (size_t from = 0; from + width < order.size(); from += 2 * width) {
+      const auto first = order.begin() + static_cast<ptrdiff_t>(from);
+      std::inplace_merge(first, first + static_cast<ptrdiff_t>(width),
+                         order.begin() + static_cast<ptrdiff_t>(std::min(order.size(), from + 2 * width)), before);
+    }
+    if (stopped()) return false;
+  }
   key->ranks.assign(std::max<size_t>(n, 1), 0);
   for (size_t i = 0; i < order.size(); ++i) key->ranks[order[i]] = static_cast<uint32_t>(i + 1);
+  return true;
 }
 
 // A value column kept as whole numbers: the fewest decimal digits that make each of its values
@@ -723,17 +741,20 @@ void MergeThousandths(std::vector<Part>& parts, size_t v, ColumnarValue& value) 
 // One key's texts of every part into the copy's dictionary: the parts' texts converted and
 // numbered by spelling, the spellings by class (a class keeps the code of its first text), every
 // row from its part's number to its class, and the rows' spellings kept too when a class has
-// more than one. Each part's dictionary goes as soon as it is read.
-void MergeKey(std::vector<Part>& parts, size_t k, size_t read, ColumnarKey& key) {
+// more than one. Each part's dictionary goes as soon as it is read. False when `stopped` said so
+// (asked every so many texts).
+bool MergeKey(std::vector<Part>& parts, size_t k, size_t read, ColumnarKey& key, const std::function<bool()>& stopped) {
   CodedTexts spellings;
   Classes classes(&spellings);
   std::vector<uint32_t> class_of{0};        // per spelling
   std::vector<std::vector<uint32_t>> maps;  // per part: its numbers to the spellings
   std::string converted;
+  size_t seen = 0;
   for (Part& p : parts) {
     CodedTexts& local = p.keys[k];
     std::vector<uint32_t> map(local.size() + 1, 0);
     for (uint32_t c = 1; c <= local.size(); ++c) {
+      if (++seen % kStopEvery == 0 && stopped()) return false;
       std::string_view text = local.Text(c);
       if (!local.Converted(c) && !IsAscii(text)) {
         Utf8ToCp1252(text, &converted);
@@ -789,7 +810,7 @@ void MergeKey(std::vector<Part>& parts, size_t k, size_t read, ColumnarKey& key)
     for (uint32_t c = 1; c <= spellings.size(); ++c) key.spelling_texts.emplace_back(spellings.Text(c));
   }
   spellings.Free();
-  Rank(&key);
+  return Rank(&key, stopped);
 }
 
 // The parts read into one copy: the values first (the doubles of a column that needs none go),
@@ -798,7 +819,7 @@ Status Merge(std::vector<Part>& parts, size_t read, std::shared_ptr<ColumnarTabl
              std::shared_ptr<const ColumnarTable>* out, const std::atomic<bool>* stop) {
   for (const Part& p : parts)
     if (!p.status.ok()) return p.status;
-  const auto stopped = [stop] {
+  const std::function<bool()> stopped = [stop] {
     if (merge_hold) merge_hold();
     return stop != nullptr && stop->load(std::memory_order_relaxed);
   };
@@ -816,8 +837,7 @@ Status Merge(std::vector<Part>& parts, size_t read, std::shared_ptr<ColumnarTabl
   }
   for (Part& p : parts) std::vector<std::vector<uint8_t>>().swap(p.nulls);
   for (size_t k = 0; k < t->keys.size(); ++k) {
-    if (stopped()) return stopped_status;
-    MergeKey(parts, k, read, t->keys[k]);
+    if (stopped() || !MergeKey(parts, k, read, t->keys[k], stopped)) return stopped_status;
   }
   t->rows = static_cast<int64_t>(read);
   *out = std::move(t);

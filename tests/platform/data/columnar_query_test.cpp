@@ -714,6 +714,61 @@ TEST_F(ColumnarTest, AProgressThatSaysStopDuringTheMergeEndsItAtItsNextColumn) {
   }
 }
 
+TEST_F(ColumnarTest, AKeyOfManyCodesHearsAStopWhileItsTextsAreNumberedAndRanked) {
+  // 200,000 codes of one key in four ranges: the merge asks for a stop every so many texts and
+  // between the stretches of its ranking, not only between columns. A stop told at each of those
+  // asks ends the build there; without a stop the copy is the one built without progress.
+  ASSERT_TRUE(cn.Execute("INSERT INTO KYX_D0_00F_S1 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                         "WHERE i < 200000) SELECT i, printf('C%05X', i * 7919 % 200000), 'B' || (i % 7), i % 3, 1.0, 2.0 FROM n")
+                  .ok());
+  ColumnarCache::SetRowsPerPart(50000);
+  std::shared_ptr<const ColumnarTable> normal;
+  ASSERT_TRUE(BuildColumnarTable(cn, "KYX_D0_00F_S1", &normal).ok());
+  ASSERT_EQ(normal->keys[0].texts.size(), 200001u);
+  // The asks of a build without a stop: one before each of the five columns, and inside the first
+  // key's merge one after each 65,536 texts numbered (3), after each stretch of as many sorted (4)
+  // and after each round merging the stretches (2).
+  size_t asks = 0;
+  ColumnarCache::SetMergeHoldForTest([&] { ++asks; });
+  std::shared_ptr<const ColumnarTable> ours;
+  ASSERT_TRUE(BuildColumnarTable(cn, "KYX_D0_00F_S1", &ours, [](int64_t, int64_t) { return true; }).ok());
+  ColumnarCache::SetMergeHoldForTest(nullptr);
+  ExpectSameCopy(*ours, *normal, "without a stop");
+  ASSERT_EQ(asks, 5u + 3 + 4 + 2) << "the key's merge goes too long without asking for a stop";
+  // A stop at each ask inside the key (the third ask is the one before the key).
+  for (size_t stop_at = 4; stop_at < asks - 1; ++stop_at) {
+    SCOPED_TRACE(stop_at);
+    // The merge is held at the ask until the progress has said stop and been asked once more
+    // (the build takes the stop in between).
+    std::mutex mu;
+    std::condition_variable cv;
+    size_t reached = 0;
+    bool held = false, told = false, taken = false;
+    ColumnarCache::SetMergeHoldForTest([&] {
+      std::unique_lock<std::mutex> lock(mu);
+      if (++reached != stop_at) return;
+      held = true;
+      cv.wait_for(lock, std::chrono::seconds(30), [&] { return taken; });
+    });
+    ours.reset();
+    const Status s = BuildColumnarTable(cn, "KYX_D0_00F_S1", &ours, [&](int64_t, int64_t) {
+      std::lock_guard<std::mutex> lock(mu);
+      if (!held) return true;
+      if (told) {
+        taken = true;
+        cv.notify_all();
+      }
+      told = true;
+      return false;
+    });
+    ColumnarCache::SetMergeHoldForTest(nullptr);
+    EXPECT_FALSE(s.ok());
+    EXPECT_EQ(ours, nullptr);
+    EXPECT_TRUE(taken) << "the stop never came while the merge waited";
+    EXPECT_EQ(reached, stop_at) << "the merge went on after the stop";
+  }
+}
+
 TEST_F(ColumnarTest, TextsInAValueColumnAddAsSqliteAddsThem) {
   // A value column keeps a text that is not a number as it came; one that is a number becomes it.
   Insert(1, Value("NORD"), Value("A01"), Value("01"), Value("x"), Value(1.0));
