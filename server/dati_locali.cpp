@@ -237,18 +237,26 @@ Dati_Sistema Dati_Locali_Sistema(const std::string& Sistema) {
   return Dati;
 }
 
+// The transactions below write the data-sets database on a thread of their own while the
+// window's events go on: deleting a set of millions of records takes seconds, and even a commit of
+// one record waits for the disk, behind whatever else the system is writing.
+
 bool Elimina_Dati_Locali(int32_t Numero) {
   const std::string N = std::to_string(Numero);
-  data::Status s = Cn_MDB2 ? Cn_MDB2->BeginTransaction() : data::Status::Error(1, "KYX_2.MDB is not open");
-  for (const auto& [Sistema, Filtro] : Righe_Registro(Numero)) {
-    (void)Filtro;
-    // Quoted as where the table was created: a system code need not be a plain SQL name ("VEN-1").
-    if (s) s = Esegui("DELETE FROM " + Cn_MDB2->QuoteName(mdb2::Tabella_Valori(Sistema)) + " WHERE IDX=" + N);
-  }
-  if (s) s = Esegui("DELETE FROM KYX_CARICATI WHERE IDX=" + N);
-  if (s) s = Cn_MDB2->Commit();
+  const auto Registro = Righe_Registro(Numero);
+  const data::Status s = host::LongWork::Aside([&] {
+    data::Status s = Cn_MDB2 ? Cn_MDB2->BeginTransaction() : data::Status::Error(1, "KYX_2.MDB is not open");
+    for (const auto& [Sistema, Filtro] : Registro) {
+      (void)Filtro;
+      // Quoted as where the table was created: a system code need not be a plain SQL name ("VEN-1").
+      if (s) s = Esegui("DELETE FROM " + Cn_MDB2->QuoteName(mdb2::Tabella_Valori(Sistema)) + " WHERE IDX=" + N);
+    }
+    if (s) s = Esegui("DELETE FROM KYX_CARICATI WHERE IDX=" + N);
+    if (s) s = Cn_MDB2->Commit();
+    if (!s && Cn_MDB2 && Cn_MDB2->InTransaction()) Cn_MDB2->Rollback();
+    return s;
+  });
   if (!s) {
-    if (Cn_MDB2 && Cn_MDB2->InTransaction()) Cn_MDB2->Rollback();
     Errore_Database("eliminazione dell'elemento " + N + " non riuscita", s);
     return false;
   }
@@ -267,24 +275,28 @@ bool Registra_Dati_Locali(Menu_Dati& M,
     if (!Filtro_Accettabile(Filtro, Sistema)) return false;
     Righe.emplace_back(Sistema, Filtro);
   }
-  std::unique_ptr<data::Statement> st;
-  data::Status s = Cn_MDB2 ? Cn_MDB2->Prepare(
-                                 "INSERT INTO KYX_CARICATI (IDX, SINF, DATAORA, NUM_REC, STATO, FILTRO, FILTRO_SQL) "
-                                 "VALUES (?,?,?,0,'*',?,?)",
-                                 &st)
-                           : data::Status::Error(1, "KYX_2.MDB is not open");
-  if (s) s = Cn_MDB2->BeginTransaction();
-  for (const auto& [Sistema, Filtro] : Righe) {
-    if (s) s = st->Bind(1, data::Value(int64_t{M.Elemento_Nuovo}));
-    if (s) s = st->Bind(2, data::Value(Sistema));
-    if (s) s = st->Bind(3, data::Value(Adesso()));
-    if (s) s = st->Bind(4, data::Value(Filtro));
-    if (s) s = st->Bind(5, data::Value(Filtro));
-    if (s) s = st->Run();
-  }
-  if (s) s = Cn_MDB2->Commit();
+  const std::string Ora = Adesso();
+  const data::Status s = host::LongWork::Aside([&] {
+    std::unique_ptr<data::Statement> st;
+    data::Status s = Cn_MDB2 ? Cn_MDB2->Prepare(
+                                   "INSERT INTO KYX_CARICATI (IDX, SINF, DATAORA, NUM_REC, STATO, FILTRO, FILTRO_SQL) "
+                                   "VALUES (?,?,?,0,'*',?,?)",
+                                   &st)
+                             : data::Status::Error(1, "KYX_2.MDB is not open");
+    if (s) s = Cn_MDB2->BeginTransaction();
+    for (const auto& [Sistema, Filtro] : Righe) {
+      if (s) s = st->Bind(1, data::Value(int64_t{M.Elemento_Nuovo}));
+      if (s) s = st->Bind(2, data::Value(Sistema));
+      if (s) s = st->Bind(3, data::Value(Ora));
+      if (s) s = st->Bind(4, data::Value(Filtro));
+      if (s) s = st->Bind(5, data::Value(Filtro));
+      if (s) s = st->Run();
+    }
+    if (s) s = Cn_MDB2->Commit();
+    if (!s && Cn_MDB2 && Cn_MDB2->InTransaction()) Cn_MDB2->Rollback();
+    return s;
+  });
   if (!s) {
-    if (Cn_MDB2 && Cn_MDB2->InTransaction()) Cn_MDB2->Rollback();
     Errore_Database("registrazione dell'elemento " + std::to_string(M.Elemento_Nuovo) + " non riuscita", s);
     return false;
   }

@@ -2,7 +2,13 @@
 // Server database): registration, download, refresh, cancel, deletion, and what every injected
 // fault leaves in KYX_2.MDB, read back through the SQLite C API.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
 
 #include <cstdlib>
 #include <filesystem>
@@ -165,6 +171,47 @@ TEST_F(DatiLocaliTest, ARefreshReplacesTheSetAndDeletingRemovesItEverywhere) {
   EXPECT_EQ(Impronta("ORDINI", 1), "0/0.000");
   EXPECT_EQ(Impronta("VENDITE", 2), prima);
   EXPECT_EQ(Uno(Locale("SELECT COUNT(*) FROM KYX_CARICATI WHERE IDX=2")), "2");
+}
+
+// Registering a set and deleting one write KYX_2.MDB on a thread of their own: deleting millions
+// of records takes seconds, and a commit waits for the disk. Here each of their statements is held
+// until the window's events have run three times more (or 5 s have passed).
+TEST_F(DatiLocaliTest, RegisteringAndDeletingASetLeaveTheWindowsEventsRunning) {
+  struct Attesa {
+    std::atomic<int> pompe{0};
+    std::vector<int> durante;  // per statement held, the events that ran meanwhile
+  } attesa;
+  host.on_pump = [&] { ++attesa.pompe; };
+  sqlite3* db = dynamic_cast<data::SqliteConnection&>(*Cn_MDB2).handle();
+  sqlite3_trace_v2(
+      db, SQLITE_TRACE_STMT,
+      [](unsigned, void* p, void* st, void*) {
+        auto* a = static_cast<Attesa*>(p);
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(st));
+        if (!sql || (std::strncmp(sql, "INSERT INTO KYX_CARICATI", 24) != 0 && std::strncmp(sql, "DELETE", 6) != 0))
+          return 0;
+        const int prima = a->pompe;
+        const auto fine = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (a->pompe < prima + 3 && std::chrono::steady_clock::now() < fine)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        a->durante.push_back(a->pompe - prima);
+        return 0;
+      },
+      &attesa);
+  Menu_Dati m;
+  m.Elemento_Nuovo = m.Elemento_Carica = 1;
+  EXPECT_TRUE(Registra_Dati_Locali(m, [](const std::string& f, const std::string&) { return f; }));
+  const std::vector<int> registrazione = attesa.durante;
+  attesa.durante.clear();
+  EXPECT_TRUE(Elimina_Dati_Locali(1));
+  const std::vector<int> eliminazione = attesa.durante;
+  sqlite3_trace_v2(db, 0, nullptr, nullptr);
+  host.on_pump = nullptr;
+  ASSERT_FALSE(registrazione.empty());
+  ASSERT_FALSE(eliminazione.empty());
+  for (const int n : registrazione) EXPECT_GE(n, 3) << "the window's thread waited for the registration";
+  for (const int n : eliminazione) EXPECT_GE(n, 3) << "the window's thread waited for the deletion";
+  EXPECT_EQ(Uno(Locale("SELECT COUNT(*) FROM KYX_CARICATI WHERE IDX=1")), "0");
 }
 
 // "Compattare": downloads that only add records never rewrite KYX_2.MDB, however many compaction
