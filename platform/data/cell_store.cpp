@@ -306,7 +306,6 @@ const CellStore::OrderKeys& CellStore::KeysKeepingWork(size_t c) {
 
 void CellStore::BuildKeys(const Column& col, OrderKeys& k) {
   const size_t rows = rows_;
-  Grow(rows);
   k.payload.assign(rows, 0);
   k.kind_rank.assign(rows, 0);
   bool seen[3] = {false, false, false};
@@ -334,6 +333,8 @@ void CellStore::BuildKeys(const Column& col, OrderKeys& k) {
         ++decimals;
         break;
       case Value::Kind::Text: {
+        // The texts are ranked in working space of their own, made when the first comes.
+        if (texts == 0) Grow(rows);
         k.kind_rank[r] = 2, seen[2] = true;
         const std::string_view t = TrimBlanks(TextAt(col, r));
         bool accents = false;
@@ -375,24 +376,20 @@ void CellStore::ReleaseWork() {
 // value, then its kind when the column holds more than one), inverted for a descending key.
 void CellStore::Sort(std::vector<int>* order, const std::vector<SortKey>& keys) {
   if (keys.empty() || order->size() < 2) return;
-  for (const SortKey& k : keys) KeysKeepingWork(static_cast<size_t>(k.field));  // before the buffers are used
+  for (const SortKey& k : keys) KeysKeepingWork(static_cast<size_t>(k.field));  // before the rows are sorted
+  // The row numbers are sorted, each pass reading its keys where they are: four bytes a row of
+  // working space twice over, beside the result's own cells.
   const size_t n = order->size();
-  Grow(n);
-  KeyedRow* items = work_a_.data();
-  const auto pass = [&](const auto& key_of, bool descending) {
-    for (size_t i = 0; i < n; ++i) {
-      const uint32_t r = static_cast<uint32_t>((*order)[i]);
-      const uint64_t k = key_of(r);
-      items[i] = {descending ? ~k : k, r};
-    }
-    RadixSort(items, n, work_b_.data());
-    for (size_t i = 0; i < n; ++i) (*order)[i] = static_cast<int>(items[i].row);
-  };
+  BulkVector<uint32_t> rows(n), scratch(n);
+  for (size_t i = 0; i < n; ++i) rows[i] = static_cast<uint32_t>((*order)[i]);
   for (auto k = keys.rbegin(); k != keys.rend(); ++k) {
     const OrderKeys& ok = keys_[static_cast<size_t>(k->field)].keys;
-    pass([&](uint32_t r) { return ok.payload[r]; }, k->descending);
-    if (!ok.kind_rank.empty()) pass([&](uint32_t r) { return uint64_t{ok.kind_rank[r]}; }, k->descending);
+    const uint64_t flip = k->descending ? ~uint64_t{0} : 0;
+    RadixSortRows(rows.data(), n, scratch.data(), [&](uint32_t r) { return ok.payload[r] ^ flip; });
+    if (!ok.kind_rank.empty())
+      RadixSortRows(rows.data(), n, scratch.data(), [&](uint32_t r) { return uint64_t{ok.kind_rank[r]} ^ flip; });
   }
+  for (size_t i = 0; i < n; ++i) (*order)[i] = static_cast<int>(rows[i]);
   ReleaseWork();  // the order is made: its working space goes back
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 // The process's peak resident memory, as the kernel tells it, for tests that bound what some
 // work holds at its height.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace kyx::test {
 
@@ -34,5 +38,35 @@ inline bool AzzeraPicco() {
   const bool ok = std::fputs("5", f) >= 0;
   return std::fclose(f) == 0 && ok;
 }
+
+// The highest resident memory above what was resident when it was made, looked at every
+// millisecond until Fine (the kernel's own peak is brought up to date only when memory is given
+// back, so a short-lived height can pass it by).
+class PiccoOsservato {
+ public:
+  PiccoOsservato() : prima_(MemoriaResidente()) {
+    guarda_ = std::thread([this] {
+      while (!fatto_.load()) {
+        picco_ = std::max(picco_, MemoriaResidente() - prima_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+  }
+  ~PiccoOsservato() { Fine(); }
+  PiccoOsservato(const PiccoOsservato&) = delete;
+  PiccoOsservato& operator=(const PiccoOsservato&) = delete;
+  // The peak in bytes, once the looking has stopped.
+  int64_t Fine() {
+    fatto_ = true;
+    if (guarda_.joinable()) guarda_.join();
+    return std::max(picco_, MemoriaResidente() - prima_);
+  }
+
+ private:
+  const int64_t prima_;
+  int64_t picco_ = 0;
+  std::atomic<bool> fatto_{false};
+  std::thread guarda_;
+};
 
 }  // namespace kyx::test

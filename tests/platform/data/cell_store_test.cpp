@@ -241,20 +241,24 @@ TEST(CellStoreCopy, TheOriginalReadOnAnotherThreadWhileTheCopyChanges) {
   EXPECT_EQ(v.text(), "c" + std::to_string(kRows - 1));
 }
 
-// A sort's working space (two 16-byte rows per row sorted) goes back when the sort ends: what a
-// sort leaves resident is its column's order keys (8 bytes a row), not 40.
-TEST(CellStoreSort, TheWorkingSpaceGoesBackWhenTheSortEnds) {
+// A sort works in two arrays of row numbers (4 bytes a row each, where keyed rows took 16), which go
+// back when it ends: at its height a sort holds its column's order keys (8 bytes a row) and those,
+// not 40 bytes a row or more, and what it leaves resident is the keys.
+TEST(CellStoreSort, TheWorkingSpaceIsSmallAndGoesBackWhenTheSortEnds) {
   constexpr size_t kRows = 1000000;
   if (kBulkAddressChecked) GTEST_SKIP() << "the checks' shadow memory says nothing of what the store holds";
-  if (!test::AzzeraPicco() || test::MemoriaResidente() < 0) GTEST_SKIP() << "the system does not tell its memory";
+  if (test::MemoriaResidente() < 0) GTEST_SKIP() << "the system does not tell its memory";
   CellStore store;
   store.Reset(1);
   for (size_t r = 0; r < kRows; ++r) store.Append({Value(static_cast<int64_t>((r * 7919) % kRows))});
   std::vector<int> ordine(kRows);
   for (size_t r = 0; r < kRows; ++r) ordine[r] = static_cast<int>(r);
   const int64_t prima = test::MemoriaResidente();
+  test::PiccoOsservato osservato;
   store.Sort(&ordine, {SortKey{0, false}});
+  const int64_t picco = osservato.Fine();
   const int64_t tenuta = test::MemoriaResidente() - prima;
+  EXPECT_LT(picco, static_cast<int64_t>(kRows) * 28) << (picco >> 20) << " MB at the sort's height";
   EXPECT_LT(tenuta, static_cast<int64_t>(kRows) * 20) << (tenuta >> 20) << " MB held after the sort";
   Value a, b;
   for (size_t i = 1; i < kRows; i += 997) {

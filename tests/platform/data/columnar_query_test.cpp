@@ -469,22 +469,11 @@ TEST_F(ColumnarTest, TheReadHoldsEachRowsCodesInTheBytesItsRangeNeeds) {
   cn.Close();
   ASSERT_TRUE(cn.Open(path).ok());
   ::malloc_trim(0);
-  const int64_t prima = test::MemoriaResidente();
-  if (prima < 0) GTEST_SKIP() << "the system does not tell its memory";
-  // The resident memory is looked at every millisecond while the copy is built (the kernel's own
-  // peak is brought up to date only when memory is given back).
-  std::atomic<bool> fatto{false};
-  int64_t picco = 0;
-  std::thread guarda([&] {
-    while (!fatto.load()) {
-      picco = std::max(picco, test::MemoriaResidente() - prima);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  });
+  if (test::MemoriaResidente() < 0) GTEST_SKIP() << "the system does not tell its memory";
+  test::PiccoOsservato osservato;
   std::shared_ptr<const ColumnarTable> t;
   const Status s = BuildColumnarTable(cn, "KYX_D0_00F_S2", &t);
-  fatto = true;
-  guarda.join();
+  const int64_t picco = osservato.Fine();
   ASSERT_TRUE(s.ok()) << s.ToString();
   ASSERT_EQ(t->rows, kRighe);
   EXPECT_EQ(t->keys[kChiavi - 1].texts[t->keys[kChiavi - 1].codes[kRighe - 1]], "c" + std::to_string(kRighe % (3 + kChiavi)));
