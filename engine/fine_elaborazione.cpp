@@ -213,8 +213,10 @@ bool Termina_Elaborazione() {
   data::ReleasePageCache(Cn_MDB3.get());
   // The run's working memory (its rows merged, the descriptions read, the pages cached) is free
   // by now: what the allocator still holds of it goes back to the system, so that the program
-  // holds the result on show, and no more when the next result is loaded beside it.
-  data::ReleaseMemory({});
+  // holds the result on show, and no more when the next result is loaded beside it. A close that
+  // came after the last check ends the program once the run ends: the memory goes back with the
+  // process, and giving it back first (a walk over every heap) would only put off the end.
+  if (!host::LongWork::Closing()) data::ReleaseMemory({});
   if (Numero_Livelli != 1) {
     // The chart shows only elaborations with exactly one row level.
     Grafico_Visibile = false;

@@ -3,6 +3,7 @@
 // a smaller one): the page caches of the given SQLite connections are emptied of pages nobody
 // holds, and the allocator returns the free memory at the top of its heaps and whole free pages
 // inside them. Without it a process keeps the high-water mark of its largest list for good.
+#include <functional>
 #include <initializer_list>
 
 #include "platform/data/connection.h"
@@ -16,5 +17,8 @@ void ReleaseMemory(std::initializer_list<Connection*> connections);
 // them again. Quick, where giving the heaps back (a walk over every free block with the heap
 // locked) would hold up every other thread that allocates, the window's among them.
 void ReleaseCaches(std::initializer_list<Connection*> connections);
+
+// For tests: `hook` is called each time ReleaseMemory gives the heaps back; none when empty.
+void SetTrimHookForTest(std::function<void()> hook);
 
 }  // namespace kyx::data

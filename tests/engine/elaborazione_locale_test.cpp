@@ -24,6 +24,7 @@
 #include "db/mdb1.h"
 #include "engine/stato_motore.h"
 #include "platform/data/columnar_cache.h"
+#include "platform/data/release_memory.h"
 #include "platform/data/static_recordset.h"
 #include "platform/host/long_work.h"
 #include "platform/host/scripted_host.h"
@@ -902,6 +903,33 @@ TEST_F(Locale, DescriptionColumnsDescribeTheCodesOfTheirLevels) {
                                              "NORD|Nord Italia|A03|*** non codificato ***|",
                                              "NORD|Nord Italia|  totale||",
                                              "|Totale|||"}));
+}
+
+// A close that comes while a finished run saves its result (after the finishing's last check) keeps
+// the save and ends the run at once: the heaps are not given back first (the memory goes back with
+// the process, and the walk over every heap would only put off the end). A run not closed gives
+// them back.
+TEST_F(Locale, ACloseDuringTheSaveOfAFinishedRunLeavesTheHeapsToTheProcessEnd) {
+  Elementi({{.col = 1, .calc = "#L1(001)"}, {.col = 2, .calc = "#+V001#", .tot = "T"}});
+  Dato("NORD", "A01", 1, 2);
+  int salvate = 0, restituzioni = 0;  // the heaps given back after the save
+  data::SetTrimHookForTest([&] { restituzioni += salvate; });
+  for (const bool chiusa : {false, true}) {
+    SCOPED_TRACE(chiusa ? "closed during the save" : "not closed");
+    host::ScriptedHost host;
+    salvate = 0;
+    agganci_motore::Salva_Layout = [&](const std::string&, int16_t) {
+      ++salvate;
+      if (chiusa) host::LongWork::HoldClose([] {}, true);
+    };
+    restituzioni = 0;
+    EXPECT_TRUE(Esegui_Elaborazione());
+    EXPECT_EQ(salvate, 1);
+    EXPECT_EQ(restituzioni, chiusa ? 0 : 1);
+    host.run_carried();
+    EXPECT_FALSE(host::LongWork::Closing());
+  }
+  data::SetTrimHookForTest(nullptr);
 }
 
 // The end of a run: the display recordset, the derived columns, the main window and the history.
