@@ -291,16 +291,13 @@ void CellStore::ReadRow(size_t r, std::vector<Value>* out) const {
   for (size_t c = 0; c < cols_.size(); ++c) Read(r, c, &(*out)[c]);
 }
 
+// A text column's ranking works in space of its own, which goes back as soon as its keys are made:
+// a sort that follows takes its own, and the two never stand side by side.
 const CellStore::OrderKeys& CellStore::Keys(size_t c) {
-  const OrderKeys& k = KeysKeepingWork(c);
-  ReleaseWork();
-  return k;
-}
-
-const CellStore::OrderKeys& CellStore::KeysKeepingWork(size_t c) {
   Keyed& k = keys_[c];
   if (!k.valid) BuildKeys(*cols_[c], k.keys);
   k.valid = true;
+  ReleaseWork();
   return k.keys;
 }
 
@@ -376,7 +373,7 @@ void CellStore::ReleaseWork() {
 // value, then its kind when the column holds more than one), inverted for a descending key.
 void CellStore::Sort(std::vector<int>* order, const std::vector<SortKey>& keys) {
   if (keys.empty() || order->size() < 2) return;
-  for (const SortKey& k : keys) KeysKeepingWork(static_cast<size_t>(k.field));  // before the rows are sorted
+  for (const SortKey& k : keys) Keys(static_cast<size_t>(k.field));  // before the rows are sorted
   // The row numbers are sorted, each pass reading its keys where they are: four bytes a row of
   // working space twice over, beside the result's own cells.
   const size_t n = order->size();
@@ -390,7 +387,6 @@ void CellStore::Sort(std::vector<int>* order, const std::vector<SortKey>& keys) 
       RadixSortRows(rows.data(), n, scratch.data(), [&](uint32_t r) { return uint64_t{ok.kind_rank[r]} ^ flip; });
   }
   for (size_t i = 0; i < n; ++i) (*order)[i] = static_cast<int>(rows[i]);
-  ReleaseWork();  // the order is made: its working space goes back
 }
 
 }  // namespace kyx::data

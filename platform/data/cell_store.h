@@ -147,7 +147,6 @@ class CellStore {
   void BuildKeys(const Column& col, OrderKeys& k);
   void Grow(size_t n);
   void ReleaseWork();
-  const OrderKeys& KeysKeepingWork(size_t c);
 
   std::vector<std::shared_ptr<Column>> cols_;  // never null
   std::vector<Keyed> keys_;                    // by column

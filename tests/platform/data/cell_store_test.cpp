@@ -242,29 +242,43 @@ TEST(CellStoreCopy, TheOriginalReadOnAnotherThreadWhileTheCopyChanges) {
 }
 
 // A sort works in two arrays of row numbers (4 bytes a row each, where keyed rows took 16), which go
-// back when it ends: at its height a sort holds its column's order keys (8 bytes a row) and those,
-// not 40 bytes a row or more, and what it leaves resident is the keys.
+// back when it ends; a text column's keys are ranked first, in working space of their own (two
+// 16-byte keyed rows a text) that goes back before the sort takes its arrays. At its height a sort
+// holds its column's order keys (8 bytes a row) and the larger of the two, and what it leaves
+// resident is the keys.
 TEST(CellStoreSort, TheWorkingSpaceIsSmallAndGoesBackWhenTheSortEnds) {
   constexpr size_t kRows = 1000000;
   if (kBulkAddressChecked) GTEST_SKIP() << "the checks' shadow memory says nothing of what the store holds";
   if (test::MemoriaResidente() < 0) GTEST_SKIP() << "the system does not tell its memory";
-  CellStore store;
-  store.Reset(1);
-  for (size_t r = 0; r < kRows; ++r) store.Append({Value(static_cast<int64_t>((r * 7919) % kRows))});
-  std::vector<int> ordine(kRows);
-  for (size_t r = 0; r < kRows; ++r) ordine[r] = static_cast<int>(r);
-  const int64_t prima = test::MemoriaResidente();
-  test::PiccoOsservato osservato;
-  store.Sort(&ordine, {SortKey{0, false}});
-  const int64_t picco = osservato.Fine();
-  const int64_t tenuta = test::MemoriaResidente() - prima;
-  EXPECT_LT(picco, static_cast<int64_t>(kRows) * 28) << (picco >> 20) << " MB at the sort's height";
-  EXPECT_LT(tenuta, static_cast<int64_t>(kRows) * 20) << (tenuta >> 20) << " MB held after the sort";
-  Value a, b;
-  for (size_t i = 1; i < kRows; i += 997) {
-    store.Read(static_cast<size_t>(ordine[i - 1]), 0, &a);
-    store.Read(static_cast<size_t>(ordine[i]), 0, &b);
-    ASSERT_LT(a.integer(), b.integer());
+  const struct {
+    const char* what;
+    bool texts;
+    int64_t height;  // bytes a row at the sort's height
+  } casi[] = {{"numbers", false, 28}, {"texts", true, 54}};
+  for (const auto& c : casi) {
+    SCOPED_TRACE(c.what);
+    CellStore store;
+    store.Reset(1);
+    for (size_t r = 0; r < kRows; ++r) {
+      const auto v = static_cast<int64_t>((r * 7919) % kRows);
+      store.Append({c.texts ? Value("c" + std::to_string(10000000 + v)) : Value(v)});
+    }
+    std::vector<int> ordine(kRows);
+    for (size_t r = 0; r < kRows; ++r) ordine[r] = static_cast<int>(r);
+    const int64_t prima = test::MemoriaResidente();
+    test::PiccoOsservato osservato;
+    store.Sort(&ordine, {SortKey{0, false}});
+    const int64_t picco = osservato.Fine();
+    const int64_t tenuta = test::MemoriaResidente() - prima;
+    EXPECT_LT(picco, static_cast<int64_t>(kRows) * c.height) << (picco >> 20) << " MB at the sort's height";
+    EXPECT_LT(tenuta, static_cast<int64_t>(kRows) * 20) << (tenuta >> 20) << " MB held after the sort";
+    Value a, b;
+    for (size_t i = 1; i < kRows; i += 997) {
+      store.Read(static_cast<size_t>(ordine[i - 1]), 0, &a);
+      store.Read(static_cast<size_t>(ordine[i]), 0, &b);
+      if (c.texts) ASSERT_LT(a.text(), b.text());
+      else ASSERT_LT(a.integer(), b.integer());
+    }
   }
 }
 
