@@ -113,6 +113,42 @@ class ColumnarTest : public ::testing::Test {
     }
   }
 
+  // A build of the copy of KYX_D0_00F_S1 whose progress says stop while the merge is held at its
+  // `stop_at`-th ask (from 1; 0: never): the merge waits there until the progress has said stop
+  // and been asked once more (the build takes the stop in between), so that the stop lands there
+  // whatever the speed of the machine.
+  struct Fermata {
+    Status status;
+    std::shared_ptr<const ColumnarTable> copy;
+    size_t reached = 0;  // the merge's asks
+    bool taken = false;  // the stop was taken in while the merge waited
+  };
+  Fermata BuildStoppingAtMergeAsk(size_t stop_at) {
+    Fermata f;
+    std::mutex mu;
+    std::condition_variable cv;
+    bool held = false, told = false;
+    ColumnarCache::SetMergeHoldForTest([&] {
+      std::unique_lock<std::mutex> lock(mu);
+      if (++f.reached != stop_at) return;
+      held = true;
+      cv.wait_for(lock, std::chrono::seconds(30), [&] { return f.taken; });
+    });
+    f.status = BuildColumnarTable(cn, "KYX_D0_00F_S1", &f.copy, [&](int64_t, int64_t) {
+      std::lock_guard<std::mutex> lock(mu);
+      if (!held) return true;
+      // The stop is told once; the build takes it in before it tells its progress again.
+      if (told) {
+        f.taken = true;
+        cv.notify_all();
+      }
+      told = true;
+      return false;
+    });
+    ColumnarCache::SetMergeHoldForTest(nullptr);
+    return f;
+  }
+
   test::TempDir dir;
   std::string path = dir.file("KYX_2.MDB");
   SqliteConnection cn;
@@ -667,39 +703,17 @@ TEST_F(ColumnarTest, AProgressThatSaysStopDuringTheMergeEndsItAtItsNextColumn) {
   };
   for (const Case& c : {Case{"at the first value column", 1}, Case{"at the second key column", 4}, Case{"never", 0}}) {
     SCOPED_TRACE(c.what);
-    std::mutex mu;
-    std::condition_variable cv;
-    size_t reached = 0;
-    bool held = false, told = false, taken = false;
-    ColumnarCache::SetMergeHoldForTest([&] {
-      std::unique_lock<std::mutex> lock(mu);
-      if (++reached != c.stop_at) return;
-      held = true;
-      cv.wait_for(lock, std::chrono::seconds(30), [&] { return taken; });
-    });
-    std::shared_ptr<const ColumnarTable> ours;
-    const Status s = BuildColumnarTable(cn, "KYX_D0_00F_S1", &ours, [&](int64_t, int64_t) {
-      std::lock_guard<std::mutex> lock(mu);
-      if (!held) return true;
-      // The stop is told once; the build takes it in before it tells its progress again.
-      if (told) {
-        taken = true;
-        cv.notify_all();
-      }
-      told = true;
-      return false;
-    });
-    ColumnarCache::SetMergeHoldForTest(nullptr);
+    const Fermata f = BuildStoppingAtMergeAsk(c.stop_at);
     if (c.stop_at == 0) {
-      ASSERT_TRUE(s.ok()) << s.ToString();
-      ExpectSameCopy(*ours, *normal, c.what);
-      EXPECT_EQ(reached, colonne);
+      ASSERT_TRUE(f.status.ok()) << f.status.ToString();
+      ExpectSameCopy(*f.copy, *normal, c.what);
+      EXPECT_EQ(f.reached, colonne);
       continue;
     }
-    EXPECT_TRUE(taken) << "the stop never came while the merge waited";
-    EXPECT_FALSE(s.ok());
-    EXPECT_EQ(ours, nullptr);
-    EXPECT_EQ(reached, c.stop_at) << "the merge went on to the columns after the stop";
+    EXPECT_TRUE(f.taken) << "the stop never came while the merge waited";
+    EXPECT_FALSE(f.status.ok());
+    EXPECT_EQ(f.copy, nullptr);
+    EXPECT_EQ(f.reached, c.stop_at) << "the merge went on to the columns after the stop";
   }
 }
 
@@ -727,34 +741,11 @@ TEST_F(ColumnarTest, AKeyOfManyCodesHearsAStopWhileItsTextsAreNumberedAndRanked)
   // A stop at each ask inside the key (the third ask is the one before the key).
   for (size_t stop_at = 4; stop_at < asks - 1; ++stop_at) {
     SCOPED_TRACE(stop_at);
-    // The merge is held at the ask until the progress has said stop and been asked once more
-    // (the build takes the stop in between).
-    std::mutex mu;
-    std::condition_variable cv;
-    size_t reached = 0;
-    bool held = false, told = false, taken = false;
-    ColumnarCache::SetMergeHoldForTest([&] {
-      std::unique_lock<std::mutex> lock(mu);
-      if (++reached != stop_at) return;
-      held = true;
-      cv.wait_for(lock, std::chrono::seconds(30), [&] { return taken; });
-    });
-    ours.reset();
-    const Status s = BuildColumnarTable(cn, "KYX_D0_00F_S1", &ours, [&](int64_t, int64_t) {
-      std::lock_guard<std::mutex> lock(mu);
-      if (!held) return true;
-      if (told) {
-        taken = true;
-        cv.notify_all();
-      }
-      told = true;
-      return false;
-    });
-    ColumnarCache::SetMergeHoldForTest(nullptr);
-    EXPECT_FALSE(s.ok());
-    EXPECT_EQ(ours, nullptr);
-    EXPECT_TRUE(taken) << "the stop never came while the merge waited";
-    EXPECT_EQ(reached, stop_at) << "the merge went on after the stop";
+    const Fermata f = BuildStoppingAtMergeAsk(stop_at);
+    EXPECT_FALSE(f.status.ok());
+    EXPECT_EQ(f.copy, nullptr);
+    EXPECT_TRUE(f.taken) << "the stop never came while the merge waited";
+    EXPECT_EQ(f.reached, stop_at) << "the merge went on after the stop";
   }
 }
 
