@@ -53,66 +53,72 @@ uint64_t PrimaryWord(std::string_view text, size_t w) {
   return k;
 }
 
-// Gives each item its rank in the JET order of its text (items[i].row names the text, text(row)
-// reads it with trailing blanks removed; the keys hold word 0 of each text, and extra its length
-// with kAccents set when it holds a byte above 0x7F, so that most runs need no text read). Texts the collation
-// holds equal share a rank. A most-significant-word-first radix sort: runs of texts equal so far
-// are sorted by their next word, and only runs whose plain letters are equal to the end, and
-// which hold accented letters, are compared character by character.
-constexpr uint32_t kAccents = 0x80000000u;
-
-template <typename Text, typename Rank>
-void RankTexts(KeyedRow* items, size_t n, KeyedRow* scratch, const Text& text, const Rank& set_rank) {
+// Ranks n texts in the JET order (rows[i] names a row, text(row) reads its text with trailing
+// blanks removed). key[row] holds word 0 of each text on entry and the text's rank on return;
+// while the ranking goes on it holds the word a row is sorted by, so that the working space is
+// the row numbers twice over, four bytes a text each. Texts the collation holds equal share a
+// rank. A most-significant-word-first radix sort: runs of texts equal so far are sorted by their
+// next word, and only runs whose plain letters are equal to the end, and which hold accented
+// letters, are compared character by character.
+template <typename Text>
+void RankTexts(uint32_t* rows, size_t n, uint32_t* scratch, uint64_t* key, const Text& text) {
   struct Run {
     size_t begin, end, word;
   };
   std::vector<Run> stack;
+  const auto key_of = [key](uint32_t r) { return key[r]; };
   // Pushes the runs of equal keys in [b, e) so that the first is processed first.
   const auto push_runs = [&](size_t b, size_t e, size_t word) {
     const size_t mark = stack.size();
     for (size_t i = b; i < e;) {
       size_t j = i + 1;
-      while (j < e && items[j].key == items[i].key) ++j;
+      while (j < e && key[rows[j]] == key[rows[i]]) ++j;
       stack.push_back({i, j, word});
       i = j;
     }
     std::reverse(stack.begin() + static_cast<ptrdiff_t>(mark), stack.end());
   };
-  RadixSort(items, n, scratch);
+  RadixSortRows(rows, n, scratch, key_of);
   push_runs(0, n, 0);
   uint64_t rank = 0;
   while (!stack.empty()) {
     const Run run = stack.back();
     stack.pop_back();
-    if (run.end - run.begin == 1) {
-      set_rank(items[run.begin].row, rank++);
+    uint32_t* const at = rows + run.begin;
+    const size_t count = run.end - run.begin;
+    if (count == 1) {
+      key[at[0]] = rank++;
       continue;
     }
+    // One read of each text gives its next word and the longest text's length.
     size_t longest = 0;
-    for (size_t i = run.begin; i < run.end; ++i) longest = std::max<size_t>(longest, items[i].extra & ~kAccents);
+    for (size_t i = 0; i < count; ++i) {
+      const std::string_view t = text(at[i]);
+      longest = std::max(longest, t.size());
+      key[at[i]] = PrimaryWord(t, run.word + 1);
+    }
     if (longest > 8 * (run.word + 1)) {
-      for (size_t i = run.begin; i < run.end; ++i) items[i].key = PrimaryWord(text(items[i].row), run.word + 1);
-      RadixSort(items + run.begin, run.end - run.begin, scratch);
+      RadixSortRows(at, count, scratch, key_of);
       push_runs(run.begin, run.end, run.word + 1);
       continue;
     }
     // Plain letters equal to the end of the longest: the shorter texts first (their padding was
     // compared with characters of code 0), then the accents decide among texts of one length.
-    for (size_t i = run.begin; i < run.end; ++i) items[i].key = items[i].extra & ~kAccents;
-    RadixSort(items + run.begin, run.end - run.begin, scratch);
-    for (size_t i = run.begin; i < run.end;) {
+    for (size_t i = 0; i < count; ++i) key[at[i]] = text(at[i]).size();
+    RadixSortRows(at, count, scratch, key_of);
+    for (size_t i = 0; i < count;) {
       size_t j = i + 1;
-      while (j < run.end && items[j].key == items[i].key) ++j;
+      while (j < count && key[at[j]] == key[at[i]]) ++j;
       bool accents = false;
-      for (size_t k = i; k < j; ++k) accents |= (items[k].extra & kAccents) != 0;
+      for (size_t k = i; k < j && j - i > 1 && !accents; ++k)
+        for (unsigned char c : text(at[k])) accents |= c >= 0x80;
       if (!accents) {
-        for (size_t k = i; k < j; ++k) set_rank(items[k].row, rank);
+        for (size_t k = i; k < j; ++k) key[at[k]] = rank;
       } else {
-        const auto by_text = [&](const KeyedRow& x, const KeyedRow& y) { return JetCompare(text(x.row), text(y.row)) < 0; };
-        std::sort(items + i, items + j, by_text);
+        std::sort(at + i, at + j, [&](uint32_t x, uint32_t y) { return JetCompare(text(x), text(y)) < 0; });
         for (size_t k = i; k < j; ++k) {
-          if (k > i && JetCompare(text(items[k - 1].row), text(items[k].row)) != 0) ++rank;
-          set_rank(items[k].row, rank);
+          if (k > i && JetCompare(text(at[k - 1]), text(at[k])) != 0) ++rank;
+          key[at[k]] = rank;
         }
       }
       ++rank;
@@ -329,25 +335,17 @@ void CellStore::BuildKeys(const Column& col, OrderKeys& k) {
         k.payload[r] = NumberKey(ThousandthsToDouble(Word(col, r)));
         ++decimals;
         break;
-      case Value::Kind::Text: {
+      case Value::Kind::Text:
         // The texts are ranked in working space of their own, made when the first comes.
         if (texts == 0) Grow(rows);
         k.kind_rank[r] = 2, seen[2] = true;
-        const std::string_view t = TrimBlanks(TextAt(col, r));
-        bool accents = false;
-        for (unsigned char c : t) accents |= c >= 0x80;
-        // Lengths beyond 2^31 - 1 do not occur (the store's texts come from fields of at most
-        // a few thousand characters); clipped all the same, they would only reach the last stage.
-        const uint32_t length = static_cast<uint32_t>(std::min<size_t>(t.size(), kAccents - 1));
-        work_a_[texts++] = {PrimaryWord(t, 0), static_cast<uint32_t>(r), length | (accents ? kAccents : 0)};
+        k.payload[r] = PrimaryWord(TrimBlanks(TextAt(col, r)), 0);
+        work_a_[texts++] = static_cast<uint32_t>(r);
         break;
-      }
     }
   }
   if (texts > 0)
-    RankTexts(
-        work_a_.data(), texts, work_b_.data(), [&col](uint32_t r) { return TrimBlanks(TextAt(col, r)); },
-        [&k](uint32_t r, uint64_t rank) { k.payload[r] = rank; });
+    RankTexts(work_a_.data(), texts, work_b_.data(), k.payload.data(), [&col](uint32_t r) { return TrimBlanks(TextAt(col, r)); });
   if (decimals > 0 && only_decimals) {
     for (size_t r = 0; r < rows; ++r)
       if (col.kind[r] == Value::Kind::Decimal) k.payload[r] = static_cast<uint64_t>(Word(col, r)) ^ (uint64_t{1} << 63);
@@ -365,8 +363,8 @@ void CellStore::Grow(size_t n) {
 }
 
 void CellStore::ReleaseWork() {
-  BulkVector<KeyedRow>().swap(work_a_);
-  BulkVector<KeyedRow>().swap(work_b_);
+  BulkVector<uint32_t>().swap(work_a_);
+  BulkVector<uint32_t>().swap(work_b_);
 }
 
 // Least significant key first, each key a stable radix sort by the column's order keys (the

@@ -151,10 +151,10 @@ class CellStore {
   std::vector<std::shared_ptr<Column>> cols_;  // never null
   std::vector<Keyed> keys_;                    // by column
   size_t rows_ = 0;
-  // Working space of a sort (two rows of 16 bytes per row sorted), given back when the sort ends:
-  // a big result's would stand beside whatever the program builds next (another result, its
-  // copy). A large one lies on large pages, so that making it again costs a fault per 2 MiB.
-  BulkVector<KeyedRow> work_a_, work_b_;
+  // Working space of a text column's ranking (two row numbers a text), given back when its keys
+  // are made: a big result's would stand beside whatever the program builds next (another result,
+  // its copy). A large one lies on large pages, so that making it again costs a fault per 2 MiB.
+  BulkVector<uint32_t> work_a_, work_b_;
 };
 
 }  // namespace kyx::data

@@ -1,7 +1,7 @@
 #pragma once
-// Stable sort of (key, row) pairs by an unsigned 64-bit key: least significant byte first, one
-// counting pass per byte, and bytes that are the same in every key passed over (small keys, such
-// as ranks, take two or three passes). The order sorts of client-side recordsets use it.
+// Stable sort of row numbers by an unsigned 64-bit key of each row: least significant byte first,
+// one counting pass per byte, and bytes that are the same in every key passed over (small keys,
+// such as ranks, take two or three passes). The order sorts of client-side recordsets use it.
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
@@ -11,20 +11,9 @@
 
 namespace kyx::data {
 
-struct KeyedRow {
-  uint64_t key;
-  uint32_t row;
-  uint32_t extra = 0;  // carried along for the caller (fills what would be padding)
-};
-
-// Sorts `items` by key, keeping equal keys in their order; `scratch` is working space.
-void RadixSort(std::vector<KeyedRow>& items, std::vector<KeyedRow>& scratch);
-// The same on n items at `items`, with room for n items at `scratch`.
-void RadixSort(KeyedRow* items, size_t n, KeyedRow* scratch);
-
 // Sorts n row numbers at `rows` by key_of(row) (64 bits), keeping equal keys in their order, with
-// room for n row numbers at `scratch`: four bytes a row of working space where keyed rows take
-// sixteen, each key read again where its row is placed.
+// room for n row numbers at `scratch`: four bytes a row of working space, each key read where its
+// row lies rather than carried beside it.
 template <typename KeyOf>
 void RadixSortRows(uint32_t* rows, size_t n, uint32_t* scratch, const KeyOf& key_of) {
   if (n < 2) return;

@@ -201,8 +201,11 @@ TEST_F(Memoria, AKeyReadAheadAnswersAsTheKeyReadByThePass) {
     std::vector<std::string> risposte;
     const uint64_t letture = passata(&risposte);
     EXPECT_EQ(risposte, seek) << c.nome;
-    if (c.usata) EXPECT_LT(letture, letture_proprie) << c.nome << ": the key is not read again";
-    else EXPECT_EQ(letture, letture_proprie) << c.nome;
+    if (c.usata) {
+      EXPECT_LT(letture, letture_proprie) << c.nome << ": the key is not read again";
+    } else {
+      EXPECT_EQ(letture, letture_proprie) << c.nome;
+    }
     descrizioni_memoria::Chiudi_Anticipi();
   }
   // Too few rows for the key ever to be read whole: nothing is read ahead.

@@ -329,7 +329,7 @@ TEST_F(Decimali, ADerivedValueTheColumnCannotHoldEndsTheRun) {
        Undici_Piu({"A12", "A12", t(999'999'999'999'999)}),
        3,
        Celle_Undici("999999999999.999", "99999999999999.999"),
-       Doppie_Undici(999999999999.999, 1e14)},
+       Doppie_Undici(999999999999.999, 1e14), ""},
       {"a running sum of the largest double below 10^14",
        {{.col = 1, .calc = "#L1(001)"}, {.col = 2, .calc = "#+V001#"}, {.col = 3, .calc = "#PC002#"}},
        1,
@@ -338,7 +338,7 @@ TEST_F(Decimali, ADerivedValueTheColumnCannotHoldEndsTheRun) {
        {{"NORD", "A01", t(cinquanta)}, {"SUD", "A03", t(kMassimo - cinquanta - 15)}},
        3,
        {"50000000000000", "99999999999999.984", "99999999999999.984"},
-       {5e13, 1e14 - 0.015625, 1e14 - 0.015625}},
+       {5e13, 1e14 - 0.015625, 1e14 - 0.015625}, ""},
   };
   int layout = 10;
   for (const Caso& c : casi) {
@@ -376,8 +376,11 @@ TEST_F(Decimali, ADerivedValueTheColumnCannotHoldEndsTheRun) {
         EXPECT_TRUE(riuscita);
         EXPECT_EQ(salvate, 1);
         EXPECT_EQ(host.shown().size(), prima) << "no message";
-        if (doppi) EXPECT_EQ(Colonna_Griglia<double>(c.colonna), c.doppie);
-        else EXPECT_EQ(Colonna_Griglia(c.colonna), c.esatte);
+        if (doppi) {
+          EXPECT_EQ(Colonna_Griglia<double>(c.colonna), c.doppie);
+        } else {
+          EXPECT_EQ(Colonna_Griglia(c.colonna), c.esatte);
+        }
       });
     }
   }

@@ -608,7 +608,9 @@ TEST_F(Locale, ACloseDuringAnyPassOfARunWithSeveralQueriesStopsThatPassAtItsNext
     Passo_Corrente::Al_Via = nullptr;
     Passo_Corrente::Al_Via = nullptr;
     ASSERT_GE(alla_chiusura, 0) << "the close never came";
-    if (c.alla_riga) EXPECT_EQ(dopo_nel_passo, 0) << "the pass went on after the close";
+    if (c.alla_riga) {
+      EXPECT_EQ(dopo_nel_passo, 0) << "the pass went on after the close";
+    }
     // No pass of the finishing (nor a sort between them) begins after a close.
     for (const std::string& p : iniziati)
       EXPECT_FALSE(finitura.count(p)) << "the finishing's pass " << p << " began after the close";
@@ -619,9 +621,12 @@ TEST_F(Locale, ACloseDuringAnyPassOfARunWithSeveralQueriesStopsThatPassAtItsNext
     ASSERT_TRUE(Cn_MDB3 != nullptr);
     EXPECT_FALSE(Cn_MDB3->InTransaction()) << "a write of the run was left open";
     EXPECT_TRUE(Rs_Griglia == nullptr) << "a result is shown";
-    if (!c.finitura) EXPECT_EQ(Sql(Mdb(3), "SELECT count(*) FROM DATI WHERE c000 = '9999994'"), (Righe{{"0"}}));
-    if (std::string(c.passo) == "Scrivi_Dati_Memoria")
+    if (!c.finitura) {
+      EXPECT_EQ(Sql(Mdb(3), "SELECT count(*) FROM DATI WHERE c000 = '9999994'"), (Righe{{"0"}}));
+    }
+    if (std::string(c.passo) == "Scrivi_Dati_Memoria") {
       EXPECT_EQ(Sql(Mdb(3), "SELECT count(*) FROM DATI"), (Righe{{"0"}})) << "the write's rows were kept";
+    }
     host.run_carried();
     EXPECT_FALSE(host::LongWork::Closing());
   }
@@ -707,7 +712,9 @@ TEST_F(Locale, TheDisplayCopyMadeBeforeTheWriteIsWhatDATIHoldsAfterIt) {
     EXPECT_EQ(campi, dati.Fields());
     EXPECT_EQ(griglia, righe_di(dati));
     EXPECT_EQ(Sql(Mdb(3), "SELECT count(*) FROM DATI WHERE c000 = '9999994'"), (Righe{{"1"}}));
-    if (c.numero_nel_testo) EXPECT_EQ(griglia[0][1], "3:42");
+    if (c.numero_nel_testo) {
+      EXPECT_EQ(griglia[0][1], "3:42");
+    }
     EXPECT_FALSE(Cn_MDB3->InTransaction());
   }
 }

@@ -310,7 +310,9 @@ TEST_F(SocketTest, EveryWaitWithoutAByteLetsTheEventsRun) {
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, lati), 0);
   Socket_Aperti[1] = lati[0];
   host.on_pump = [&] {
-    if (host.pumps() == 3) ASSERT_EQ(::send(lati[1], "ABCDEF", 6, MSG_NOSIGNAL), 6);
+    if (host.pumps() == 3) {
+      ASSERT_EQ(::send(lati[1], "ABCDEF", 6, MSG_NOSIGNAL), 6);
+    }
   };
   ASSERT_TRUE(Sock_Read(1, 6));
   EXPECT_EQ(Record(6), "ABCDEF");

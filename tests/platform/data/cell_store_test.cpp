@@ -41,8 +41,11 @@ TEST(CellStoreGrowth, EveryCellReadsBackAfterGrowingAndRewrites) {
   for (size_t r = 0; r < kRows; ++r) {
     ASSERT_EQ(store.TextAt(r, 0), expected[r]) << r;
     store.Read(r, 1, &v);
-    if (r % 7 == 0) ASSERT_TRUE(v.is_null()) << r;
-    else ASSERT_EQ(v.real(), static_cast<double>(r) / 4) << r;
+    if (r % 7 == 0) {
+      ASSERT_TRUE(v.is_null()) << r;
+    } else {
+      ASSERT_EQ(v.real(), static_cast<double>(r) / 4) << r;
+    }
     store.Read(r, 2, &v);
     ASSERT_EQ(v.integer(), static_cast<int64_t>(r));
   }
@@ -242,10 +245,11 @@ TEST(CellStoreCopy, TheOriginalReadOnAnotherThreadWhileTheCopyChanges) {
 }
 
 // A sort works in two arrays of row numbers (4 bytes a row each, where keyed rows took 16), which go
-// back when it ends; a text column's keys are ranked first, in working space of their own (two
-// 16-byte keyed rows a text) that goes back before the sort takes its arrays. At its height a sort
-// holds its column's order keys (8 bytes a row) and the larger of the two, and what it leaves
-// resident is the keys.
+// back when it ends; a text column's keys are ranked first, in working space of their own (two row
+// numbers a text, the words compared held in the keys themselves) that goes back before the sort
+// takes its arrays. At its height a sort holds its column's order keys (8 bytes a row) and the
+// larger of the two, and what it leaves resident is the keys. Ranked in 16-byte keyed rows, the
+// texts took 48 bytes a row at the height.
 TEST(CellStoreSort, TheWorkingSpaceIsSmallAndGoesBackWhenTheSortEnds) {
   constexpr size_t kRows = 1000000;
   if (kBulkAddressChecked) GTEST_SKIP() << "the checks' shadow memory says nothing of what the store holds";
@@ -254,7 +258,7 @@ TEST(CellStoreSort, TheWorkingSpaceIsSmallAndGoesBackWhenTheSortEnds) {
     const char* what;
     bool texts;
     int64_t height;  // bytes a row at the sort's height
-  } casi[] = {{"numbers", false, 28}, {"texts", true, 54}};
+  } casi[] = {{"numbers", false, 28}, {"texts", true, 30}};
   for (const auto& c : casi) {
     SCOPED_TRACE(c.what);
     CellStore store;
@@ -276,8 +280,11 @@ TEST(CellStoreSort, TheWorkingSpaceIsSmallAndGoesBackWhenTheSortEnds) {
     for (size_t i = 1; i < kRows; i += 997) {
       store.Read(static_cast<size_t>(ordine[i - 1]), 0, &a);
       store.Read(static_cast<size_t>(ordine[i]), 0, &b);
-      if (c.texts) ASSERT_LT(a.text(), b.text());
-      else ASSERT_LT(a.integer(), b.integer());
+      if (c.texts) {
+        ASSERT_LT(a.text(), b.text());
+      } else {
+        ASSERT_LT(a.integer(), b.integer());
+      }
     }
   }
 }

@@ -587,8 +587,9 @@ TEST_F(ColumnarTest, AProgressThatSaysStopEndsTheReadTheScanAndTheRowsHandedOutA
     EXPECT_EQ(handed, c.handed);
     // While the copy's readers and merge end, the progress is still told (the caller's window
     // keeps its events) but nothing more is read or handed out; after that it is told no more.
-    if (std::string(c.what) != "while the copy is read")
+    if (std::string(c.what) != "while the copy is read") {
       EXPECT_EQ(after_stop, 0) << "the work went on telling its progress after it was told to stop";
+    }
     // The first case stopped the copy's reading: none is kept, and the next answer reads it.
     bool built = false;
     ASSERT_NE(ColumnarCache::Get(cn, "KYX_D0_00F_S1", &built), nullptr);

@@ -63,8 +63,11 @@ TEST(StoredCells, EveryCellComesBackAsTheTableGivesItOrTheRewriteSaysItCannotTel
     SCOPED_TRACE(std::to_string(n) + ": " + DeclaredType(c.field) + " " + Shown(c.value));
     const std::string table = "T" + std::to_string(n++);
     // A column without a type is not one the catalogue makes: an expression's, as a query gives it.
-    if (c.field.type == FieldType::Any) ASSERT_TRUE(cn.Execute("CREATE TABLE " + table + " (c)").ok());
-    else ASSERT_TRUE(Catalog(cn).CreateTable(table, {c.field}).ok());
+    if (c.field.type == FieldType::Any) {
+      ASSERT_TRUE(cn.Execute("CREATE TABLE " + table + " (c)").ok());
+    } else {
+      ASSERT_TRUE(Catalog(cn).CreateTable(table, {c.field}).ok());
+    }
     std::unique_ptr<Statement> st;
     ASSERT_TRUE(cn.Prepare("INSERT INTO " + table + " VALUES (?)", &st).ok());
     ASSERT_TRUE(st->Bind(1, c.value).ok());

@@ -100,8 +100,11 @@ TEST_F(TableTest, SeekComparesWithoutCaseAndTrailingBlanks) {
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(rs.Seek({Value(c.key), Value(1)}).ok());
-    if (c.found) EXPECT_EQ(rs.Field("TESTO").AsText(), c.found) << c.key;
-    else EXPECT_TRUE(rs.AfterLast()) << c.key;
+    if (c.found) {
+      EXPECT_EQ(rs.Field("TESTO").AsText(), c.found) << c.key;
+    } else {
+      EXPECT_TRUE(rs.AfterLast()) << c.key;
+    }
   }
 }
 
@@ -252,8 +255,11 @@ TEST_F(TableTest, RowsSetFromReusedValuesAreStoredAsSetEachTime) {
     ASSERT_TRUE(rs.AddNew().ok());
     ASSERT_TRUE(rs.Set(0, chiave[0]).ok());
     ASSERT_TRUE(rs.Set(1, chiave[1]).ok());
-    if (testi[i].is_null()) ASSERT_TRUE(rs.Set(2, testi[i]).ok());
-    else ASSERT_TRUE(rs.SetText(2, testi[i].text()).ok());
+    if (testi[i].is_null()) {
+      ASSERT_TRUE(rs.Set(2, testi[i]).ok());
+    } else {
+      ASSERT_TRUE(rs.SetText(2, testi[i].text()).ok());
+    }
     ASSERT_TRUE(rs.Update().ok());
   }
   // The same key values, changed in place, find each row again; changing a found row goes

@@ -74,8 +74,11 @@ void Una_Alla_Volta(data::OdbcConnection& cn, const std::string& tabella, const 
   ASSERT_TRUE(cn.Prepare("INSERT INTO " + tabella + " VALUES (?, ?, ?, ?, ?, ?)", &st).ok());
   for (const auto& r : righe) {
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(st->Bind(i + 1, r[static_cast<size_t>(i)]).ok());
-    if (r[5].is_null()) ASSERT_TRUE(st->Bind(6, r[5]).ok());
-    else ASSERT_TRUE(data::BindOdbcBytes(*st, 6, r[5].text()));
+    if (r[5].is_null()) {
+      ASSERT_TRUE(st->Bind(6, r[5]).ok());
+    } else {
+      ASSERT_TRUE(data::BindOdbcBytes(*st, 6, r[5].text()));
+    }
     ASSERT_TRUE(st->Run().ok());
   }
 }
