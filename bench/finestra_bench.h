@@ -138,10 +138,11 @@ void Stampa_Shell(const std::vector<double>& shell, const std::vector<Misura>& m
 // A line of the process's status (/proc/PID/status) in MB: the peak resident memory ("VmHWM:")
 // by default, or the resident now ("VmRSS:"); this process's by default. -1 when missing.
 double Memoria(const char* campo = "VmHWM:", const std::string& processo = "self");
-// The peak resident memory of a process, in MB.
+// The peak resident memory of a process, in MB: for this one, the higher of the kernel's and of a
+// thread that looks at the resident memory every millisecond from the start.
 double Picco_Rss(const std::string& processo = "self");
-// The peak of each step apart: the peak is reset before the step (Linux's clear_refs) and read
-// after it; the whole run's peak is the highest of them (Picco_Totale).
+// The peak of each step apart: the peak is reset before the step (Linux's clear_refs, and the
+// looking thread's) and read after it; the whole run's peak is the highest of them (Picco_Totale).
 void Azzera_Picco();
 void Stampa_Picco(const char* passo);
 double Picco_Totale();
