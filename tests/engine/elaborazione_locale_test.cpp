@@ -2,13 +2,17 @@
 // rows pass through DATI2 and are merged into DATI with zero, subtotal and grand-total rows; the
 // column-key codes become generated columns, cut at column 252.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/modello.h"
@@ -25,6 +29,7 @@
 #include "engine/stato_motore.h"
 #include "platform/data/columnar_cache.h"
 #include "platform/data/release_memory.h"
+#include "platform/data/sqlite_connection.h"
 #include "platform/data/static_recordset.h"
 #include "platform/host/long_work.h"
 #include "platform/host/scripted_host.h"
@@ -478,7 +483,8 @@ TEST_F(Locale, ACloseDuringALocalRunStopsItsReadAndItsMergeAtTheirNextBlock) {
 // after the merge, the write of the copy, the finishing's passes): that pass stops at its next row,
 // the run ends without a result (nothing shown, nothing in the history, no transaction left open,
 // no total row when the close came before the finishing), no pass of the finishing nor a sort
-// begins after the close, and a close during the write of the copy leaves DATI as it was before
+// begins after the close, the window's thread begins no write of DATI after it (no emptying, no
+// index dropped or built), and a close during the write of the copy leaves DATI as it was before
 // it, not indexed again and committed. Each pass names itself (Passo_Corrente); the close comes
 // at its third pump, and the window's events run at every check, so that the close comes at the
 // same row whatever the speed of the machine.
@@ -594,6 +600,16 @@ TEST_F(Locale, ACloseDuringAnyPassOfARunWithSeveralQueriesStopsThatPassAtItsNext
     Passo_Corrente::Al_Via = [&](const char* nome) {
       if (alla_chiusura >= 0) iniziati.push_back(nome);
     };
+    // The statements that empty DATI or drop or build its indexes, begun on the window's thread
+    // after the close: a run thrown away does not begin its write. (The completion beside the
+    // finishing may have passed its own check just before the close: its statements are not
+    // counted.)
+    struct Tracciati {
+      std::mutex mu;
+      std::thread::id finestra = std::this_thread::get_id();
+      std::vector<std::string> sql;
+    } tracciati;
+    sqlite3* tracciata = nullptr;
     host.on_pump = [&] {
       if (Passo_Corrente::Nome() != std::string(c.passo)) return;
       if (alla_chiusura >= 0) {
@@ -601,10 +617,26 @@ TEST_F(Locale, ACloseDuringAnyPassOfARunWithSeveralQueriesStopsThatPassAtItsNext
       } else if (++nel_passo == 3) {
         alla_chiusura = host.pumps();
         host::LongWork::HoldClose([] {}, true);
+        tracciata = dynamic_cast<data::SqliteConnection&>(*Cn_MDB3).handle();
+        sqlite3_trace_v2(
+            tracciata, SQLITE_TRACE_STMT,
+            [](unsigned, void* p, void* st, void*) {
+              const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(st));
+              auto* t = static_cast<Tracciati*>(p);
+              if (std::this_thread::get_id() != t->finestra) return 0;
+              if (sql && (std::strstr(sql, " INDEX ") || std::strcmp(sql, "DELETE FROM DATI") == 0)) {
+                std::lock_guard<std::mutex> l(t->mu);
+                t->sql.emplace_back(sql);
+              }
+              return 0;
+            },
+            &tracciati);
       }
     };
     EXPECT_FALSE(Esegui_Elaborazione());
     host.on_pump = nullptr;
+    if (tracciata) sqlite3_trace_v2(tracciata, 0, nullptr, nullptr);
+    for (const std::string& sql : tracciati.sql) ADD_FAILURE() << "after the close: " << sql;
     Passo_Corrente::Al_Via = nullptr;
     Passo_Corrente::Al_Via = nullptr;
     ASSERT_GE(alla_chiusura, 0) << "the close never came";
