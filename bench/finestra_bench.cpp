@@ -131,6 +131,11 @@ double Sonda::Held(double da, double a, double soglia, int* oltre) const {
     double fine = 0, durata = 0, tenuto = 0, cpu = 0;
     if (std::sscanf(riga.c_str(), "gap %lf %lf %lf %lf", &fine, &durata, &tenuto, &cpu) != 4) continue;
     if (fine - durata >= a || fine <= da) continue;
+    // Only the part of a gap inside the step is the step's: a gap that began before it (the
+    // bench's own work between two steps, such as the sqlite3 shell it waits for) counts for its
+    // stretch after `da`, and one that ends after `a` for its stretch before.
+    const double dentro = std::min(fine, a) - std::max(fine - durata, da);
+    tenuto = std::min(tenuto, dentro);
     massimo = std::max(massimo, tenuto);
     if (oltre && tenuto > soglia) ++*oltre;
   }

@@ -54,8 +54,9 @@ class Sonda {
   Sonda();
   // The longest stretch between `da` and `a` without a firing, in seconds.
   double Gap(double da, double a) const;
-  // The held part of the longest-held gap of the preloaded probe that overlaps `da`..`a`, in
-  // seconds, and how many such gaps held the window over `soglia`; -1 when no probe is preloaded.
+  // The held part of the longest-held gap of the preloaded probe that overlaps `da`..`a` (no more
+  // of it than lies between the two), in seconds, and how many such gaps held the window over
+  // `soglia`; -1 when no probe is preloaded.
   double Held(double da, double a, double soglia = 0.25, int* oltre = nullptr) const;
   // Whether the preloaded probe writes its log (PROBE_LOG names a file it has started).
   static bool Probe_Preloaded();

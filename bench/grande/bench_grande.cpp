@@ -76,6 +76,7 @@
 #include "engine/passo_corrente.h"
 #include "engine/stato_motore.h"
 #include "platform/data/compaction.h"
+#include "platform/data/release_memory.h"
 #include "platform/data/static_recordset.h"
 #include "platform/files/files.h"
 #include "platform/gdi/gdi.h"
@@ -531,6 +532,10 @@ void Passo_Chiusura(Contesto& c) {
         host::LongWork::HoldClose([&] { finita = Now(); }, true);
       };
       const auto storico = Risultati_Storico(c);
+      // A close ends the program, which leaves its heaps to the process's end; here the next closed
+      // run follows in the same process, so the heaps go back first, as the run before a real
+      // close would have left them.
+      data::ReleaseMemory({});
       Azzera_Picco();
       (void)Misura_Passo(*c.sonda, [&] { (void)Esegui_Layout_Prodotti(); }, [&] { via = Now(); });
       c.host->al_pompa = nullptr;

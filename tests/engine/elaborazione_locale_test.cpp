@@ -483,8 +483,8 @@ TEST_F(Locale, ACloseDuringALocalRunStopsItsReadAndItsMergeAtTheirNextBlock) {
 // after the merge, the write of the copy, the finishing's passes): that pass stops at its next row,
 // the run ends without a result (nothing shown, nothing in the history, no transaction left open,
 // no total row when the close came before the finishing), no pass of the finishing nor a sort
-// begins after the close, the window's thread begins no write of DATI after it (no emptying, no
-// index dropped or built), and a close during the write of the copy leaves DATI as it was before
+// begins after the close, no write of DATI begins after it (no emptying, no index dropped or
+// built), and a close during the write of the copy leaves DATI as it was before
 // it, not indexed again and committed. Each pass names itself (Passo_Corrente); the close comes
 // at its third pump, and the window's events run at every check, so that the close comes at the
 // same row whatever the speed of the machine.
@@ -600,15 +600,17 @@ TEST_F(Locale, ACloseDuringAnyPassOfARunWithSeveralQueriesStopsThatPassAtItsNext
     Passo_Corrente::Al_Via = [&](const char* nome) {
       if (alla_chiusura >= 0) iniziati.push_back(nome);
     };
-    // The statements that empty DATI or drop or build its indexes, begun on the window's thread
-    // after the close: a run thrown away does not begin its write. (The completion beside the
-    // finishing may have passed its own check just before the close: its statements are not
-    // counted.)
+    // The statements that empty DATI or drop or build its indexes, begun after the close: a run
+    // thrown away neither begins its write nor builds DATI's indexes again. A close during the
+    // finishing may come while the completion beside it runs, which can have passed its own
+    // check just before the close: there only the window's thread is counted.
     struct Tracciati {
       std::mutex mu;
       std::thread::id finestra = std::this_thread::get_id();
+      bool ogni_thread = false;
       std::vector<std::string> sql;
     } tracciati;
+    tracciati.ogni_thread = !c.finitura;
     sqlite3* tracciata = nullptr;
     host.on_pump = [&] {
       if (Passo_Corrente::Nome() != std::string(c.passo)) return;
@@ -623,7 +625,7 @@ TEST_F(Locale, ACloseDuringAnyPassOfARunWithSeveralQueriesStopsThatPassAtItsNext
             [](unsigned, void* p, void* st, void*) {
               const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(st));
               auto* t = static_cast<Tracciati*>(p);
-              if (std::this_thread::get_id() != t->finestra) return 0;
+              if (!t->ogni_thread && std::this_thread::get_id() != t->finestra) return 0;
               if (sql && (std::strstr(sql, " INDEX ") || std::strcmp(sql, "DELETE FROM DATI") == 0)) {
                 std::lock_guard<std::mutex> l(t->mu);
                 t->sql.emplace_back(sql);
