@@ -6,15 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <thread>
+#include <memory>
 
 #include "bench/bench_common.h"
 #include "common/agganci.h"
@@ -30,6 +28,7 @@
 #include "platform/text/cp1252.h"
 #include "platform/ui/application.h"
 #include "platform/ui/vb_events.h"
+#include "tests/support/memoria.h"
 #include "tools/dataserver/generator.h"
 #include "ui/dialoghi/installa_dialoghi.h"
 #include "ui/dialoghi/installa_livelli.h"
@@ -286,45 +285,9 @@ namespace {
 
 // The kernel brings its own peak (VmHWM) up to date only at some of the ways memory is given back,
 // so a height that lasts a few milliseconds and goes back otherwise can pass it by: this process's
-// resident memory is looked at every millisecond as well, and its peak is the higher of the two.
-class Osservatore {
- public:
-  Osservatore() {
-    guarda_ = std::thread([this] {
-      while (!fatto_.load()) {
-        const int64_t ora = Residenti_Kb();
-        int64_t visto = picco_kb_.load();
-        while (ora > visto && !picco_kb_.compare_exchange_weak(visto, ora)) {
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-    });
-  }
-  ~Osservatore() {
-    fatto_ = true;
-    guarda_.join();
-  }
-  double Picco_MB() const { return static_cast<double>(picco_kb_.load()) / 1024.0; }
-  void Azzera() { picco_kb_ = Residenti_Kb(); }
-
- private:
-  static int64_t Residenti_Kb() {
-    std::ifstream f("/proc/self/statm");
-    int64_t totale = 0, residenti = 0;
-    f >> totale >> residenti;
-    return residenti * (sysconf(_SC_PAGESIZE) / 1024);
-  }
-  std::atomic<int64_t> picco_kb_{0};
-  std::atomic<bool> fatto_{false};
-  std::thread guarda_;
-};
-
-Osservatore& Osservato() {
-  static Osservatore o;
-  return o;
-}
-// It looks from the start, so that the first step's peak is seen too.
-const bool osservato_dal_via = (Osservato(), true);
+// resident memory is looked at every millisecond as well (the tests' own sampler), from the start
+// and again from each reset, and its peak is the higher of the two.
+std::unique_ptr<test::PiccoOsservato> osservato = std::make_unique<test::PiccoOsservato>();
 
 double picco_totale = 0;
 
@@ -332,13 +295,15 @@ double picco_totale = 0;
 
 double Picco_Rss(const std::string& processo) {
   if (processo != "self") return Memoria("VmHWM:", processo);
-  return std::max(Memoria("VmHWM:"), Osservato().Picco_MB());
+  const double visto = static_cast<double>(osservato->Prima() + osservato->Finora()) / 1048576.0;
+  return std::max(Memoria("VmHWM:"), visto);
 }
 
 void Azzera_Picco() {
   picco_totale = std::max(picco_totale, Picco_Rss());
   std::ofstream("/proc/self/clear_refs") << "5";
-  Osservato().Azzera();
+  osservato.reset();  // its thread ends before the next begins
+  osservato = std::make_unique<test::PiccoOsservato>();
 }
 
 double Shell_Descrizioni(const std::string& cartella) {

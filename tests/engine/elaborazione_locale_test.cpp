@@ -640,7 +640,6 @@ TEST_F(Locale, ACloseDuringAnyPassOfARunWithSeveralQueriesStopsThatPassAtItsNext
     if (tracciata) sqlite3_trace_v2(tracciata, 0, nullptr, nullptr);
     for (const std::string& sql : tracciati.sql) ADD_FAILURE() << "after the close: " << sql;
     Passo_Corrente::Al_Via = nullptr;
-    Passo_Corrente::Al_Via = nullptr;
     ASSERT_GE(alla_chiusura, 0) << "the close never came";
     if (c.alla_riga) {
       EXPECT_EQ(dopo_nel_passo, 0) << "the pass went on after the close";

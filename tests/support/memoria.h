@@ -47,7 +47,7 @@ class PiccoOsservato {
   PiccoOsservato() : prima_(MemoriaResidente()) {
     guarda_ = std::thread([this] {
       while (!fatto_.load()) {
-        picco_ = std::max(picco_, MemoriaResidente() - prima_);
+        (void)Finora();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
     });
@@ -55,16 +55,26 @@ class PiccoOsservato {
   ~PiccoOsservato() { Fine(); }
   PiccoOsservato(const PiccoOsservato&) = delete;
   PiccoOsservato& operator=(const PiccoOsservato&) = delete;
+  // The peak in bytes so far, the looking going on.
+  int64_t Finora() {
+    const int64_t ora = MemoriaResidente() - prima_;
+    int64_t visto = picco_.load();
+    while (ora > visto && !picco_.compare_exchange_weak(visto, ora)) {
+    }
+    return std::max(visto, ora);
+  }
   // The peak in bytes, once the looking has stopped.
   int64_t Fine() {
     fatto_ = true;
     if (guarda_.joinable()) guarda_.join();
-    return std::max(picco_, MemoriaResidente() - prima_);
+    return Finora();
   }
+  // What was resident when the looking began, in bytes.
+  int64_t Prima() const { return prima_; }
 
  private:
   const int64_t prima_;
-  int64_t picco_ = 0;
+  std::atomic<int64_t> picco_{0};
   std::atomic<bool> fatto_{false};
   std::thread guarda_;
 };
