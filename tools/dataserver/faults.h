@@ -67,6 +67,8 @@ enum class FaultType {
   kRandomPayload,   // the payload replaced by as many bytes drawn from `seed`, head and length as
                     // they were; a reply without payload has its six head bytes drawn instead,
                     // having nothing else to garble. See RandomBytes
+  kRowsRepeated,    // a query's result with each row sent `repeat` times, across as many blocks as
+                    // that takes: a server that answers an ungrouped query with many rows
 };
 
 // Which field of the login reply says no.
@@ -88,6 +90,7 @@ struct Fault {
   std::size_t max_chunk = 2048;  // kChunked
   std::size_t garble_at = 0;     // kGarbledNumber
   std::size_t garble_length = 1; // kGarbledNumber
+  int repeat = 1;                // kRowsRepeated
   int on = 1;                 // fires on the on-th exchange of its kind from arming (1 = the next);
                               // 0 fires on every one
   int exchange = 0;           // set when it fires: which exchange of its kind it fired on (1 =

@@ -339,8 +339,10 @@ bool PrepareQuery(Store& store, const std::string& text, PreparedQuery* out, std
   return true;
 }
 
-bool QueryCursor::Start(Store& store, const std::string& text, std::string* error) {
+bool QueryCursor::Start(Store& store, const std::string& text, std::string* error, int repeat) {
   Close();
+  repeat_ = std::max(repeat, 1);
+  sent_ = 0;
   if (!PrepareQuery(store, text, &query_, error)) return false;
   std::unique_ptr<data::Statement> st;
   Status s = store.connection().Prepare(query_.sql, &st);
@@ -371,6 +373,8 @@ bool QueryCursor::NextBlock(const CodeTable& table, std::size_t max_payload, std
         return false;
       }
     }
+    if (++sent_ < repeat_) continue;
+    sent_ = 0;
     if (!statement_->Step(&has_row_)) {
       Close();
       return false;

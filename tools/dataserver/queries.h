@@ -58,8 +58,9 @@ bool AppendWireField(const CodeTable& table, const data::Value& v, int width, st
 // The result of one query, handed out block by block.
 class QueryCursor {
  public:
-  // Runs the query; false with a reason (the server then fails the query).
-  bool Start(Store& store, const std::string& text, std::string* error);
+  // Runs the query; false with a reason (the server then fails the query). Each row of the
+  // result goes out `repeat` times.
+  bool Start(Store& store, const std::string& text, std::string* error, int repeat = 1);
   // The next block (whole records, at most max_payload bytes) and whether it is the last one.
   // An empty block is the end of an empty result. False when a row could not be read.
   bool NextBlock(const CodeTable& table, std::size_t max_payload, std::string* payload, bool* last);
@@ -70,6 +71,8 @@ class QueryCursor {
   PreparedQuery query_;
   std::unique_ptr<data::Statement> statement_;
   bool has_row_ = false;
+  int repeat_ = 1;
+  int sent_ = 0;  // times the current row went out
 };
 
 }  // namespace kyx::dataserver

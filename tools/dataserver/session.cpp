@@ -112,7 +112,8 @@ Reply Session::Layout(const std::string& request) {
 
 Reply Session::Query(const std::string& request) {
   std::string error;
-  if (!query_.Start(store_, table_.DecodeText(std::string_view(request).substr(6)), &error)) {
+  const int repeat = pending_ && pending_->type == FaultType::kRowsRepeated ? pending_->repeat : 1;
+  if (!query_.Start(store_, table_.DecodeText(std::string_view(request).substr(6)), &error, repeat)) {
     return Reply{kStatusUnknown, {}};  // "2": the server failed the query
   }
   return NextBlock();

@@ -16,10 +16,13 @@
 #include "db/mdb2.h"
 #include "engine/agganci_motore.h"
 #include "engine/elaborazione.h"
+#include "engine/passo_corrente.h"
+#include "engine/pompa_righe.h"
 #include "engine/query_elaborazione.h"
 #include "engine/scambio_server.h"
 #include "engine/stato_motore.h"
 #include "platform/data/static_recordset.h"
+#include "platform/host/long_work.h"
 #include "server/collegamento.h"
 #include "server/risposta.h"
 #include "tests/engine/server/livelli_risultato.h"
@@ -515,6 +518,84 @@ TEST_F(ServerElaborazione, EachValueColumnOfTheSampleLayoutHoldsWhatItsTitleSays
     ASSERT_GT(atteso, 0);
     EXPECT_NEAR(totale(colonna(c.titolo)), atteso, 0.005);
   }
+}
+
+// A server may answer an ungrouped query with many rows. A layout without row levels sends such
+// queries (its values go into fixed rows), and its merge goes over every row of the reply: the
+// user's close stops it at its next row, and the run ends without a result. The window's events
+// run at every check, so that the close comes at the same row whatever the speed of the machine.
+TEST_F(ServerElaborazione, ACloseDuringTheMergeOfAFixedLayoutStopsItAtItsNextRow) {
+  Layout_Zone_Agenti();
+  Liv_Riga_Chiave.fill(-1);
+  ASSERT_TRUE(Cn_MDB0->Execute("DELETE FROM LAY_ELEM WHERE LAY = 1").ok());
+  struct Elemento {
+    int rig, col;
+    const char* calc;
+    const char* tot;
+  };
+  int idx = 0;
+  for (const Elemento& e : {Elemento{1, 1, "#@Importo#", ""}, Elemento{1, 2, "#+V002#", "T"},
+                            Elemento{2, 1, "#@Costo#", ""}, Elemento{2, 2, "#+V003#", "T"}}) {
+    std::unique_ptr<data::Statement> st;
+    ASSERT_TRUE(Cn_MDB0->Prepare("INSERT INTO LAY_ELEM (LAY, IDX, RIG, COL, CALC, INTE, VIS, FORMATO, TOT, SINF, "
+                                 "DIM_S, SNINT, SNTOT) VALUES (1, ?, ?, ?, ?, '', 'V', '', ?, '', 0, '', '')",
+                                 &st)
+                    .ok());
+    const std::vector<data::Value> v = {++idx, e.rig, e.col, std::string(e.calc), std::string(e.tot)};
+    for (size_t i = 0; i < v.size(); ++i) ASSERT_TRUE(st->Bind(static_cast<int>(i + 1), v[i]).ok());
+    ASSERT_TRUE(st->Run().ok());
+  }
+  const auto importo = [this] {
+    const Righe r = test::Sql(Mdb(3), "SELECT c002 FROM DATI WHERE c000 = '0000012'");
+    return r.size() == 1 ? std::stod(r[0][0]) : -1.0;
+  };
+  ASSERT_TRUE(Esegui_Elaborazione());
+  ASSERT_EQ(Numero_Livelli, 0);
+  const double una_volta = importo();
+  ASSERT_GT(una_volta, 0);
+
+  // Each row of the reply sent 2,000 times; the merge pumps every 128 rows.
+  constexpr int kVolte = 2000;
+  const auto arma = [this] {
+    ds::Fault molte;
+    molte.type = ds::FaultType::kRowsRepeated;
+    molte.repeat = kVolte;
+    server_->Arm(ds::RequestKind::kQuery, molte);
+  };
+  Pompa_Righe::Imposta_Intervallo(std::chrono::milliseconds(0));
+  int nel_passo = 0, dopo_la_chiusura = 0;
+  bool chiudi = false, chiuso = false;
+  host.on_pump = [&] {
+    if (Passo_Corrente::Nome() != std::string("Direzione_B")) return;
+    if (chiuso) {
+      ++dopo_la_chiusura;
+    } else if (++nel_passo == 3 && chiudi) {
+      chiuso = true;
+      host::LongWork::HoldClose([] {}, true);
+    }
+  };
+  // Without a close, every row of the reply goes into the fixed rows.
+  arma();
+  ASSERT_TRUE(Esegui_Elaborazione());
+  EXPECT_EQ(nel_passo, kVolte / 128);
+  EXPECT_NEAR(importo(), kVolte * una_volta, 0.01 * kVolte);
+
+  arma();
+  nel_passo = 0;
+  chiudi = true;
+  int salvate = 0;
+  agganci_motore::Salva_Layout = [&](const std::string&, int16_t) { ++salvate; };
+  EXPECT_FALSE(Esegui_Elaborazione());
+  host.on_pump = nullptr;
+  Pompa_Righe::Imposta_Intervallo(std::chrono::milliseconds(40));
+  ASSERT_TRUE(chiuso) << "the close never came";
+  EXPECT_EQ(dopo_la_chiusura, 0) << "the merge went on after the close";
+  EXPECT_EQ(salvate, 0) << "the run went into the history";
+  EXPECT_TRUE(host.shown().empty());
+  ASSERT_TRUE(Cn_MDB3 != nullptr);
+  EXPECT_FALSE(Cn_MDB3->InTransaction()) << "a write of the run was left open";
+  host.run_carried();
+  EXPECT_FALSE(host::LongWork::Closing());
 }
 
 }  // namespace
