@@ -92,14 +92,14 @@ class Motore : public AmbienteDb {
                      const std::string& col_ot = "", const std::string& modest = "") {
     Riga("LAYOUT", {"IDX", "DESC", "COL_B", "COL_O", "COL_OT", "MODEST"}, {idx, desc, col_b, col_o, col_ot, modest});
   }
+  // Adds element row `idx` of the layout.
+  static void Elemento(int layout, int idx, const E& e) {
+    Riga("LAY_ELEM", {"LAY", "IDX", "RIG", "COL", "CALC", "INTE", "VIS", "FORMATO", "TOT", "SINF", "DIM_S", "SNINT", "SNTOT"},
+         {layout, idx, e.rig, e.col, e.calc, e.inte, e.vis, e.formato, e.tot, e.sinf, e.dim_s, e.snint, e.sntot});
+  }
   // Adds the layout's element rows, numbered 1, 2, ... after those it already has.
   void Elementi(const std::vector<E>& righe, int layout = 3) {
-    for (const E& e : righe) {
-      Riga("LAY_ELEM",
-           {"LAY", "IDX", "RIG", "COL", "CALC", "INTE", "VIS", "FORMATO", "TOT", "SINF", "DIM_S", "SNINT", "SNTOT"},
-           {layout, ++indice_, e.rig, e.col, e.calc, e.inte, e.vis, e.formato, e.tot, e.sinf, e.dim_s, e.snint,
-            e.sntot});
-    }
+    for (const E& e : righe) Elemento(layout, ++indice_, e);
   }
   // The data-set database as a download leaves it: KYX_2.MDB built from the definitions so far
   // (call it once the keys and values are in) with set 1 of `sinf` in the register and no

@@ -25,6 +25,7 @@
 #include "platform/host/long_work.h"
 #include "server/collegamento.h"
 #include "server/risposta.h"
+#include "tests/engine/ambiente_motore.h"
 #include "tests/engine/server/livelli_risultato.h"
 #include "tests/server/ambiente_collegamento.h"
 #include "tests/server/server_dati.h"
@@ -528,23 +529,10 @@ TEST_F(ServerElaborazione, ACloseDuringTheMergeOfAFixedLayoutStopsItAtItsNextRow
   Layout_Zone_Agenti();
   Liv_Riga_Chiave.fill(-1);
   ASSERT_TRUE(Cn_MDB0->Execute("DELETE FROM LAY_ELEM WHERE LAY = 1").ok());
-  struct Elemento {
-    int rig, col;
-    const char* calc;
-    const char* tot;
-  };
   int idx = 0;
-  for (const Elemento& e : {Elemento{1, 1, "#@Importo#", ""}, Elemento{1, 2, "#+V002#", "T"},
-                            Elemento{2, 1, "#@Costo#", ""}, Elemento{2, 2, "#+V003#", "T"}}) {
-    std::unique_ptr<data::Statement> st;
-    ASSERT_TRUE(Cn_MDB0->Prepare("INSERT INTO LAY_ELEM (LAY, IDX, RIG, COL, CALC, INTE, VIS, FORMATO, TOT, SINF, "
-                                 "DIM_S, SNINT, SNTOT) VALUES (1, ?, ?, ?, ?, '', 'V', '', ?, '', 0, '', '')",
-                                 &st)
-                    .ok());
-    const std::vector<data::Value> v = {++idx, e.rig, e.col, std::string(e.calc), std::string(e.tot)};
-    for (size_t i = 0; i < v.size(); ++i) ASSERT_TRUE(st->Bind(static_cast<int>(i + 1), v[i]).ok());
-    ASSERT_TRUE(st->Run().ok());
-  }
+  for (const test::E& e : {test::E{.rig = 1, .calc = "#@Importo#"}, test::E{.rig = 1, .col = 2, .calc = "#+V002#", .tot = "T"},
+                           test::E{.rig = 2, .calc = "#@Costo#"}, test::E{.rig = 2, .col = 2, .calc = "#+V003#", .tot = "T"}})
+    test::Motore::Elemento(1, ++idx, e);
   const auto importo = [this] {
     const Righe r = test::Sql(Mdb(3), "SELECT c002 FROM DATI WHERE c000 = '0000012'");
     return r.size() == 1 ? std::stod(r[0][0]) : -1.0;
