@@ -427,6 +427,10 @@ TEST_F(PagedRecordsetTest, AReadThatFailsEndsThePassWithItsFailure) {
     EXPECT_EQ(s.number(), di_sqlite.number());
     EXPECT_EQ(s.description(), di_sqlite.description());
     EXPECT_LT(righe, 5999);
+    // The pass asked for its threads: the refusals are used up.
+    std::thread t;
+    EXPECT_TRUE(host::StartThread(t, [] {}));
+    if (t.joinable()) t.join();
   }
 }
 
