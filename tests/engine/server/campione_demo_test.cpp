@@ -218,18 +218,18 @@ TEST_F(CampioneDemo, TheMonthsOfTheParametersBoundTheCustomersByMonth) {
               0.005);
 }
 
-// A month typed in another form ("01/2024") is sent as it is written: the run ends on the server's
-// answer at once, the link stays, and the next run with the months written as 202401 goes through
-// on it.
+// A month typed in another form ("01/2024") is sent as it is written: no month of the server's
+// table falls between "01/2024" and "06/2024", so the run ends on the server's answer at once with
+// an empty result and no box (an unexpected box fails the test), the link stays, and the next run
+// with the months written as 202401 goes through on it.
 TEST_F(CampioneDemo, AMonthWrittenInAnotherFormKeepsTheLink) {
-  host.on_failure = [](const std::string&) {};  // whatever the run says, it is looked at below
   test::Prepara_Livelli(2, {9}, {2}, {"01/2024", "06/2024"});
-  Esegui_Elaborazione();
-  for (const auto& m : host.shown()) EXPECT_EQ(m.text.find("Errore 021"), std::string::npos) << m.text;
+  EXPECT_TRUE(Esegui_Elaborazione());
+  EXPECT_TRUE(host.shown().empty()) << host.shown().front().text;
+  EXPECT_EQ(Risultato(), Righe{});
   EXPECT_TRUE(Collegamento_Attivo());
-  const size_t detti = host.shown().size();
   Esegui(kLayout[1]);
-  EXPECT_EQ(host.shown().size(), detti) << host.shown().back().text;
+  EXPECT_TRUE(host.shown().empty()) << host.shown().front().text;
   EXPECT_GT(Risultato().size(), 2u);
   EXPECT_TRUE(Collegamento_Attivo());
 }

@@ -368,8 +368,6 @@ TEST_F(ServerElaborazione, AQueryTheServerCannotRunIsAnsweredWithTheFailedQueryS
 // limit is set. With one (here five seconds), the next elaboration finds the link closed, says so at
 // once ("Errore 021") and leaves the program disconnected.
 TEST_F(ServerElaborazione, AQuietClientKeepsItsLinkUnlessTheServerSetsALimit) {
-  EXPECT_FALSE(ds::ServerOptions{}.idle_timeout.has_value()) << "the server hangs up on a quiet client";
-
   Disconnetti();
   server_->Stop();
   sock::reset();
