@@ -226,7 +226,7 @@ TEST_F(CampioneDemo, AMonthWrittenInAnotherFormKeepsTheLink) {
   test::Prepara_Livelli(2, {9}, {2}, {"01/2024", "06/2024"});
   EXPECT_TRUE(Esegui_Elaborazione());
   EXPECT_TRUE(host.shown().empty()) << host.shown().front().text;
-  EXPECT_EQ(Risultato(), Righe{});
+  EXPECT_EQ(Risultato().size(), 0u) << "rows of a run that should find none";
   EXPECT_TRUE(Collegamento_Attivo());
   Esegui(kLayout[1]);
   EXPECT_TRUE(host.shown().empty()) << host.shown().front().text;
