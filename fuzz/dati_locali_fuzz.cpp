@@ -184,7 +184,7 @@ enum class Fine { kCompleto, kInterrotto, kFallito };
 
 struct Atteso {
   Fine Esito = Fine::kFallito;
-  std::vector<Record> Record;       // without IDX
+  std::vector<Record> Registrati;   // the records stored, without IDX
   std::vector<std::string> Richieste;  // the letter and the numbers of each request
 };
 
@@ -249,7 +249,7 @@ Atteso Atteso_Di(const std::vector<std::pair<kyx::fuzz::Modo, std::string>>& seg
       }
       blocco.push_back(std::move(rec));
     }
-    a.Record.insert(a.Record.end(), blocco.begin(), blocco.end());
+    a.Registrati.insert(a.Registrati.end(), blocco.begin(), blocco.end());
     primo = false;
     if (n != B) break;
   }
@@ -429,25 +429,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (dopo != Record_Pieno) Guasto("a failed download changed the records stored before it");
     if (registro != Registro_Pieno) Guasto("a failed download changed the register row of the set");
   } else {
-    if (dopo.size() != a.Record.size()) {
+    if (dopo.size() != a.Registrati.size()) {
       Guasto("the download stored " + std::to_string(dopo.size()) + " records, the blocks hold " +
-             std::to_string(a.Record.size()));
+             std::to_string(a.Registrati.size()));
     }
     for (std::size_t i = 0; i < dopo.size(); ++i) {
-      if (Record(dopo[i].begin() + 1, dopo[i].end()) != a.Record[i]) {
+      if (Record(dopo[i].begin() + 1, dopo[i].end()) != a.Registrati[i]) {
         std::string t;
-        for (std::size_t k = 1; k < dopo[i].size(); ++k) t += " " + dopo[i][k] + " / " + a.Record[i][k - 1] + ";";
+        for (std::size_t k = 1; k < dopo[i].size(); ++k) t += " " + dopo[i][k] + " / " + a.Registrati[i][k - 1] + ";";
         Guasto("record " + std::to_string(i + 1) + " is stored otherwise than its block holds it (stored / sent):" + t);
       }
     }
     const std::string stato = a.Esito == Fine::kCompleto ? "T: " : "T:*";
-    if (registro.size() != 1 || registro[0][0] != "I:" + std::to_string(a.Record.size()) || registro[0][1] != stato) {
+    if (registro.size() != 1 || registro[0][0] != "I:" + std::to_string(a.Registrati.size()) || registro[0][1] != stato) {
       Guasto("the register row says " + (registro.empty() ? std::string("nothing") : registro[0][0] + " " + registro[0][1]) +
-             " after a download of " + std::to_string(a.Record.size()) + " records");
+             " after a download of " + std::to_string(a.Registrati.size()) + " records");
     }
   }
-  if (m.Record_Sistema != static_cast<int64_t>(a.Record.size()) || m.Record_Totali != m.Record_Sistema) {
-    Guasto("the download counted " + std::to_string(m.Record_Sistema) + " records of " + std::to_string(a.Record.size()));
+  if (m.Record_Sistema != static_cast<int64_t>(a.Registrati.size()) || m.Record_Totali != m.Record_Sistema) {
+    Guasto("the download counted " + std::to_string(m.Record_Sistema) + " records of " + std::to_string(a.Registrati.size()));
   }
   return 0;
 }
