@@ -12,7 +12,8 @@
 // a program that read more would fail where it must go on to its first download. Besides the
 // sanitizers' findings, an input fails when
 // - the login is accepted where the replies refuse it or break it off, or the other way round;
-// - an accepted login keeps another system index, library or value separator than the reply's;
+// - a login keeps another system index, library or value separator than its reply's (a reply
+//   whose indexes are numbers), or keeps one from before (a login broken off before them);
 // - a refusal names another reason than the reply's;
 // - the login request is not sent after a good greeting, or is sent after a bad one, or is not
 //   the program's 91 characters;
@@ -270,7 +271,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Host.Azzera();
   // Positions past a short reply must read as blanks, never as an earlier record's bytes.
   kyx::Buffer_Record.fill(0xF5);
-  kyx::Indice_Sistema_Server = -1;
+  // An earlier login's system, which a login forgets before it connects.
+  kyx::Indice_Sistema_Server = 7;
+  kyx::Libreria_Sistema = "OLD";
   int32_t finestra = 0;
   const bool collegato = kyx::Collegamento_Server(finestra);
   Tcp.Chiudi();
@@ -294,14 +297,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Guasto(std::string("the login ") + (accolto ? "went on" : "stopped") + " where the reply " +
            (a.Come == Atteso::Esito::kAccolto ? "accepts it" : "does not") + " (" + kyx::Esito_Collegamento + ")");
   }
-  if (a.Come == Atteso::Esito::kAccolto) {
-    if (ricevuto[0] != 'a') Guasto("the login's first download asked \"" + ricevuto + "\"");
+  if (a.Come == Atteso::Esito::kAccolto && ricevuto[0] != 'a') Guasto("the login's first download asked \"" + ricevuto + "\"");
+  // The reply's system index, library and separator are kept before the refusals are looked at,
+  // and only from a reply whose indexes are numbers.
+  if (a.Come == Atteso::Esito::kAccolto || a.Come == Atteso::Esito::kRifiuto) {
     if (kyx::Indice_Sistema_Server != a.Sistema || kyx::Libreria_Sistema != a.Libreria ||
         kyx::Separatore_Valori != a.Separatore) {
       Guasto("the login keeps system " + std::to_string(kyx::Indice_Sistema_Server) + ", library \"" + kyx::Libreria_Sistema +
              "\", separator \"" + kyx::Separatore_Valori + "\"; the reply gives " + std::to_string(a.Sistema) + ", \"" +
              a.Libreria + "\", \"" + a.Separatore + "\"");
     }
+  } else if (kyx::Indice_Sistema_Server != -1 || !kyx::Libreria_Sistema.empty()) {
+    Guasto("a login broken off before its reply's indexes keeps system " + std::to_string(kyx::Indice_Sistema_Server) +
+           ", library \"" + kyx::Libreria_Sistema + "\"");
   }
   if (a.Come == Atteso::Esito::kRifiuto && kyx::Ultimo_Messaggio_Critico.find(a.Motivo) == std::string::npos)
     Guasto("the refusal says \"" + kyx::Ultimo_Messaggio_Critico + "\", not \"" + a.Motivo + "\"");
