@@ -153,13 +153,8 @@ void remove_orphan_temporaries(std::string_view folder, bool with_subfolders) {
   if (f.empty()) return;
   remove_orphans(f, {});
   if (!with_subfolders) return;
-  std::error_code ec;
-  for (std::filesystem::recursive_directory_iterator
-           it(f, std::filesystem::directory_options::skip_permission_denied, ec),
-       end;
-       !ec && it != end; it.increment(ec)) {
-    if (it->is_directory(ec) && !it->is_symlink(ec)) remove_orphans(it->path().string(), {});
-  }
+  const std::string base = f.back() == '/' ? f : f + "/";
+  for (const std::string& name : list_folders(f)) remove_orphan_temporaries(base + name, true);
 }
 
 bool file_exists(std::string_view path) {
