@@ -155,10 +155,10 @@ bool Converti_File(const std::string& file) {
   if (r.empty() || vb::UCase(vb::Trim(r[0])) == "[Q-KRE]") return true;
   std::string testo;
   if (!Converti_Testo(r, testo)) return true;
-  // The work file is renamed over the old one only once it is whole.
-  const std::string lavoro = vb::Replace(percorso, "_2.DAT", "_2.TMP");
-  if (lavoro == percorso) return true;
-  if (!files::write_file_atomic(lavoro, testo) || !files::rename_file(lavoro, percorso)) files::remove_file(lavoro);
+  // Written whole through a temporary of the file's own name, which takes its place only once it
+  // is whole: a program killed meanwhile leaves the old file and a temporary that the next
+  // start's sweep removes, never a work file under a name of its own.
+  files::write_file_atomic(percorso, testo);
   return true;
 }
 

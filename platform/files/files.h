@@ -90,12 +90,21 @@ std::vector<std::string> list_files(std::string_view folder, std::string_view pa
 // Kill with a pattern: deletes every matching file; returns how many were deleted.
 int remove_files(std::string_view folder, std::string_view pattern);
 
-// Deletes the hidden temporary files that writers of whole files (AtomicFile, write_file_atomic)
-// left in `folder` when they were killed before they ended: only those whose writing process no
-// longer exists. The temporaries of running processes (another copy of the program exporting)
-// and every other file stay. With `with_subfolders`, also in every folder below that list_folders
-// gives.
+// Deletes the hidden temporaries that writers of whole files (AtomicFile, write_file_atomic,
+// make_temporary_folder) left in `folder` when they were killed before they ended: only those
+// whose writing process no longer exists; a temporary folder goes with what it holds. The
+// temporaries of running processes (another copy of the program exporting) and every other file
+// stay. With `with_subfolders`, also in every folder below that list_folders gives.
 void remove_orphan_temporaries(std::string_view folder, bool with_subfolders = false);
+
+// A new, empty hidden folder beside `target` (system text, turned into a Linux path), named as a
+// temporary of it: for a file that is built by someone who needs a name to build it under and
+// leaves files of its own beside it (a database, with the journal and the compaction copy SQLite
+// and the compaction keep next to it). The file is built in the folder and renamed over the
+// target when whole; the folder is then removed (remove_tree). A process killed meanwhile leaves
+// it to the start's sweep. Temporaries that killed writers of the same target left go first. The
+// folder's Linux path (no trailing "/"), or "" when it cannot be made.
+std::string make_temporary_folder(std::string_view target);
 
 // The one naming of those temporaries: "." + the target's file name + ".tmp" + the writer's
 // process number + "_" + a counter of the process + "_" + a stamp.

@@ -9,8 +9,10 @@
 #include "layouts/file_layout.h"
 #include "layouts/manutenzione.h"
 #include "layouts/preferiti.h"
+#include "platform/files/atomic_file.h"
 #include "platform/ini/ini_file.h"
 #include "tests/layouts/ambiente_layout.h"
+#include "tests/support/uccisione.h"
 
 namespace kyx::test {
 namespace {
@@ -135,6 +137,30 @@ TEST_F(Percorsi, EveryWalkAndTheTreeEndOnLinkLoops) {
   int passi = 0;
   Ogni_Percorso([&](const char*) { ++passi; });
   EXPECT_EQ(passi, 4);
+}
+
+// The upgrade writes each file whole through a temporary of the file's own name: a program killed
+// while it writes leaves the old file as it was and only a temporary of that file, which the
+// start's sweep of the trees removes (never a work file of a name of its own that nothing would
+// ever remove).
+TEST_F(Manutenzione, AnUpgradeKilledWhileItWritesLeavesOnlyWhatTheStartRemoves) {
+  const std::string vecchio = Vecchio({});
+  dir.write("Dati/PREFERITI/Vendite/KYX_E_000001_2.DAT", vecchio);
+  const std::string cartella = dir.file("Dati/PREFERITI/Vendite");
+  ASSERT_TRUE(test::Uccidi_Al_Punto([&](const std::function<void()>& qui) {
+    files::SetCommitHoldForTest(qui);
+    Converti_Preferiti(Cartella_Preferiti);
+  })) << "the upgrade ended before it could be killed";
+
+  std::vector<std::string> lasciati = files::list_files(cartella, "*");
+  for (const std::string& n : files::list_files(cartella, ".*")) lasciati.push_back(n);
+  ASSERT_EQ(lasciati.size(), 2u);
+  EXPECT_EQ(lasciati[0], "KYX_E_000001_2.DAT");
+  EXPECT_GT(files::writer_of_temporary(lasciati[1], "KYX_E_000001_2.DAT"), 0) << lasciati[1];
+  files::remove_orphan_temporaries(files::native_path(Cartella_Preferiti), true);
+  EXPECT_EQ(files::list_files(cartella, "*"), std::vector<std::string>{"KYX_E_000001_2.DAT"});
+  EXPECT_TRUE(files::list_files(cartella, ".*").empty());
+  EXPECT_EQ(Leggi(dir.file("Dati/PREFERITI/Vendite/KYX_E_000001_2.DAT")), vecchio);
 }
 
 TEST_F(Manutenzione, OldFilesBecomeKeyedFilesTheLoaderReads) {
