@@ -27,14 +27,7 @@
 
 namespace {
 
-[[noreturn]] void Guasto(const std::string& Testo) {
-#ifdef KYX_FUZZ_RIPETI
-  throw std::runtime_error(Testo);
-#else
-  std::fprintf(stderr, "converti_preferiti_fuzz: %s\n", Testo.c_str());
-  std::abort();
-#endif
-}
+[[noreturn]] void Guasto(const std::string& Testo) { kyx::fuzz::Fail_Input("converti_preferiti_fuzz", Testo); }
 
 std::vector<std::string> Righe(std::string_view byte) {
   std::vector<std::string> r;
@@ -123,13 +116,7 @@ void Semi(const std::string& cartella) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const char* cartella = std::getenv("KYX_FUZZ_SEMI")) {
-    Semi(std::string(cartella) + "/");
-    std::exit(0);
-  }
-  return 0;
-}
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return kyx::fuzz::Seeds_On_Request(Semi); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool pronta = kyx::files::make_folder(Cartella());

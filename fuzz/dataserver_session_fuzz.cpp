@@ -47,14 +47,7 @@ namespace {
 
 namespace ds = kyx::dataserver;
 
-[[noreturn]] void Guasto(const std::string& Testo) {
-#ifdef KYX_FUZZ_RIPETI
-  throw std::runtime_error(Testo);
-#else
-  std::fprintf(stderr, "dataserver_session_fuzz: %s\n", Testo.c_str());
-  std::abort();
-#endif
-}
+[[noreturn]] void Guasto(const std::string& Testo) { kyx::fuzz::Fail_Input("dataserver_session_fuzz", Testo); }
 
 std::unique_ptr<ds::DataServer> Server;
 
@@ -120,13 +113,7 @@ void Semi(const std::string& cartella) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const char* cartella = std::getenv("KYX_FUZZ_SEMI")) {
-    Semi(std::string(cartella) + "/");
-    std::exit(0);
-  }
-  return 0;
-}
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return kyx::fuzz::Seeds_On_Request(Semi); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool pronto = Prepara();

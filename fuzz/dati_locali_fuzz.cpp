@@ -61,14 +61,7 @@ using kyx::fuzz::Letture;
 
 constexpr char kSistema[] = "VENDITE";
 
-[[noreturn]] void Guasto(const std::string& Testo) {
-#ifdef KYX_FUZZ_RIPETI
-  throw std::runtime_error(Testo);
-#else
-  std::fprintf(stderr, "dati_locali_fuzz: %s\n", Testo.c_str());
-  std::abort();
-#endif
-}
+[[noreturn]] void Guasto(const std::string& Testo) { kyx::fuzz::Fail_Input("dati_locali_fuzz", Testo); }
 
 // The record layout of the data-set table: the widths of its key columns, then whether each
 // value column is numeric(17,3) (whole thousandths; else a double).
@@ -380,13 +373,7 @@ void Semi(const std::string& cartella) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const char* cartella = std::getenv("KYX_FUZZ_SEMI")) {
-    Semi(std::string(cartella) + "/");
-    std::exit(0);
-  }
-  return 0;
-}
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return kyx::fuzz::Seeds_On_Request(Semi); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool pronto = Prepara();

@@ -43,6 +43,7 @@
 #include <utility>
 
 #include "common/stato.h"
+#include "fuzz/scratch.h"
 #include "platform/files/files.h"
 #include "platform/host/host.h"
 #include "server/blocchi.h"
@@ -192,15 +193,7 @@ void Registra(int Tipo, std::string_view Dati) {
   Registro += Dati;
 }
 
-[[noreturn]] void Guasto(const std::string& Testo) {
-#ifdef KYX_FUZZ_RIPETI
-  // The corpus test (tests/fuzz) reports it as the input's failure.
-  throw std::runtime_error(Testo);
-#else
-  std::fprintf(stderr, "definizioni_fuzz: %s\n", Testo.c_str());
-  std::abort();
-#endif
-}
+[[noreturn]] void Guasto(const std::string& Testo) { kyx::fuzz::Fail_Input("definizioni_fuzz", Testo); }
 
 // What a download that is not refused stores of the wire records `Dati` (the server file from the
 // image's offset): each whole record up to the end mark decoded, as blocchi::Scarica does block

@@ -1,13 +1,15 @@
 #pragma once
-// What the harnesses that read files share: one scratch folder for the whole run, on tmpfs when
-// there is one (every whole-file write of the program syncs its file), an input put there as a
-// file, and a seed written into a corpus folder.
+// What the harnesses share: one scratch folder for the whole run, on tmpfs when there is one
+// (every whole-file write of the program syncs its file), an input put there as a file, a seed
+// written into a corpus folder, the seeds written on request, and the stop at an input whose
+// outcome breaks what its harness checks.
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <string_view>
@@ -48,6 +50,29 @@ inline void Put_Seed(const std::string& folder, std::string_view name, std::stri
     std::abort();
   }
   std::fclose(f);
+}
+
+// Stops at an input whose outcome breaks what the harness checks: libFuzzer keeps the input that
+// aborted, the replay of the corpora among the tests (tests/fuzz, built with KYX_FUZZ_RIPETI)
+// reports it as that input's failure.
+[[noreturn]] inline void Fail_Input(const char* harness, const std::string& what) {
+#ifdef KYX_FUZZ_RIPETI
+  (void)harness;
+  throw std::runtime_error(what);
+#else
+  std::fprintf(stderr, "%s: %s\n", harness, what.c_str());
+  std::abort();
+#endif
+}
+
+// A harness's LLVMFuzzerInitialize: with KYX_FUZZ_SEMI naming a folder, writes the harness's seeds
+// there through `write` (given the folder ending in "/") and ends the program (fuzz/semi.sh).
+inline int Seeds_On_Request(void (*write)(const std::string& folder)) {
+  if (const char* folder = std::getenv("KYX_FUZZ_SEMI")) {
+    write(std::string(folder) + "/");
+    std::exit(0);
+  }
+  return 0;
 }
 
 }  // namespace kyx::fuzz
