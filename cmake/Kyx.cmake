@@ -22,8 +22,8 @@ function(kyx_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 60)
   endif()
-  if(KYX_SANITIZE)
-    # The checked build (cmake/Sanitize.cmake) runs several times slower: its time-outs are
+  if(KYX_SANITIZE OR KYX_TSAN)
+    # The checked builds (cmake/Sanitize.cmake) run several times slower: their time-outs are
     # tripled, so that one still means a hang and not the cost of the checks.
     math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
   endif()

@@ -136,7 +136,7 @@ TEST(CellStoreShared, AResultsColumnsCostWhatTheirRowsHold) {
   // a small count. Words that fit 32 bits, and what every row shares, cost nothing beyond their
   // half words: about 26 bytes a row here, where a kind byte and a full word per cell took 55.
   constexpr size_t kRows = 500000;
-  if (kBulkAddressChecked) GTEST_SKIP() << "the checks' shadow memory says nothing of what the store holds";
+  if (test::kMemoriaSottoControlli) GTEST_SKIP() << "the checks' shadow memory says nothing of what the store holds";
   if (!test::AzzeraPicco() || test::MemoriaResidente() < 0) GTEST_SKIP() << "the system does not tell its memory";
   const int64_t prima = test::MemoriaResidente();
   CellStore store;
@@ -296,7 +296,7 @@ TEST(CellStoreCopy, ACopyLetGoOnAnotherThreadLeavesTheColumnToChangeInPlace) {
 // texts took 48 bytes a row at the height.
 TEST(CellStoreSort, TheWorkingSpaceIsSmallAndGoesBackWhenTheSortEnds) {
   constexpr size_t kRows = 1000000;
-  if (kBulkAddressChecked) GTEST_SKIP() << "the checks' shadow memory says nothing of what the store holds";
+  if (test::kMemoriaSottoControlli) GTEST_SKIP() << "the checks' shadow memory says nothing of what the store holds";
   if (test::MemoriaResidente() < 0) GTEST_SKIP() << "the system does not tell its memory";
   const struct {
     const char* what;
