@@ -139,9 +139,15 @@ bool Inizia_MDB0_Nuovo() {
   if (!File_Nuovo.empty()) Annulla_MDB0_Nuovo();
   Chiudi_MDB0();
   File_Salvato = File_MDB0;
-  File_Nuovo = File_MDB0 + ".NEW";
-  // A file left by a program that stopped half-way is an unfinished build: never used.
-  data::DeleteDatabaseFile(mdb::Percorso(File_Nuovo));
+  File_Nuovo = mdb::Nuovo_Accanto(File_MDB0);
+  if (File_Nuovo.empty()) {
+    mdb::Mostra_Errore(kErrore,
+                       data::Status::Error(data::kFileError, "Cannot create a new database beside " +
+                                                                 mdb::Percorso(File_MDB0)),
+                       kSuffisso, File_MDB0);
+    if (mdb::File_Esiste(File_MDB0)) Apri_MDB0(false);
+    return false;
+  }
   File_MDB0 = File_Nuovo;
   const bool Esito = Apri_MDB0(true);
   File_MDB0 = File_Salvato;
@@ -155,9 +161,9 @@ bool Conferma_MDB0_Nuovo() {
   const std::string Nuovo = File_Nuovo;
   File_Nuovo.clear();
   const data::Status s = data::ReplaceDatabaseFile(mdb::Percorso(Nuovo), mdb::Percorso(File_MDB0));
+  mdb::Togli_Nuovo(Nuovo);
   if (!s.ok()) {
     mdb::Mostra_Errore(kErrore, s, kSuffisso, File_MDB0);
-    data::DeleteDatabaseFile(mdb::Percorso(Nuovo));
     if (mdb::File_Esiste(File_MDB0)) Apri_MDB0(false);
     return false;
   }
@@ -167,7 +173,7 @@ bool Conferma_MDB0_Nuovo() {
 bool Annulla_MDB0_Nuovo() {
   if (File_Nuovo.empty()) return true;
   Chiudi_MDB0();
-  data::DeleteDatabaseFile(mdb::Percorso(File_Nuovo));
+  mdb::Togli_Nuovo(File_Nuovo);
   File_Nuovo.clear();
   // The stored file is opened as it was (a login before the first one has none).
   if (!mdb::File_Esiste(File_MDB0)) return true;

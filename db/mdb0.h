@@ -19,7 +19,7 @@ bool Chiudi_MDB0();
 
 // A new definitions database built beside the stored one, so that a login that fails half-way
 // leaves KYX_0.MDB as it was. Inizia closes KYX_0.MDB and creates and opens an empty new file
-// (File_MDB0 & ".NEW": Cn_MDB0 and the eleven recordsets stand on it meanwhile); Conferma closes
+// (mdb::Nuovo_Accanto: Cn_MDB0 and the eleven recordsets stand on it meanwhile); Conferma closes
 // it, renames it over KYX_0.MDB in one step and opens that; Annulla closes and deletes it and
 // opens KYX_0.MDB again when it exists. Each is False after its message ("Errore 015 ...").
 bool Inizia_MDB0_Nuovo();

@@ -135,13 +135,20 @@ std::string File_Salvato_MDB1;
 bool Inizia_MDB1_Copia() {
   if (!File_Salvato_MDB1.empty()) Annulla_MDB1_Copia();
   Chiudi_MDB1();
-  const std::string Copia = File_MDB1 + ".NEW";
-  data::DeleteDatabaseFile(mdb::Percorso(Copia));
+  const std::string Copia = mdb::Nuovo_Accanto(File_MDB1);
+  if (Copia.empty()) {
+    mdb::Mostra_Errore(kErrore,
+                       data::Status::Error(data::kFileError, "Cannot create a copy beside " + mdb::Percorso(File_MDB1)),
+                       kSuffisso, File_MDB1);
+    Apri_MDB1(false, false);
+    return false;
+  }
   // The copy of a big descriptions database takes a second or more (its write made safe on the
   // disk): it runs on a thread of its own while the window's events run.
   if (mdb::File_Esiste(File_MDB1) && !host::LongWork::Aside([Da = mdb::Percorso(File_MDB1), A = mdb::Percorso(Copia)] {
         return files::copy_file(Da, A);
       })) {
+    mdb::Togli_Nuovo(Copia);
     mdb::Mostra_Errore(kErrore, data::Status::Error(data::kFileError, "Cannot copy " + mdb::Percorso(File_MDB1)),
                        kSuffisso, File_MDB1);
     Apri_MDB1(false, false);
@@ -168,9 +175,9 @@ bool Conferma_MDB1_Copia(bool Senza_Annullati) {
   File_MDB1 = File_Salvato_MDB1;
   File_Salvato_MDB1.clear();
   const data::Status s = data::ReplaceDatabaseFile(mdb::Percorso(Copia), mdb::Percorso(File_MDB1));
+  mdb::Togli_Nuovo(Copia);
   if (!s.ok()) {
     mdb::Mostra_Errore(kErrore, s, kSuffisso, File_MDB1);
-    data::DeleteDatabaseFile(mdb::Percorso(Copia));
     Apri_MDB1(false, false);
     return false;
   }
@@ -183,7 +190,7 @@ bool Conferma_MDB1_Copia(bool Senza_Annullati) {
 bool Annulla_MDB1_Copia() {
   if (File_Salvato_MDB1.empty()) return true;
   Chiudi_MDB1();
-  data::DeleteDatabaseFile(mdb::Percorso(File_MDB1));
+  mdb::Togli_Nuovo(File_MDB1);
   File_MDB1 = File_Salvato_MDB1;
   File_Salvato_MDB1.clear();
   return Apri_MDB1(false, false);

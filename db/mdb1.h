@@ -13,8 +13,8 @@ bool Apri_MDB1(bool Ricrea, bool Compatta);
 bool Chiudi_MDB1();
 
 // The descriptions updated in a copy beside the stored file, so that an update that fails
-// half-way leaves KYX_1.MDB as it was. Inizia closes KYX_1.MDB, copies it to File_MDB1 & ".NEW"
-// and opens the copy under File_MDB1 (every opening and compaction during the update works on
+// half-way leaves KYX_1.MDB as it was. Inizia closes KYX_1.MDB, copies it beside
+// (mdb::Nuovo_Accanto) and opens the copy under File_MDB1 (every opening and compaction during the update works on
 // it); Conferma closes it, renames it over KYX_1.MDB in one step and opens that; Annulla closes
 // and deletes it and opens KYX_1.MDB again. Each is False after its message ("Errore 017 ...").
 // Senza_Annullati: the caller has itself deleted every row marked "A" from the copy, and the

@@ -135,17 +135,19 @@ bool Apri_MDB2(bool Ricrea, bool Compatta) {
     }
     // The new file is built aside and renamed over the old one only once it is whole: a build
     // that fails leaves the old data where they were.
-    const std::string Nuovo = File_MDB2 + ".nuovo";
-    data::DeleteDatabaseFile(mdb::Percorso(Nuovo));
+    const std::string Nuovo = mdb::Nuovo_Accanto(File_MDB2);
+    if (Nuovo.empty())
+      return Fallito(data::Status::Error(data::kFileError, "Cannot create a new database beside " +
+                                                                 mdb::Percorso(File_MDB2)));
     std::unique_ptr<data::Connection> Cn;
-    if (!(s = mdb::Crea_Database(Nuovo, Cn)).ok()) return Fallito(s);
-    s = Crea_Tabelle(*Cn);
-    Cn->Close();
-    if (s.ok()) s = data::ReplaceDatabaseFile(mdb::Percorso(Nuovo), mdb::Percorso(File_MDB2));
-    if (!s.ok()) {
-      data::DeleteDatabaseFile(mdb::Percorso(Nuovo));
-      return Fallito(s);
+    s = mdb::Crea_Database(Nuovo, Cn);
+    if (s.ok()) {
+      s = Crea_Tabelle(*Cn);
+      Cn->Close();
     }
+    if (s.ok()) s = data::ReplaceDatabaseFile(mdb::Percorso(Nuovo), mdb::Percorso(File_MDB2));
+    mdb::Togli_Nuovo(Nuovo);
+    if (!s.ok()) return Fallito(s);
   }
 
   if (!(s = mdb::Apri_Connessione(File_MDB2, Cn_MDB2)).ok()) return Fallito(s);

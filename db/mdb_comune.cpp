@@ -1,5 +1,7 @@
 #include "db/mdb_comune.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "common/stato.h"
@@ -101,6 +103,24 @@ data::Status Apri_Tabella(data::Connection& Cn, std::string_view Tabella, std::s
   if (!s.ok()) return s;
   Rs = std::move(Nuovo);
   return s;
+}
+
+std::string Nuovo_Accanto(const std::string& File) {
+  const std::string Stored = Percorso(File);
+  const std::string Cartella = files::make_temporary_folder(Stored);
+  if (Cartella.empty()) return {};
+  const auto Barra = Stored.rfind('/');
+  return Cartella + "/" + (Barra == std::string::npos ? Stored : Stored.substr(Barra + 1));
+}
+
+void Togli_Nuovo(const std::string& Nuovo) {
+  const std::string Percorso_Nuovo = Percorso(Nuovo);
+  const auto Barra = Percorso_Nuovo.rfind('/');
+  if (Barra == std::string::npos) return;
+  const std::string Cartella = Percorso_Nuovo.substr(0, Barra);
+  // Only a folder that Nuovo_Accanto made (a temporary of this process) is removed whole.
+  if (files::writer_of_temporary(Cartella.substr(Cartella.rfind('/') + 1)) != ::getpid()) return;
+  files::remove_tree(Cartella);
 }
 
 data::Status Crea_Tabella(data::Connection& Cn, const Tabella& T) {

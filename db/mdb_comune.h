@@ -49,6 +49,17 @@ std::string Percorso(const std::string& File);
 // that it is never taken for missing and created empty.
 bool File_Esiste(const std::string& File);
 
+// A database built beside the stored file `File`, so that a build or an update that fails or is
+// stopped half-way leaves the stored file as it was: the new file lies in a hidden folder named
+// as a temporary of the stored file (files::make_temporary_folder), under the stored file's name,
+// and what SQLite and the compaction keep beside it lies there too. Nuovo_Accanto makes the folder
+// and gives the new file's path ("" when the folder cannot be made); Togli_Nuovo removes that
+// folder with whatever is still in it, once the new file has been renamed over the stored one or
+// is dropped. A program killed in between leaves the folder to the start's sweep of the data
+// folder, which removes the temporaries of processes that are gone.
+std::string Nuovo_Accanto(const std::string& File);
+void Togli_Nuovo(const std::string& Nuovo);
+
 // Opens an existing database file into `Cn` (replacing what it held).
 data::Status Apri_Connessione(const std::string& File, std::unique_ptr<data::Connection>& Cn);
 // The same for reading only (nothing is ever written through it), for a pass on another thread

@@ -92,28 +92,13 @@ void Svuota_Lavoro() {
   if (rs->OpenFabricated().ok()) Rs_Lavoro = std::move(rs);
 }
 
-// Item j of a row of query q that the work table's column cannot hold: a sum past the 17 digits of
-// an exact column, told as the cell of the result column the item fills (the value items follow
-// the codes, in the order of the query's item map), in the row of its row levels' codes (the
-// first codes of the row; description and column codes follow them).
-data::Status Voce_Fuori_Portata(int16_t q, const Voci& voci, int j, const std::vector<data::Value>& riga) {
-  int livelli = 0;  // the row levels the query selects
-  for (int n = 1; n <= Numero_Livelli && n < static_cast<int>(Lunghezza_Livello.size()); ++n)
-    if (Lunghezza_Livello[C(n)] > 0) ++livelli;
-  int valore = 0;  // the item's place among the value items
-  std::string chiavi;
-  for (int i = 0; i < std::min<int>(voci.numero, static_cast<int>(riga.size())); ++i) {
-    if (voci.larghezze[C(i)] == 0) {
-      if (i < j) ++valore;
-      continue;
-    }
-    if (livelli-- <= 0) continue;
-    const std::string codice = riga[C(i)].is_null() ? std::string() : vb::Trim(riga[C(i)].AsText());
-    if (!codice.empty()) chiavi += (chiavi.empty() ? "" : " ") + codice;
-  }
-  const int voce = Query_Inizio[C(q)] + valore;
-  const int colonna = voce >= 0 && voce < 256 && valore <= Query_Ultimo[C(q)] ? Query_Colonna[C(voce)] : 0;
-  return Cella_Fuori_Portata(colonna, chiavi);
+// Item j of a row of query q that the work table's column cannot hold (a sum past the 17 digits of
+// an exact column), told as the cell of DATI the merge would take it to.
+data::Status Voce_Fuori_Portata(int16_t q, int j, const std::vector<data::Value>& riga) {
+  const Cella_Risultato cella = Cella_Lavoro(q, j, [&riga](int i) {
+    return i >= 0 && C(i) < riga.size() ? riga[C(i)] : data::Value::Null();
+  });
+  return Cella_Fuori_Portata(cella.Colonna, cella.Codici);
 }
 
 // Appends the rows of a query of the local dialect to the work rows, field j into field j: from
@@ -133,7 +118,7 @@ data::Status Copia_Righe(data::Connection& Cn, const std::string& Sql, int16_t q
     if (!rifiuto.ok() || !Rs_Lavoro->AddNew().ok()) return;
     const int campi = std::min<int>(static_cast<int>(riga.size()), voci.numero);
     for (int j = 0; j < campi && rifiuto.ok(); ++j)
-      if (Fuori_Portata(Rs_Lavoro->Set(j, riga[C(j)]))) rifiuto = Voce_Fuori_Portata(q, voci, j, riga);
+      if (Fuori_Portata(Rs_Lavoro->Set(j, riga[C(j)]))) rifiuto = Voce_Fuori_Portata(q, j, riga);
     if (!rifiuto.ok() || !Rs_Lavoro->Update().ok()) Rs_Lavoro->CancelUpdate();
   };
   // The user closed the program: the read stops at its next block, and the run ends without a

@@ -1,6 +1,7 @@
 #include "engine/unione_righe.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -109,6 +110,32 @@ void Imposta_Cella(int c, const data::Value& v) {
 
 int Colonna_Voce(const Query& Q, int j) { return Query_Colonna[C(Q.prima + j)]; }
 
+// The work field (counted after the description codes, as Accumula_Totali counts it) of value j
+// of the query for data-set slot s: with the slot key among the row levels every value comes once
+// per slot, value by value; else once.
+int Scarto_Voce(const Query& Q, int j, int s) { return Livello_Indice > 0 ? Q.livelli + j * Q.slot + s - 1 : Q.livelli + j; }
+
+// A cross-tab query whose values go to the generated column that the code in the work row names;
+// one spread by the slot key alone (no slot row level) gives value j of the row to column j.
+bool Per_Codice(const Query& Q) {
+  return Q.incrociata && (Livello_Indice > 0 || Col_VCK[C(std::clamp(Colonna_Voce(Q, 0), 0, 255))] != Sinf_Idx_Key);
+}
+
+// The work field (counted as Scarto_Voce counts) of the value of slot s of a cross-tab row; the
+// column code stands right before the values.
+int Scarto_Incrociato(const Query& Q, int s) { return Q.livelli + (Livello_Indice > 0 ? s : 1); }
+
+// The generated column of the query whose code is `codice`, or -1. The code compares as the
+// grouping did (JET): the code list and the value query may each spell a code of several
+// spellings ("NORD", "nord") their own way.
+int Colonna_Codice(const Query& Q, const std::string& codice) {
+  for (int j = 0; j <= Q.ultima; ++j) {
+    const int col = Colonna_Voce(Q, j);
+    if (data::JetEqual(Col_VCC[C(std::clamp(col, 0, 255))], codice)) return col;
+  }
+  return -1;
+}
+
 // The slots the query reads: the key-selection flags of its first element (every element of one
 // query has the same flags). Without an element to ask, every slot counts.
 std::vector<bool> Slot_Coperti(const Query& Q) {
@@ -209,18 +236,10 @@ void Salva() {
   if (!Rs_Dati_L2->Update().ok()) Rs_Dati_L2->CancelUpdate();
 }
 
-// The values of a cross-tab work row go to the generated column whose code it names. The code
-// compares as the grouping did (JET): the code list and the value query may each spell a code
-// of several spellings ("NORD", "nord") their own way.
-void Valore_Incrociato(const Query& Q, int Scarto) {
-  const std::string codice = Campo_Lavoro(Q.livelli + Livello_Contatore_1);
-  for (int j = 0; j <= Q.ultima; ++j) {
-    const int col = Colonna_Voce(Q, j);
-    if (data::JetEqual(Col_VCC[C(std::clamp(col, 0, 255))], codice)) {
-      Accumula_Totali(Q.conta, col, Scarto, Q.passata);
-      return;
-    }
-  }
+// The value of a cross-tab work row for slot s goes to the generated column whose code it names.
+void Valore_Incrociato(const Query& Q, int s) {
+  const int col = Colonna_Codice(Q, Campo_Lavoro(Q.livelli + Livello_Contatore_1));
+  if (col >= 0) Accumula_Totali(Q.conta, col, Scarto_Incrociato(Q, s), Q.passata);
 }
 
 // Runs a walk over DATI's own rows in one transaction (the work database needs no durability).
@@ -238,7 +257,6 @@ void Direzione_B(const Query& Q) {
   if (Rs_Lavoro->BeforeFirst() && Rs_Lavoro->AfterLast()) return;
   if (!Rs_Lavoro->MoveFirst().ok()) return;
   const int NL = Numero_Livelli;
-  const int L = Q.livelli;
   if (NL <= 0) {  // B2: the fixed rows of a layout without row levels
     if (Q.incrociata) return;
     Scrivi_Immagine();
@@ -264,19 +282,19 @@ void Direzione_B(const Query& Q) {
       for (int s = 1; s <= std::min<int>(Sinf_Idx_Max, Q.slot); ++s) {
         if (!Q.coperti[C(s - 1)]) continue;
         Riga_Risultato(Q, s);
-        if (!Q.incrociata) {
-          for (int j = 0; j <= Q.ultima; ++j) Accumula_Totali(Q.conta, Colonna_Voce(Q, j), L + j * Q.slot + s - 1, Q.passata);
+        if (!Per_Codice(Q)) {
+          for (int j = 0; j <= Q.ultima; ++j) Accumula_Totali(Q.conta, Colonna_Voce(Q, j), Scarto_Voce(Q, j, s), Q.passata);
         } else {
-          Valore_Incrociato(Q, L + s);
+          Valore_Incrociato(Q, s);
         }
         Salva();
       }
     } else {  // B3
       Riga_Risultato(Q, 0);
-      if (!Q.incrociata || Col_VCK[C(std::clamp(Colonna_Voce(Q, 0), 0, 255))] == Sinf_Idx_Key) {
-        for (int j = 0; j <= Q.ultima; ++j) Accumula_Totali(Q.conta, Colonna_Voce(Q, j), L + j, Q.passata);
+      if (!Per_Codice(Q)) {
+        for (int j = 0; j <= Q.ultima; ++j) Accumula_Totali(Q.conta, Colonna_Voce(Q, j), Scarto_Voce(Q, j, 0), Q.passata);
       } else {
-        Valore_Incrociato(Q, L + 1);
+        Valore_Incrociato(Q, 1);
       }
       Salva();
     }
@@ -356,7 +374,7 @@ void Direzione_A(const Query& Q) {
         for (int s = primo; s <= ultimo; ++s) {
           for (int j = 0; j <= Q.ultima; ++j) {
             const int col = Colonna_Voce(Q, j);
-            Accumula_Totali(false, col, Livello_Indice > 0 ? Q.livelli + j * Q.slot + s - 1 : Q.livelli + j, Q.passata);
+            Accumula_Totali(false, col, Scarto_Voce(Q, j, s), Q.passata);
             if (col >= 0 && col <= 255) Col_Livello_Totale[C(livello)][C(col)] = 0;
           }
         }
@@ -364,6 +382,26 @@ void Direzione_A(const Query& Q) {
       Salva();
     }
   });
+}
+
+// What the merge of query q (run in pass Passata) knows about it.
+Query Prepara_Query(int16_t q, int32_t Passata, int32_t Livelli_Mancanti) {
+  const size_t x = C(q);
+  Query Q;
+  Q.q = q;
+  Q.passata = Passata;
+  Q.mancanti = Livelli_Mancanti;
+  Q.conta = Query_Testo[x].compare(0, 6, "Select") == 0;
+  Q.incrociata = !Query_Testo[x].empty() && Query_Testo[x][0] == 's';
+  Q.slot = Sinf_Idx_Max;
+  const std::string sistema = vb::Trim(Query_Sistema[x]);
+  if (!sistema.empty() && Cerca(Rs_Sinf.get(), {sistema})) Q.slot = static_cast<int>(Numero(*Rs_Sinf, "IDX_MAX"));
+  Q.slot = std::clamp(Q.slot, 0, 64);
+  Q.prima = Query_Inizio[x];
+  Q.ultima = std::min<int>(Query_Ultimo[x], 255 - Q.prima);
+  Q.coperti = Slot_Coperti(Q);
+  Livelli_Presi(Q);
+  return Q;
 }
 
 }  // namespace
@@ -391,25 +429,43 @@ void Concludi_Unione() {
   if (unione_aperta == 0) Scrivi_Immagine(false);
 }
 
+Cella_Risultato Cella_Lavoro(int16_t Query_, int Campo, const std::function<data::Value(int)>& Riga) {
+  Cella_Risultato cella;
+  if (Query_ < 0 || Query_ >= kMassimo_Query) return cella;
+  const Query Q = Prepara_Query(Query_, 1, 0);
+  const auto testo = [&](int i) {
+    const data::Value v = Riga(i);
+    return v.is_null() ? std::string() : vb::Trim(v.AsText());
+  };
+  cella.Codici.assign(C(std::max<int>(Numero_Livelli, 0)), "");
+  for (int n = 1; n <= Numero_Livelli; ++n)
+    if (Q.campo_livello[C(n)] >= 0) cella.Codici[C(n - 1)] = testo(Q.campo_livello[C(n)]);
+  // The field as Accumula_Totali counts it, and the slot whose value it is (0: none).
+  const int scarto = Campo - Livello_Contatore_1;
+  int slot = 0;
+  if (Per_Codice(Q)) {
+    for (int s = 1; s <= (Livello_Indice > 0 ? Q.slot : 1) && slot == 0; ++s)
+      if (Scarto_Incrociato(Q, s) == scarto) slot = s;
+    if (slot > 0) cella.Colonna = Colonna_Codice(Q, testo(Q.livelli + Livello_Contatore_1));
+  } else {
+    for (int j = 0; j <= Q.ultima && cella.Colonna < 0; ++j)
+      for (int s = Livello_Indice > 0 ? 1 : 0; s <= (Livello_Indice > 0 ? Q.slot : 0); ++s)
+        if (Scarto_Voce(Q, j, s) == scarto) {
+          cella.Colonna = Colonna_Voce(Q, j);
+          slot = s;
+          break;
+        }
+  }
+  if (Livello_Indice > 0 && Livello_Indice <= Numero_Livelli && slot > 0) cella.Codici[C(Livello_Indice - 1)] = Cifre(slot, 2);
+  return cella;
+}
+
 data::Status Unisci_Righe(int16_t Query_, int32_t Passata, int32_t Livelli_Mancanti) {
   if (Query_ < 0 || Query_ >= kMassimo_Query) return data::Status::Ok();
   rifiuto = data::Status::Ok();
-  const size_t q = C(Query_);
-  Query Q;
-  Q.q = Query_;
-  Q.passata = Passata;
-  Q.mancanti = Livelli_Mancanti;
-  Q.conta = Query_Testo[q].compare(0, 6, "Select") == 0;
-  Q.incrociata = !Query_Testo[q].empty() && Query_Testo[q][0] == 's';
-  Q.slot = Sinf_Idx_Max;
-  const std::string sistema = vb::Trim(Query_Sistema[q]);
-  if (!sistema.empty() && Cerca(Rs_Sinf.get(), {sistema})) Q.slot = static_cast<int>(Numero(*Rs_Sinf, "IDX_MAX"));
-  Q.slot = std::clamp(Q.slot, 0, 64);
-  Q.prima = Query_Inizio[q];
-  Q.ultima = std::min<int>(Query_Ultimo[q], 255 - Q.prima);
-  Q.coperti = Slot_Coperti(Q);
-  Livelli_Presi(Q);
+  const Query Q = Prepara_Query(Query_, Passata, Livelli_Mancanti);
   if (Rs_Dati_L2 && Rs_Dati_L2->IsOpen() && Rs_Lavoro && Rs_Lavoro->IsOpen()) {
+    const std::string sistema = vb::Trim(Query_Sistema[C(Query_)]);
     const bool a = !sistema.empty() && Tipo_DB_Server != "3" && Tipo_DB_Server != "4" && Numero_Livelli != 0;
     if (a) Direzione_A(Q);
     else Direzione_B(Q);

@@ -8,8 +8,12 @@
 // rows (a query of another information system whose values fill rows that exist): each detail or
 // subtotal row of DATI finds its work row by the codes of its levels, in one transaction.
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/data/status.h"
+#include "platform/data/value.h"
 
 namespace kyx {
 
@@ -26,6 +30,17 @@ void Accumula_Totali(bool Conta, int32_t Colonna, int32_t Scarto, int32_t Passat
 // The first refusal of a cell (a sum beyond what its column holds) when the merge failed: the
 // result is then incomplete, and the caller ends the run without it.
 data::Status Unisci_Righe(int16_t Query, int32_t Passata, int32_t Livelli_Mancanti);
+
+// The cell of DATI that field Campo of a work row of query Query goes to, as the merge takes it
+// there: its column (-1 when the merge takes the field to none: a code, a cross-tab code that no
+// generated column has) and the codes of the row's levels, level 1 first ("" for a level the
+// query does not take; the slot level's code is the two digits of the field's slot). Riga gives
+// the work row's field i.
+struct Cella_Risultato {
+  int Colonna = -1;
+  std::vector<std::string> Codici;
+};
+Cella_Risultato Cella_Lavoro(int16_t Query, int Campo, const std::function<data::Value(int)>& Riga);
 
 // Between these two calls (the first pass of a run) the merges of direction B work on a copy of
 // DATI in memory, which

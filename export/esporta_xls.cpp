@@ -2,6 +2,13 @@
 // file next to the target, each line led by a row code; the sheet is read from it, given the
 // grid's look by row code and saved under the chosen name.
 //
+// The staging file is a temporary of the target (files::AtomicFile), read back and dropped, never
+// committed: it never lies under a name of its own, so a program killed while it stands (it is
+// as large as the export) leaves a temporary that carries the process's number, which the next
+// start's sweep of the export folder, or the next export of the same file, removes. A file of
+// the user's named like the staging file of an earlier version (the target and ".TMP") is not
+// the program's: it stays as it is.
+//
 // A staging line is one sheet row and a field one cell: in every text written there, the TAB,
 // CR and LF (which would end the field or the line) and the double quote (which would end a
 // quoted field) become a blank.
@@ -80,8 +87,6 @@ void Esporta_XLS(std::string& File) {
   }
   File_Esportazione Uscita;
   if (!Uscita.Apri(File)) return;
-  const std::string staging = vb::Trim(File) + ".TMP";
-  if (files::file_exists(staging) && !files::remove_file(staging)) return In_Uso(staging);
 
   data::Recordset& Rs = *Rs_Griglia;
   // The passes over the rows: the staging file, the workbook's two (counting, then writing) and,
@@ -92,9 +97,9 @@ void Esporta_XLS(std::string& File) {
   F.Colonne = Colonne_Scritte();
   F.n = static_cast<int>(F.Colonne.size());
   F.H = Righe_Intestazione;
+  files::AtomicFile t;
+  if (!t.open(vb::Trim(File))) return In_Uso(File);
   {
-    files::AtomicFile t;
-    if (!t.open(staging)) return In_Uso(staging);
     int64_t linee = 0;
     auto riga = [&t, &linee](const std::string& s) {
       t.write(s + "\r\n");
@@ -139,7 +144,7 @@ void Esporta_XLS(std::string& File) {
       ++F.R;
       avanzamento.Riga();
     }
-    if (!Senza_Fermare([&t] { return t.commit(); })) return In_Uso(staging);
+    if (!t.flush()) return In_Uso(File);
   }
   host::DoEvents();
 
@@ -150,8 +155,8 @@ void Esporta_XLS(std::string& File) {
   xls::Libro libro;
   libro.Ogni_Riga = [&avanzamento] { avanzamento.Riga(); };
   std::string errore;
-  const bool letto = libro.Apri_Testo(staging, '\t', vb::locale().decimal, tipi, errore);
-  files::remove_file(staging);
+  const bool letto = libro.Apri_Testo(t.temporary_path(), '\t', vb::locale().decimal, tipi, errore);
+  t.discard();
   if (!letto) {
     host::MsgBox(vb::Trim(File) + "\r" + errore + ": il file non \xE8 stato salvato.", host::vbCritical, Titolo_Programma);
     Stato_Esportazione("Salvataggio non effettuato");

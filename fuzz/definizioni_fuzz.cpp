@@ -194,7 +194,7 @@ void Registra(int Tipo, std::string_view Dati) {
 
 [[noreturn]] void Guasto(const std::string& Testo) {
 #ifdef KYX_FUZZ_RIPETI
-  // The corpus test (tests/server/corpus_definizioni) reports it as the input's failure.
+  // The corpus test (tests/fuzz) reports it as the input's failure.
   throw std::runtime_error(Testo);
 #else
   std::fprintf(stderr, "definizioni_fuzz: %s\n", Testo.c_str());

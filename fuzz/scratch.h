@@ -1,13 +1,15 @@
 #pragma once
 // What the harnesses that read files share: one scratch folder for the whole run, on tmpfs when
-// there is one (every whole-file write of the program syncs its file), and an input put there as
-// a file.
+// there is one (every whole-file write of the program syncs its file), an input put there as a
+// file, and a seed written into a corpus folder.
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <string_view>
 
 namespace kyx::fuzz {
@@ -18,6 +20,12 @@ inline const std::string& Scratch_Folder() {
     if (mkdtemp(dir.data()) == nullptr) std::abort();
     return dir + "/";
   }();
+  // Gone when the run ends normally (a run that crashes leaves it to be looked at).
+  static const bool removed_at_exit = std::atexit([] {
+    std::error_code e;
+    std::filesystem::remove_all(Scratch_Folder(), e);
+  }) == 0;
+  (void)removed_at_exit;
   return folder;
 }
 
@@ -29,6 +37,17 @@ inline std::string Put_File(std::string_view name, std::string_view bytes) {
   if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) std::abort();
   std::fclose(f);
   return path;
+}
+
+// Writes `bytes` as the seed `name` of the folder `folder` (ending in "/").
+inline void Put_Seed(const std::string& folder, std::string_view name, std::string_view bytes) {
+  const std::string path = folder + std::string(name);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr || (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())) {
+    std::fprintf(stderr, "the seed %s cannot be written\n", path.c_str());
+    std::abort();
+  }
+  std::fclose(f);
 }
 
 }  // namespace kyx::fuzz

@@ -1,9 +1,7 @@
 #include "layouts/manutenzione.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
-#include <system_error>
 
 #include "common/impostazioni.h"
 #include "common/stato.h"
@@ -16,7 +14,10 @@ namespace kyx {
 namespace {
 
 // Depth first: every sub-folder, then each file of the folder that matches the pattern. The
-// walk stops at the first file that `tratta` cannot handle, which goes to Non_Riuscito.
+// walk stops at the first file that `tratta` cannot handle, which goes to Non_Riuscito. It goes
+// down by the folders that lie in the tree itself and treats the files that lie there: a symbolic
+// link, to a folder or to a file, inside the tree or out of it, is passed over, so that the walk
+// ends on every tree and never rewrites or deletes a file outside the folder it began in.
 bool Visita(const std::string& cartella, const std::string& modello, bool dall_ultimo,
             const std::function<bool(const std::string&)>& tratta, std::string& Non_Riuscito) {
   std::vector<std::string> sotto;
@@ -24,7 +25,7 @@ bool Visita(const std::string& cartella, const std::string& modello, bool dall_u
   Elenco_Sottocartelle(cartella, sotto, numero);
   for (int32_t j = 0; j < numero; ++j)
     if (!Visita(sotto[static_cast<size_t>(j)], modello, dall_ultimo, tratta, Non_Riuscito)) return false;
-  std::vector<std::string> nomi = files::list_files(files::native_path(cartella), modello);
+  std::vector<std::string> nomi = files::list_files(files::native_path(cartella), modello, files::Links::skip);
   if (dall_ultimo) std::reverse(nomi.begin(), nomi.end());
   for (const std::string& nome : nomi) {
     const std::string file = cartella + vb::Trim(nome);
@@ -154,10 +155,10 @@ bool Converti_File(const std::string& file) {
   if (r.empty() || vb::UCase(vb::Trim(r[0])) == "[Q-KRE]") return true;
   std::string testo;
   if (!Converti_Testo(r, testo)) return true;
-  // The work file is renamed over the old one only once it is whole.
-  const std::string lavoro = vb::Replace(percorso, "_2.DAT", "_2.TMP");
-  if (lavoro == percorso) return true;
-  if (!files::write_file_atomic(lavoro, testo) || !files::rename_file(lavoro, percorso)) files::remove_file(lavoro);
+  // Written whole through a temporary of the file's own name, which takes its place only once it
+  // is whole: a program killed meanwhile leaves the old file and a temporary that the next
+  // start's sweep removes, never a work file under a name of its own.
+  files::write_file_atomic(percorso, testo);
   return true;
 }
 
@@ -165,13 +166,7 @@ bool Converti_File(const std::string& file) {
 
 void Elenco_Sottocartelle(const std::string& Cartella, std::vector<std::string>& Elenco_Cartelle,
                           int32_t& Numero_Cartelle) {
-  std::vector<std::string> nomi;
-  std::error_code e;
-  for (std::filesystem::directory_iterator it(files::native_path(Cartella), e), fine; !e && it != fine;
-       it.increment(e)) {
-    if (it->is_directory(e)) nomi.push_back(it->path().filename().string());
-  }
-  std::sort(nomi.begin(), nomi.end());
+  const std::vector<std::string> nomi = files::list_folders(Cartella);
   Numero_Cartelle = static_cast<int32_t>(nomi.size());
   if (nomi.empty()) return;
   Elenco_Cartelle.clear();

@@ -3,15 +3,17 @@
 // of layout files of the old positional form into the keyed form, the reference year set in
 // every favourite, and the deletion of every saved file of a tree. Each operation walks the
 // tree depth first: the sub-folders (in name order) before the files of the folder itself.
-// Folder arguments are full paths ending in "\" (the system's form).
+// Folder arguments are full paths ending in "\" (the system's form). A walk stays in the tree:
+// symbolic links (to folders or files) and hidden folders are passed over, as by files::list_folders.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace kyx {
 
-// The immediate sub-folders of Cartella, each a full path ending in "\", in name order.
-// Numero_Cartelle gets their count; with none, Elenco_Cartelle is left as it was.
+// The immediate sub-folders of Cartella that files::list_folders gives (no links, no hidden
+// folders), each a full path ending in "\", in name order. Numero_Cartelle gets their count; with
+// none, Elenco_Cartelle is left as it was.
 void Elenco_Sottocartelle(const std::string& Cartella, std::vector<std::string>& Elenco_Cartelle,
                           int32_t& Numero_Cartelle);
 

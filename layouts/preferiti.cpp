@@ -29,6 +29,9 @@ std::string Nome_Finale(const std::string& percorso) {
 // The path of a folder's entry in the system's form.
 std::string Unisci(const std::string& cartella, const std::string& nome) { return cartella + "\\" + nome; }
 
+// The tree shows what lies in the favourites folder itself: the folders of files::list_folders
+// (no symbolic link, which could loop or lead out of the tree, and no hidden folder) and the
+// favourites that are no links, as the upkeep's walks (layouts/manutenzione.cpp) take them.
 void Scansione(const std::string& cartella, std::vector<Voce_Preferito>& voci) {
   if (!files::folder_exists(cartella)) return;
   for (const std::string& nome : files::list_folders(cartella)) {
@@ -40,7 +43,7 @@ void Scansione(const std::string& cartella, std::vector<Voce_Preferito>& voci) {
     voci.push_back(v);
     Scansione(v.Chiave, voci);
   }
-  for (const std::string& nome : files::list_files(cartella, "KYX_E_*_2.DAT")) {
+  for (const std::string& nome : files::list_files(cartella, "KYX_E_*_2.DAT", files::Links::skip)) {
     const std::string completo = Unisci(cartella, nome);
     int32_t numero = 0;
     if (!Preferito_Valido(completo, numero)) continue;

@@ -172,7 +172,16 @@ bool Scarica_Blocchi(const Scarico& S, const Decodifica& D, std::string& Contenu
   return true;
 }
 
+// A work file that could not be created or written.
+void Non_Scritto(const std::string& File) {
+  ++Errori_File_Lavoro;
+  File_Non_Scritto = Nome_File(File);
+}
+
 }  // namespace
+
+int32_t Errori_File_Lavoro = 0;
+std::string File_Non_Scritto;
 
 bool Scarica(const Scarico& S, const Decodifica& D) {
   // The work file holds exactly the last download.
@@ -183,6 +192,7 @@ bool Scarica(const Scarico& S, const Decodifica& D) {
     // A request that left already has its reply read all the same, so that the next request's
     // reply is not taken for it.
     if (S.Prima_Inviata) Base_File__Lettura();
+    Non_Scritto(S.File);
     return false;
   }
   File.close();
@@ -208,6 +218,7 @@ bool Scarica(const Scarico& S, const Decodifica& D) {
   // A file whose one record is the whole content: the same bytes as the records one by one.
   files::RecordFile Intero;
   const bool Scritto = Intero.open(Percorso, Contenuto.size()) && Intero.write(1, Contenuto);
+  if (!Scritto) Non_Scritto(S.File);
   return Scaricato && Scritto;
 }
 

@@ -70,10 +70,18 @@ using Decodifica = std::function<bool(int32_t Base, Record_Locale& Rec)>;
 // records of a payload are decoded, so bytes left in the buffer by an earlier reply are never
 // taken for a record. False when a reply failed (its message shown by Base_File__Lettura; the
 // work file keeps the records of the earlier blocks), when the work file could not be created
-// (then nothing is asked of the server) or when its records could not be written. A record the
-// Controllo refuses refuses the whole download: one message naming the reply, the block and the
-// record ("Errore 014 - Base_File__Lettura", Download_Rifiutato), the work file left empty, False.
+// (then nothing is asked of the server) or when its records could not be written (both counted
+// in Errori_File_Lavoro). A record the Controllo refuses refuses the whole download: one message
+// naming the reply, the block and the record ("Errore 014 - Base_File__Lettura",
+// Download_Rifiutato), the work file left empty, False.
 bool Scarica(const Scarico& S, const Decodifica& D);
+
+// Downloads whose work file could not be created or written since the program started, and the
+// last such file (without its folder). What the server sent for it is not kept anywhere: the login
+// compares the count before and after its downloads, as it does the reply errors, and stops
+// rather than load definitions without it.
+extern int32_t Errori_File_Lavoro;
+extern std::string File_Non_Scritto;
 
 // Sends the request of the first block of S ahead of its Scarica, which is then run with
 // Prima_Inviata: the server makes its reply while the caller does other work. Nothing else may

@@ -175,13 +175,21 @@ std::vector<std::pair<std::string, std::string>> Sistemi_Caricati() {
 // the stored one (the caller puts it in place or drops it). Every record is checked before it is
 // stored, against its own fields and what the earlier downloads delivered: garbage in a reply
 // whose head is right refuses that download like a reply error. Stops with False at the first
-// reply error (its message shown already): a definitions database loaded from a partial download must
-// never reach the structure check, which would take the missing keys for a new structure and
-// offer to delete every local data set; and once the link is lost every later request would fail
-// in turn, each with its own message. The socket is then closed.
+// reply error (its message shown already), or at a work file that could not be written (named in
+// the status bar): a definitions database loaded from a partial download must never reach the
+// structure check, which would take the missing keys for a new structure and offer to delete
+// every local data set; and once the link is lost every later request would fail in turn, each
+// with its own message. The socket is then closed.
 bool Scarica_Definizioni() {
   const int32_t Errori_Prima = Errori_Risposta;
+  const int32_t File_Prima = blocchi::Errori_File_Lavoro;
   const auto Interrotto = [&] {
+    if (blocchi::Errori_File_Lavoro != File_Prima) {
+      Sock_Close(1);
+      Collegamento_Non_Riuscito("Collegamento con il server non riuscito: il file di lavoro " + blocchi::File_Non_Scritto +
+                                " non \xE8 stato scritto");
+      return true;
+    }
     if (Collegamento_Attivo() && Errori_Risposta == Errori_Prima) return false;
     Sock_Close(1);
     return true;

@@ -262,7 +262,7 @@ int16_t Sock_Connect(int32_t Indice, const std::string& Host, int32_t Porta, std
   Sock_Close(Indice);
   net::Socket s = net::kNoSocket;
   if (net::Status st = net::open_socket(s); !st) {
-    Motivo_Socket = st.message();
+    Motivo_Socket = net::ItalianText(st);
     return 0;
   }
   Socket_Aperti[static_cast<std::size_t>(Indice)] = s;
@@ -277,29 +277,32 @@ int16_t Sock_Connect(int32_t Indice, const std::string& Host, int32_t Porta, std
   bool In_Corso = false;
   net::Status st = net::connect_start(s, static_cast<uint32_t>(Indirizzo), static_cast<uint16_t>(Porta & 0xFFFF),
                                       &In_Corso);
+  // The system's failure in the user's words, or the reason the wait itself ended.
+  std::string Motivo = st ? "" : net::ItalianText(st);
   const auto Limite = std::min(Attese.Attesa_Lunga, Attese.Attesa_Risposta);
   const auto Inizio = Orologio::now();
   while (st && In_Corso) {
     if (host::LongWork::Closing()) {
-      st = net::Status::Error(kMotivo_Chiusura);
+      Motivo = kMotivo_Chiusura;
       break;
     }
     const auto Trascorso = Orologio::now() - Inizio;
     if (Trascorso >= Limite) {
-      st = net::Status::Error("nessuna risposta da " + Esito + " entro " +
-                              std::to_string(std::max<int64_t>(Limite.count() / 1000, 1)) + " secondi");
+      Motivo = "nessuna risposta da " + Esito + " entro " +
+               std::to_string(std::max<int64_t>(Limite.count() / 1000, 1)) + " secondi";
       break;
     }
     const auto Resto = Millisecondi(Limite - Trascorso) + std::chrono::milliseconds(1);
     if (net::wait_ready(s, net::Direction::kWrite, std::min(Attese.Passo, Resto)) == net::Readiness::kReady) {
       st = net::connect_finish(s);
+      if (!st) Motivo = net::ItalianText(st);
       break;
     }
     host::DoEvents();
   }
-  if (!st) {
+  if (!Motivo.empty()) {
     Sock_Close(Indice);
-    Motivo_Socket = st.message();
+    Motivo_Socket = Motivo;
     return 0;
   }
   return -1;

@@ -16,11 +16,6 @@ namespace kyx::data {
 
 namespace {
 
-constexpr int kBlockRows = 1024;
-// Blocks read ahead of the caller per range: enough to keep the readers busy while the caller
-// works on one, few enough that the rows in hand stay a few megabytes.
-constexpr int kBlocksPerRange = 4;
-
 struct Block {
   std::vector<Value> cells;  // row by row
   int rows = 0;
@@ -73,7 +68,7 @@ class Exchange {
       ++made_;
     }
     auto b = std::make_unique<Block>();
-    b->cells.resize(static_cast<size_t>(kBlockRows) * static_cast<size_t>(columns_));
+    b->cells.resize(static_cast<size_t>(kScanBlockRows) * static_cast<size_t>(columns_));
     return b;
   }
 
@@ -210,7 +205,7 @@ class Exchange {
 // `r.status`).
 bool Read_Block(Reader& r, int columns, Block& b) {
   bool have = false;
-  while (b.rows < kBlockRows) {
+  while (b.rows < kScanBlockRows) {
     if (!(r.status = r.read->Step(&have)).ok() || !have) return false;
     Value* row = &b.cells[static_cast<size_t>(b.rows) * static_cast<size_t>(columns)];
     for (int c = 0; c < columns; ++c) r.read->Read(c, &row[c]);
@@ -315,7 +310,7 @@ Status ScanRowIds(const ScanQuery& query, const std::vector<int64_t>& ids, int p
   Beside([&] { set_up = Set_Up(query, SplitRowIds(ids, parts), &readers); }, waiting);
   if (!set_up) return Status::Error(kNotSupported, "The rows cannot be read apart");
   const int columns = readers.front()->read->ColumnCount();
-  Exchange x(columns, readers.size() * kBlocksPerRange, waiting);
+  Exchange x(columns, readers.size() * kScanBlocksPerRange, waiting);
   *started = true;
   // Ranges whose thread the system refused are read here.
   std::vector<Reader*> own;
@@ -336,7 +331,7 @@ Status ScanRowIds(const ScanQuery& query, const std::vector<int64_t>& ids, int p
   };
   Status failed;
   Block mine;
-  mine.cells.resize(static_cast<size_t>(kBlockRows) * static_cast<size_t>(columns));
+  mine.cells.resize(static_cast<size_t>(kScanBlockRows) * static_cast<size_t>(columns));
   while (go_on) {
     if (std::unique_ptr<Block> b = x.Next(threads, own.empty())) {
       give(*b);

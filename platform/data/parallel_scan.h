@@ -17,6 +17,13 @@
 
 namespace kyx::data {
 
+// The rows are handed over in blocks of kScanBlockRows. A pass makes kScanBlocksPerRange blocks
+// for each range, shared by its readers: enough to keep the readers busy while the caller works on
+// one, few enough that the rows in hand stay a few megabytes. Once they are all out, a reader
+// waits for the caller to give one back.
+inline constexpr int kScanBlockRows = 1024;
+inline constexpr int kScanBlocksPerRange = 4;
+
 // The rows of one range: row ids low..high (both included). `dense` when the query's rows fill
 // much of it: the range is then read in the table's own order instead of through an index.
 struct RowIdRange {

@@ -33,6 +33,10 @@ class AtomicFile {
   bool commit();
   // Drops the temporary file; the target stays as it was.
   void discard();
+  // Writes what is buffered into the temporary file, so that a reader of temporary_path() finds
+  // every byte written so far (a work file that is read back and dropped, never committed). False
+  // once any write has failed.
+  bool flush();
   // The system's error number of the step that failed since open() (0 when none has).
   int error() const { return error_; }
   // The temporary file's path while the file is open, for a writer that can only be given a
@@ -40,7 +44,6 @@ class AtomicFile {
   const std::string& temporary_path() const { return temp_; }
 
  private:
-  bool flush();
   // Keeps the first failure's error number; false.
   bool fail(int error);
 

@@ -109,8 +109,11 @@ long writer_of_temporary(std::string_view name, std::string_view target) {
 
 namespace {
 
-// A fresh, exclusively created temporary file next to `target`; -1 when the folder refuses it.
-int create_temporary(const std::string& target, mode_t mode, std::string& temp_path) {
+// Creates a temporary of the one naming next to `target` with `create` (an exclusive creation
+// of the path it is given: false with errno EEXIST when the name is taken, another errno when the
+// folder refuses it), trying fresh names while one is taken. True with the path in `temp_path`.
+bool create_temporary(const std::string& target, std::string& temp_path,
+                      const std::function<bool(const std::string&)>& create) {
   static std::atomic<unsigned> counter{0};
   const auto slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
@@ -119,23 +122,36 @@ int create_temporary(const std::string& target, mode_t mode, std::string& temp_p
     const auto stamp = static_cast<unsigned long long>(
         std::chrono::steady_clock::now().time_since_epoch().count());
     temp_path = folder + temporary_name(name, ::getpid(), counter++, stamp % 1000000);
-    const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0) return fd;
-    if (errno != EEXIST) return -1;
+    if (create(temp_path)) return true;
+    if (errno != EEXIST) break;
   }
-  return -1;
+  temp_path.clear();
+  return false;
 }
 
-// Removes the temporary files in `folder` (of the target named `target`, or of any target when it
-// is empty) whose writers were killed before their commit or discard: the name carries the
-// writer's process number, and only those of processes that no longer exist go (another running
-// copy of the program may be writing the same file).
+// A fresh, exclusively created temporary file next to `target`; -1 when the folder refuses it.
+int create_temporary_file(const std::string& target, mode_t mode, std::string& temp_path) {
+  int fd = -1;
+  create_temporary(target, temp_path, [&](const std::string& path) {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    return fd >= 0;
+  });
+  return fd;
+}
+
+// Removes the temporaries in `folder` (of the target named `target`, or of any target when it is
+// empty) whose writers were killed before their commit or discard: the name carries the writer's
+// process number, and only those of processes that no longer exist go (another running copy of
+// the program may be writing the same file). A temporary folder goes with what it holds; a
+// symbolic link of that name goes itself, never what it points to.
 void remove_orphans(const std::string& folder, std::string_view target) {
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const long pid = writer_of_temporary(it->path().filename().string(), target);
     if (pid <= 0 || pid == ::getpid()) continue;
-    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) ::unlink(it->path().c_str());
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    std::error_code rm;
+    std::filesystem::remove_all(it->path(), rm);  // never through a link: a link goes itself
   }
 }
 
@@ -153,13 +169,18 @@ void remove_orphan_temporaries(std::string_view folder, bool with_subfolders) {
   if (f.empty()) return;
   remove_orphans(f, {});
   if (!with_subfolders) return;
-  std::error_code ec;
-  for (std::filesystem::recursive_directory_iterator
-           it(f, std::filesystem::directory_options::skip_permission_denied, ec),
-       end;
-       !ec && it != end; it.increment(ec)) {
-    if (it->is_directory(ec) && !it->is_symlink(ec)) remove_orphans(it->path().string(), {});
-  }
+  const std::string base = f.back() == '/' ? f : f + "/";
+  for (const std::string& name : list_folders(f)) remove_orphan_temporaries(base + name, true);
+}
+
+std::string make_temporary_folder(std::string_view target) {
+  const std::string given = native_path(target);
+  if (given.empty() || given.back() == '/') return {};
+  std::string path;
+  if (!create_temporary(given, path, [](const std::string& p) { return ::mkdir(p.c_str(), 0700) == 0; }))
+    return {};
+  remove_stale_temporaries(given);
+  return path;
 }
 
 bool file_exists(std::string_view path) {
@@ -256,12 +277,8 @@ bool AtomicFile::open(std::string_view path, bool owner_only) {
   // would need only the folder's permission.
   if (exists && ::access(target_.c_str(), W_OK) != 0) return fail(errno);
 
-  fd_ = create_temporary(target_, owner_only ? 0600 : 0666, temp_);
-  if (fd_ < 0) {
-    fail(errno);
-    temp_.clear();
-    return false;
-  }
+  fd_ = create_temporary_file(target_, owner_only ? 0600 : 0666, temp_);
+  if (fd_ < 0) return fail(errno);
   remove_stale_temporaries(target_);
   failed_ = false;
   keep_mode_ = owner_only || exists;
@@ -283,6 +300,7 @@ bool AtomicFile::write(std::string_view bytes) {
 }
 
 bool AtomicFile::flush() {
+  if (fd_ < 0) return fail(EBADF);
   if (!failed_ && !write_all(fd_, buffer_)) {
     failed_ = true;
     fail(errno);

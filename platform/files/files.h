@@ -63,7 +63,11 @@ bool copy_file(std::string_view from, std::string_view to);
 bool remove_folder(std::string_view path);
 // Deletes a folder with everything in it (forced); true when nothing is left under that name.
 bool remove_tree(std::string_view path);
-// The names of the sub-folders of a folder, sorted by their bytes; hidden ones (".") left out.
+// The names of the sub-folders of a folder, sorted by their bytes: the one listing every walk of
+// a folder tree goes down by (the favourites' and the history's upkeep, the favourites tree, the
+// sweep of temporaries). Only folders that lie in the folder itself: a symbolic link is never one,
+// whether it points inside the tree or out of it, so that a walk never loops and never reaches a
+// file outside the folder it began in. Hidden folders (names beginning with ".") are left out.
 std::vector<std::string> list_folders(std::string_view folder);
 
 // True when the file name matches a Windows wildcard pattern: "*" any run of characters, "?" one
@@ -71,21 +75,36 @@ std::vector<std::string> list_folders(std::string_view folder);
 // also matches the name without an extension ("*.*" matches every name, "KYX.*" matches "KYX").
 bool matches_pattern(std::string_view name, std::string_view pattern);
 
+// Whether a listing takes a symbolic link for what it points to (as Dir does) or leaves it out.
+enum class Links { follow, skip };
+
 // Dir with a pattern: the names (without folder) of the regular files in `folder` whose name
 // matches `pattern` (see matches_pattern), sorted by the bytes of the names. Names beginning with
 // "." are hidden files on Linux (our own temporary files among them) and are left out unless the
-// pattern itself begins with ".". A missing folder gives an empty list.
-std::vector<std::string> list_files(std::string_view folder, std::string_view pattern);
+// pattern itself begins with ".". A missing folder gives an empty list. A symbolic link to a
+// regular file is listed, unless `links` is Links::skip: a walk of a tree that rewrites or deletes
+// what it lists takes only the files that lie in the folder itself.
+std::vector<std::string> list_files(std::string_view folder, std::string_view pattern,
+                                    Links links = Links::follow);
 
 // Kill with a pattern: deletes every matching file; returns how many were deleted.
 int remove_files(std::string_view folder, std::string_view pattern);
 
-// Deletes the hidden temporary files that writers of whole files (AtomicFile, write_file_atomic)
-// left in `folder` when they were killed before they ended: only those whose writing process no
-// longer exists. The temporaries of running processes (another copy of the program exporting)
-// and every other file stay. With `with_subfolders`, also in every folder below (not through
-// symbolic links).
+// Deletes the hidden temporaries that writers of whole files (AtomicFile, write_file_atomic,
+// make_temporary_folder) left in `folder` when they were killed before they ended: only those
+// whose writing process no longer exists; a temporary folder goes with what it holds. The
+// temporaries of running processes (another copy of the program exporting) and every other file
+// stay. With `with_subfolders`, also in every folder below that list_folders gives.
 void remove_orphan_temporaries(std::string_view folder, bool with_subfolders = false);
+
+// A new, empty hidden folder beside `target` (system text, turned into a Linux path), named as a
+// temporary of it: for a file that is built by someone who needs a name to build it under and
+// leaves files of its own beside it (a database, with the journal and the compaction copy SQLite
+// and the compaction keep next to it). The file is built in the folder and renamed over the
+// target when whole; the folder is then removed (remove_tree). A process killed meanwhile leaves
+// it to the start's sweep. Temporaries that killed writers of the same target left go first. The
+// folder's Linux path (no trailing "/"), or "" when it cannot be made.
+std::string make_temporary_folder(std::string_view target);
 
 // The one naming of those temporaries: "." + the target's file name + ".tmp" + the writer's
 // process number + "_" + a counter of the process + "_" + a stamp.

@@ -1,4 +1,4 @@
-// Dir and Kill with wildcard patterns over one folder.
+// Dir and Kill with wildcard patterns over one folder, and the sub-folders a walk goes down by.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,7 +48,7 @@ bool matches_pattern(std::string_view name, std::string_view pattern) {
   return false;
 }
 
-std::vector<std::string> list_files(std::string_view folder, std::string_view pattern) {
+std::vector<std::string> list_files(std::string_view folder, std::string_view pattern, Links links) {
   std::vector<std::string> names;
   if (pattern.empty() || pattern.find_first_of("/\\") != std::string_view::npos) return names;
   const std::string native = native_path(folder);
@@ -60,9 +60,28 @@ std::vector<std::string> list_files(std::string_view folder, std::string_view pa
     const std::string_view name = entry->d_name;
     if (name.front() == '.' && !want_hidden) continue;
     if (!matches_pattern(name, pattern)) continue;
-    struct stat st;  // follows links, as Dir reports what a link points to
-    if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+    // Dir reports what a link points to; a walk that writes takes none.
+    struct stat st;
+    const int flags = links == Links::skip ? AT_SYMLINK_NOFOLLOW : 0;
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, flags) != 0 || !S_ISREG(st.st_mode)) continue;
     names.emplace_back(name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> list_folders(std::string_view folder) {
+  std::vector<std::string> names;
+  const std::string native = native_path(folder);
+  DIR* dir = ::opendir(native.empty() ? "." : native.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;  // hidden, and "." and ".."
+    // The entry itself, not what a link points to: a link is not a folder of the tree.
+    struct stat st;
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+      names.emplace_back(entry->d_name);
   }
   ::closedir(dir);
   std::sort(names.begin(), names.end());

@@ -1,11 +1,9 @@
-// Moves that never replace what they land on, copies, and the folders of a folder.
+// Moves that never replace what they land on, copies, and removals of folders.
 #include <filesystem>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -78,22 +76,6 @@ bool remove_tree(std::string_view path) {
   std::error_code ec;
   std::filesystem::remove_all(p, ec);
   return !std::filesystem::exists(std::filesystem::symlink_status(p, ec));
-}
-
-std::vector<std::string> list_folders(std::string_view folder) {
-  std::vector<std::string> names;
-  const std::string p = native_path(folder);
-  DIR* d = ::opendir(p.empty() ? "." : p.c_str());
-  if (!d) return names;
-  while (const dirent* e = ::readdir(d)) {
-    const std::string n = e->d_name;
-    if (n == "." || n == ".." || n.front() == '.') continue;
-    struct stat st;
-    if (::stat((p + "/" + n).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) names.push_back(n);
-  }
-  ::closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 }  // namespace kyx::files

@@ -19,25 +19,39 @@ namespace kyx::net {
 using Socket = int;
 inline constexpr Socket kNoSocket = -1;
 
+// The number of a failure whose host name no address answers to (the lookup's own codes are not
+// the system's error numbers).
+inline constexpr int kHostNotFound = -1;
+
 class Status {
  public:
   Status() = default;
   static Status Ok() { return Status(); }
-  static Status Error(std::string message) {
+  static Status Error(std::string message, int number = 0) {
     Status s;
     s.ok_ = false;
     s.message_ = std::move(message);
+    s.number_ = number;
     return s;
   }
   bool ok() const { return ok_; }
   explicit operator bool() const { return ok_; }
   // What went wrong, in English, with the operating system's reason; "" when ok.
   const std::string& message() const { return message_; }
+  // The operating system's error number of the call that failed (errno; ETIMEDOUT for a time-out
+  // the layer measured itself), kHostNotFound, or 0 when the failure has none.
+  int number() const { return number_; }
 
  private:
   bool ok_ = true;
   std::string message_;
+  int number_ = 0;
 };
+
+// A failure as the programs tell their users, in Italian and in lower case (it follows "... non
+// riuscito: "): the usual reasons in words (connection refused, host not found, time-out, network
+// or host unreachable, connection reset), any other with the system's error number; "" when ok.
+std::string ItalianText(const Status& s);
 
 // ---- Sockets ------------------------------------------------------------------------------------
 
@@ -85,6 +99,7 @@ struct Transfer {
   bool closed = false;    // the connection is gone (closed by the peer, reset, or not a socket):
                           // no later call on this socket can move anything
   std::string message;    // the reason when nothing moved; "" otherwise
+  int number = 0;         // the system's error number of that reason, when it has one
 };
 
 // One recv() of at most `size` bytes without waiting.

@@ -16,6 +16,8 @@ namespace {
 
 std::string reason(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
 
+Status failure(const char* what, int error) { return Status::Error(reason(what, error), error); }
+
 int poll_millis(std::chrono::milliseconds timeout) {
   if (timeout.count() < 0) return 0;
   if (timeout.count() > 0x7fffffff) return 0x7fffffff;
@@ -47,7 +49,7 @@ Status open_socket(Socket& socket) {
   if (socket < 0) {
     const int error = errno;
     socket = kNoSocket;
-    return Status::Error(reason("socket", error));
+    return failure("socket", error);
   }
   return Status::Ok();
 }
@@ -56,14 +58,14 @@ Status connect_start(Socket socket, uint32_t address, uint16_t port, bool* in_pr
   *in_progress = false;
   const int flags = ::fcntl(socket, F_GETFL, 0);
   if (flags < 0 || ::fcntl(socket, F_SETFL, flags | O_NONBLOCK) < 0) {
-    return Status::Error(reason("fcntl", errno));
+    return failure("fcntl", errno);
   }
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_port = htons(port);
   to.sin_addr.s_addr = address;
   if (::connect(socket, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) return Status::Ok();
-  if (errno != EINPROGRESS && errno != EINTR) return Status::Error(reason("connect", errno));
+  if (errno != EINPROGRESS && errno != EINTR) return failure("connect", errno);
   *in_progress = true;
   return Status::Ok();
 }
@@ -72,9 +74,9 @@ Status connect_finish(Socket socket) {
   int error = 0;
   socklen_t size = sizeof error;
   if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) < 0) {
-    return Status::Error(reason("getsockopt", errno));
+    return failure("getsockopt", errno);
   }
-  if (error != 0) return Status::Error(reason("connect", error));
+  if (error != 0) return failure("connect", error);
   return Status::Ok();
 }
 
@@ -84,8 +86,8 @@ Status connect(Socket socket, uint32_t address, uint16_t port, std::chrono::mill
   if (!s || !in_progress) return s;
   pollfd pfd{socket, POLLOUT, 0};
   const int r = poll_until(pfd, timeout);
-  if (r < 0) return Status::Error(reason("poll", errno));
-  if (r == 0) return Status::Error("connect: timed out");
+  if (r < 0) return failure("poll", errno);
+  if (r == 0) return Status::Error("connect: timed out", ETIMEDOUT);
   return connect_finish(socket);
 }
 
@@ -94,12 +96,12 @@ Status set_linger(Socket socket, bool on, int seconds) {
   wanted.l_onoff = on ? 1 : 0;
   wanted.l_linger = seconds;
   if (::setsockopt(socket, SOL_SOCKET, SO_LINGER, &wanted, sizeof wanted) < 0) {
-    return Status::Error(reason("setsockopt SO_LINGER", errno));
+    return failure("setsockopt SO_LINGER", errno);
   }
   linger back{};
   socklen_t size = sizeof back;
   if (::getsockopt(socket, SOL_SOCKET, SO_LINGER, &back, &size) < 0) {
-    return Status::Error(reason("getsockopt SO_LINGER", errno));
+    return failure("getsockopt SO_LINGER", errno);
   }
   return Status::Ok();
 }
@@ -134,6 +136,7 @@ Transfer receive(Socket socket, void* into, std::size_t size) {
     t.message = "recv: connection closed by the peer";
   } else {
     t.closed = connection_gone(errno);
+    t.number = errno;
     t.message = reason("recv", errno);
   }
   return t;
@@ -152,6 +155,7 @@ Transfer send_some(Socket socket, const void* from, std::size_t size) {
     t.message = "send: nothing sent";
   } else {
     t.closed = connection_gone(errno);
+    t.number = errno;
     t.message = reason("send", errno);
   }
   return t;
@@ -165,13 +169,13 @@ Status send_all(Socket socket, const void* from, std::size_t size, std::chrono::
       case Readiness::kReady:
         break;
       case Readiness::kTimedOut:
-        return Status::Error("send: timed out");
+        return Status::Error("send: timed out", ETIMEDOUT);
       case Readiness::kException:
       case Readiness::kFailed:
         return Status::Error("send: the socket cannot be written");
     }
     const Transfer t = send_some(socket, bytes + sent, size - sent);
-    if (t.closed) return Status::Error(t.message);
+    if (t.closed) return Status::Error(t.message, t.number);
     sent += t.bytes;
   }
   return Status::Ok();

@@ -4,6 +4,8 @@
 // check what really reached the files.
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -108,6 +110,13 @@ class AmbienteDb : public Ambiente {
   // The Linux path of a file of the data folder.
   std::string Dati(const std::string& name) const { return dir.file("Dati/" + name); }
   std::string Mdb(int n) const { return Dati("KYX_" + std::to_string(n) + ".MDB"); }
+  // Every name in the data folder, hidden files and folders included, sorted.
+  std::vector<std::string> Voci_Dati() const {
+    std::vector<std::string> voci;
+    for (const auto& e : std::filesystem::directory_iterator(dir.file("Dati"))) voci.push_back(e.path().filename());
+    std::sort(voci.begin(), voci.end());
+    return voci;
+  }
 };
 
 // Set `idx` of system `sinf` in the register KYX_CARICATI of the open KYX_2.MDB, as a finished

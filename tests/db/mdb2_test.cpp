@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -92,11 +94,18 @@ TEST_F(Mdb2, CompactionKeepsTheRowsAndRebuildDeletesThemWithoutCompacting) {
 TEST_F(Mdb2, ARebuildThatCannotBeMadeKeepsTheOldFile) {
   ASSERT_TRUE(Apri_MDB2(false, false));
   Registro();
-  // A half-built copy left by an interrupted rebuild is no obstacle.
-  dir.write("Dati/KYX_2.MDB.nuovo", "half");
+  // A half-built copy that a killed rebuild left is no obstacle, and goes; the rebuild leaves
+  // nothing beside the file.
+  const pid_t finito = ::fork();
+  if (finito == 0) ::_exit(0);
+  ::waitpid(finito, nullptr, 0);
+  const std::string lasciata = "Dati/" + files::temporary_name("KYX_2.MDB", finito, 0, 1);
+  ASSERT_TRUE(files::make_folder(dir.file(lasciata)));
+  dir.write(lasciata + "/KYX_2.MDB", "half");
   ASSERT_TRUE(Apri_MDB2(true, false));
   EXPECT_EQ(Sql(Mdb(2), "SELECT count(*) FROM KYX_CARICATI"), (Rows{{"0"}}));
-  EXPECT_FALSE(files::file_exists(Mdb(2) + ".nuovo"));
+  EXPECT_FALSE(files::exists(dir.file(lasciata)));
+  EXPECT_EQ(Voci_Dati(), (std::vector<std::string>{"KYX_0.MDB", "KYX_2.MDB"}));
   Registro();
   // Without the definitions nothing can be built: the data loaded so far stay.
   ASSERT_TRUE(Chiudi_MDB0());

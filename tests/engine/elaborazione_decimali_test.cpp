@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -173,6 +174,120 @@ TEST_F(Decimali, AGroupSumTheColumnCannotHoldFailsTheQuery) {
       EXPECT_TRUE(Dati("c000").empty());
     });
   }
+}
+
+// A cell its column cannot hold, on layouts of every shape: the message names the column by the
+// heading the grid gives it and the row by the codes the grid shows on each of its levels. The
+// sum of a group beyond 17 digits fails in the work rows (the query's items spread by the slot
+// key or by a column key's codes), a cell fed by two element rows in the merge. Beside the cell
+// too large, the cells of the other slots, products and agents hold amounts that fit: a message
+// that named one of those would name a cell that is right.
+TEST_F(Decimali, AnOverflowNamesTheCellByTheGridsColumnAndRow) {
+  Chiave(9, "I", 2);  // the slot key of the system: three data-set slots, "01" to "03"
+  const int64_t sei = 60'000'000'000'000'000;  // 60,000,000,000,000.000: two of them are too many
+  struct Caso {
+    const char* nome;
+    std::vector<E> elementi;
+    std::vector<int16_t> righe, colonne;  // the keys of the row levels and of the column level
+    // area, agent, product, slot and the amount of each data-set row
+    std::vector<std::tuple<std::string, std::string, std::string, int, int64_t>> dati;
+    std::string messaggio;  // after the error's number
+    std::string definizioni = "";  // run on the definitions before the case
+  };
+  const E area{.col = 1, .calc = "#L1(001)", .inte = "Area"};
+  const E valore{.col = 3, .calc = "#+V001#", .inte = "Valore"};
+  // The rows of a cell too large: two of the largest amount, or one of 6e13 for a cell fed twice.
+  const auto Troppo = [&](const std::string& a, const std::string& g, const std::string& p, int s, bool due) {
+    std::vector<std::tuple<std::string, std::string, std::string, int, int64_t>> r;
+    for (int i = 0; i < (due ? 1 : 2); ++i) r.emplace_back(a, g, p, s, due ? sei : kMassimo);
+    r.emplace_back("NORD", "A01", "P1", 1, 5000);
+    r.emplace_back("NORD", "A01", "P1", 2, 6000);
+    r.emplace_back("SUD", "A03", "P3", 1, 7000);
+    return r;
+  };
+  const std::vector<Caso> casi = {
+      {"the slot key as the second row level",
+       {area, {.col = 2, .calc = "#L2(009)", .inte = "Slot"}, valore},
+       {1, 9}, {},
+       Troppo("TO", "A01", "P1", 3, false),
+       "Il valore della colonna \"Valore\" alla riga TO 03 supera le 17 cifre ammesse"},
+      {"the slot key as the first row level, two value columns",
+       {{.col = 1, .calc = "#L1(009)", .inte = "Slot"},
+        {.col = 2, .calc = "#L2(001)", .inte = "Area"},
+        {.col = 3, .calc = "#+V001#", .inte = "Valore"},
+        {.col = 4, .calc = "#+V001#", .inte = "Ancora"}},
+       {9, 1}, {},
+       Troppo("TO", "A01", "P1", 2, false),
+       "Il valore della colonna \"Valore\" alla riga 02 TO supera le 17 cifre ammesse"},
+      {"two row levels",
+       {area, {.col = 2, .calc = "#L2(002)", .inte = "Agente"}, valore},
+       {1, 2}, {},
+       Troppo("NORD", "A02", "P1", 1, false),
+       "Il valore della colonna \"Valore\" alla riga NORD A02 supera le 17 cifre ammesse"},
+      {"an outline of two levels",
+       {{.col = 1, .calc = "#R1(001)", .inte = "Area"}, {.col = 2, .calc = "#R2(002)", .inte = "Agente"}, valore},
+       {1, 2}, {},
+       Troppo("NORD", "A02", "P1", 1, false),
+       "Il valore della colonna \"Valore\" alla riga NORD A02 supera le 17 cifre ammesse"},
+      {"columns spread by a key's codes",
+       {area, {.col = 2, .calc = "#C1(003)#+V001#", .inte = "Valore #C1C"}},
+       {1}, {3},
+       Troppo("NORD", "A01", "P2", 1, false),
+       "Il valore della colonna \"Valore P2\" alla riga NORD supera le 17 cifre ammesse"},
+      {"columns spread by the slot key",
+       {area, {.col = 2, .calc = "#C1(009)#+V001#", .inte = "Valore #C1C"}},
+       {1}, {9},
+       Troppo("NORD", "A01", "P1", 3, false),
+       "Il valore della colonna \"Valore 03\" alla riga NORD supera le 17 cifre ammesse"},
+      {"the slot key as a row level, a cell fed by two element rows",
+       {area, {.col = 2, .calc = "#L2(009)", .inte = "Slot"}, valore, {.rig = 2, .col = 3, .calc = "#+V001#"}},
+       {1, 9}, {},
+       Troppo("TO", "A01", "P1", 3, true),
+       "Il valore della colonna \"Valore\" alla riga TO 03 supera le 17 cifre ammesse"},
+      {"two row levels, a cell fed by two element rows",
+       {area, {.col = 2, .calc = "#L2(002)", .inte = "Agente"}, valore, {.rig = 2, .col = 3, .calc = "#+V001#"}},
+       {1, 2}, {},
+       Troppo("NORD", "A02", "P1", 1, true),
+       "Il valore della colonna \"Valore\" alla riga NORD A02 supera le 17 cifre ammesse"},
+      // The grid shows the agents' codes cut by their key's format, and so does the message.
+      {"two row levels, the second key's codes shown by a format",
+       {area, {.col = 2, .calc = "#L2(002)", .inte = "Agente"}, valore},
+       {1, 2}, {},
+       Troppo("NORD", "A02", "P1", 1, false),
+       "Il valore della colonna \"Valore\" alla riga NORD 02 supera le 17 cifre ammesse",
+       "UPDATE CHIAVI SET ATTR = '1', FORMATO = '#MID(2,2)#' WHERE SINF = 'SI1' AND IDX = 2"},
+  };
+  int layout = 10;
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.nome);
+    if (!c.definizioni.empty()) {
+      ASSERT_TRUE(Sql(Mdb(0), c.definizioni).empty());
+    }
+    ASSERT_TRUE(Sql(Mdb(2), "DELETE FROM KYX_D0_00F_SI1").empty());
+    for (const auto& [a, g, p, s, millesimi] : c.dati) {
+      std::string slot[3] = {"0", "0", "0"};
+      slot[s - 1] = std::to_string(millesimi);
+      ASSERT_TRUE(Sql(Mdb(2), "INSERT INTO KYX_D0_00F_SI1 (IDX, K_001, K_002, K_003, V_001_01, V_001_02, V_001_03) "
+                              "VALUES (" + std::to_string(++righe_) + ",'" + a + "','" + g + "','" + p + "'," +
+                              slot[0] + "," + slot[1] + "," + slot[2] + ")")
+                      .empty());
+    }
+    Layout(++layout, "Forma");
+    Elementi(c.elementi, layout);
+    Due_Vie([&] {
+      Layout_Corrente = static_cast<int16_t>(layout);
+      Liv_Riga_Chiave.fill(-1);
+      Liv_Colonna_Chiave.fill(-1);
+      for (size_t i = 0; i < c.righe.size(); ++i) Liv_Riga_Chiave[i] = c.righe[i];
+      for (size_t i = 0; i < c.colonne.size(); ++i) Liv_Colonna_Chiave[i] = c.colonne[i];
+      host.expect("Errore 027 - Richiesta_ESEGUI\r");
+      const size_t prima = host.shown().size();
+      Esegui_Elaborazione();
+      ASSERT_EQ(host.shown().size(), prima + 1) << "one message";
+      EXPECT_EQ(host.shown().back().text, "Errore 027 - Richiesta_ESEGUI\r" + c.messaggio);
+    });
+  }
+  EXPECT_EQ(host.pending(), 0u);
 }
 
 // Sums that fit their column row by row but not once added up (a detail cell fed twice, a

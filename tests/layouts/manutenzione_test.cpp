@@ -1,12 +1,18 @@
 // Upkeep of the saved files: the upgrade of old positional layout files, the old column
 // conditions, the reference year and the deletion over a folder tree.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include "common/stato.h"
 #include "layouts/file_layout.h"
 #include "layouts/manutenzione.h"
+#include "layouts/preferiti.h"
+#include "platform/files/atomic_file.h"
 #include "platform/ini/ini_file.h"
 #include "tests/layouts/ambiente_layout.h"
+#include "tests/support/uccisione.h"
 
 namespace kyx::test {
 namespace {
@@ -28,6 +34,134 @@ class Manutenzione : public AmbienteLayout {
     return t;
   }
 };
+
+// The walks over the history and favourites trees, in the order a user meets them, each with
+// what it must do inside the trees: the favourites tree shows the folder Vendite and its
+// favourite; the upgrade of the start and of "Aggiorna" rewrites the old files of both trees; the
+// reference year reaches the favourite; "Pulizia Prefer." deletes it. `dopo` runs after each.
+class Percorsi : public Manutenzione {
+ protected:
+  void SetUp() override {
+    Manutenzione::SetUp();
+    Alberi();
+  }
+  // Both trees as they start: an old file in the history, one in the favourites' folder Vendite.
+  void Alberi() {
+    for (const char* f : {"Dati/STORICO", "Dati/PREFERITI"}) ASSERT_TRUE(files::remove_tree(dir.file(f)));
+    ASSERT_TRUE(files::make_folder(dir.file("Dati/STORICO")) && files::make_folder(dir.file("Dati/PREFERITI/Vendite")));
+    dir.write("Dati/PREFERITI/Vendite/KYX_E_000002_2.DAT", Vecchio({}));
+    dir.write("Dati/STORICO/KYX_E_000003_2.DAT", Vecchio({}));
+  }
+  void Ogni_Percorso(const std::function<void(const char* passo)>& dopo) {
+    std::vector<std::string> albero;
+    for (const Voce_Preferito& v : Elenco_Preferiti(Cartella_Preferiti))
+      albero.push_back(std::string(1, v.Tag) + " " + v.Chiave.substr(v.Chiave.find_last_of("\\/") + 1));
+    EXPECT_EQ(albero, (std::vector<std::string>{"C Vendite", "F KYX_E_000002_2.DAT"}));
+    dopo("the favourites tree");
+
+    Converti_Preferiti(Cartella_Storico);
+    Converti_Preferiti(Cartella_Preferiti);
+    for (const char* f : {"Dati/STORICO/KYX_E_000003_2.DAT", "Dati/PREFERITI/Vendite/KYX_E_000002_2.DAT"})
+      EXPECT_EQ(Leggi(dir.file(f)).substr(0, 9), "[Q-KRE]\r\n") << f;
+    dopo("the upgrade");
+
+    Anno_Riferimento = 2031;
+    std::string nessuno;
+    EXPECT_TRUE(Imposta_Anno_Preferiti(Cartella_Preferiti, nessuno)) << nessuno;
+    EXPECT_EQ(ini::IniFile(dir.file("Dati/PREFERITI/Vendite/KYX_E_000002_2.DAT")).Read("Q-KRE", "_Anno____", ""),
+              "2031");
+    dopo("the reference year");
+
+    EXPECT_TRUE(Elimina_Preferiti(Cartella_Preferiti, nessuno)) << nessuno;
+    EXPECT_FALSE(files::exists(dir.file("Dati/PREFERITI/Vendite/KYX_E_000002_2.DAT")));
+    EXPECT_TRUE(files::folder_exists(dir.file("Dati/PREFERITI/Vendite")));
+    dopo("the deletion of the favourites");
+  }
+  // A symbolic link `nome` in a folder of the trees (Linux path) to `meta`.
+  static void Collega(const std::string& nome, const std::string& meta) {
+    ASSERT_EQ(::symlink(meta.c_str(), nome.c_str()), 0) << nome;
+  }
+};
+
+// Old layout files that no walk may touch: behind a link to a folder elsewhere (hidden, as a
+// folder a user keeps out of sight, or not), behind a link to a file elsewhere, and in a hidden
+// folder of the trees themselves. Each lies beside both trees' roots; every walk keeps those files
+// byte for byte, and the links themselves.
+TEST_F(Percorsi, NoWalkNorTheTreeReachesAFileThroughALinkOrInAHiddenFolder) {
+  const std::string vecchio = Vecchio({"1", "=", "A"});
+  enum Come { kLink_Cartella, kLink_File, kNascosta };
+  const std::pair<const char*, Come> casi[] = {
+      {".link_hidden", kLink_Cartella}, {"fuori", kLink_Cartella}, {"KYX_E_000009_2.DAT", kLink_File},
+      {".nascosta", kNascosta}};
+  for (const auto& [nome, come] : casi) {
+    SCOPED_TRACE(nome);
+    Alberi();
+    TempDir fuori;
+    std::vector<std::pair<std::string, std::string>> protetti;  // file, bytes
+    std::vector<std::string> collegamenti;
+    for (const char* radice : {"Dati/STORICO/", "Dati/PREFERITI/"}) {
+      const std::string voce = dir.file(radice + std::string(nome));
+      std::string cartella = fuori.path() + "/";
+      if (come == kNascosta) {
+        ASSERT_TRUE(files::make_folder(voce));
+        cartella = voce + "/";
+      } else {
+        Collega(voce, come == kLink_File ? fuori.file("KYX_E_000001_2.DAT") : fuori.path());
+        collegamenti.push_back(voce);
+      }
+      for (const auto& [f, byte] : {std::pair<std::string, std::string>{"KYX_E_000001_2.DAT", vecchio},
+                                    {"KYX_E_000001_1.DAT", "risultato"}}) {
+        ASSERT_TRUE(files::write_file_atomic(cartella + f, byte));
+        protetti.emplace_back(cartella + f, byte);
+      }
+    }
+    Ogni_Percorso([&](const char* passo) {
+      SCOPED_TRACE(passo);
+      for (const auto& [f, byte] : protetti)
+        EXPECT_TRUE(Leggi(f) == byte) << f << " has " << Leggi(f).size() << " bytes, had " << byte.size();
+      for (const std::string& l : collegamenti) EXPECT_TRUE(files::exists(l)) << l;
+    });
+  }
+}
+
+// Links that make the trees endless: two links to a folder itself (a walk that followed them
+// would double at every level until the path grew too long) and one to the parent. Every walk
+// ends and does its work once.
+TEST_F(Percorsi, EveryWalkAndTheTreeEndOnLinkLoops) {
+  for (const char* radice : {"Dati/STORICO/", "Dati/PREFERITI/"}) {
+    Collega(dir.file(radice + std::string("loopA")), ".");
+    Collega(dir.file(radice + std::string("loopB")), ".");
+  }
+  Collega(dir.file("Dati/PREFERITI/Vendite/su"), "..");
+  Collega(dir.file("Dati/STORICO/su"), "..");
+  int passi = 0;
+  Ogni_Percorso([&](const char*) { ++passi; });
+  EXPECT_EQ(passi, 4);
+}
+
+// The upgrade writes each file whole through a temporary of the file's own name: a program killed
+// while it writes leaves the old file as it was and only a temporary of that file, which the
+// start's sweep of the trees removes (never a work file of a name of its own that nothing would
+// ever remove).
+TEST_F(Manutenzione, AnUpgradeKilledWhileItWritesLeavesOnlyWhatTheStartRemoves) {
+  const std::string vecchio = Vecchio({});
+  dir.write("Dati/PREFERITI/Vendite/KYX_E_000001_2.DAT", vecchio);
+  const std::string cartella = dir.file("Dati/PREFERITI/Vendite");
+  ASSERT_TRUE(test::Uccidi_Al_Punto([&](const std::function<void()>& qui) {
+    files::SetCommitHoldForTest(qui);
+    Converti_Preferiti(Cartella_Preferiti);
+  })) << "the upgrade ended before it could be killed";
+
+  std::vector<std::string> lasciati = files::list_files(cartella, "*");
+  for (const std::string& n : files::list_files(cartella, ".*")) lasciati.push_back(n);
+  ASSERT_EQ(lasciati.size(), 2u);
+  EXPECT_EQ(lasciati[0], "KYX_E_000001_2.DAT");
+  EXPECT_GT(files::writer_of_temporary(lasciati[1], "KYX_E_000001_2.DAT"), 0) << lasciati[1];
+  files::remove_orphan_temporaries(files::native_path(Cartella_Preferiti), true);
+  EXPECT_EQ(files::list_files(cartella, "*"), std::vector<std::string>{"KYX_E_000001_2.DAT"});
+  EXPECT_TRUE(files::list_files(cartella, ".*").empty());
+  EXPECT_EQ(Leggi(dir.file("Dati/PREFERITI/Vendite/KYX_E_000001_2.DAT")), vecchio);
+}
 
 TEST_F(Manutenzione, OldFilesBecomeKeyedFilesTheLoaderReads) {
   const std::string vecchio = Vecchio({"1", "=", "A,B,C", "2", "R", "10,20", "3", "X", "Q", "4", "=", ""});

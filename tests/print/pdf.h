@@ -78,8 +78,10 @@ struct Immagine {
   }
 };
 
-inline Immagine Rendi(const std::string& pdf, int n, int dpi, const std::string& base) {
-  Esegui("pdftoppm -r " + std::to_string(dpi) + " -f " + std::to_string(n) + " -l " + std::to_string(n) +
+// `riga` (from 0, when not negative): only that row of pixels, the whole page wide.
+inline Immagine Rendi(const std::string& pdf, int n, int dpi, const std::string& base, int riga = -1) {
+  const std::string striscia = riga < 0 ? "" : " -x 0 -W 100000 -H 1 -y " + std::to_string(riga);
+  Esegui("pdftoppm -r " + std::to_string(dpi) + striscia + " -f " + std::to_string(n) + " -l " + std::to_string(n) +
          " -singlefile '" + pdf + "' '" + base + "'");
   Immagine img;
   std::ifstream f(base + ".ppm", std::ios::binary);

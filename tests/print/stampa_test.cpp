@@ -200,6 +200,143 @@ TEST_F(Stampa, APrintedAmountIsNeverCut) {
   }
 }
 
+// A result of one detail row in grid mode 3: c001 its name (a text column of print width
+// `larghezza_nome`), then one numeric column per amount, of the format "###,###,###,##0.000"
+// and a print width narrower than the amount, so that the amount's own width decides.
+void Risultato_Colonne(const std::vector<int64_t>& millesimi, int32_t larghezza_nome) {
+  auto rs = std::make_unique<data::StaticRecordset>();
+  (void)rs->AppendField(data::TextField("c000", 12));
+  (void)rs->AppendField(data::TextField("c001", 10));
+  for (size_t i = 0; i < millesimi.size(); ++i) (void)rs->AppendField(data::NumericField("c" + Numero_Cifre(static_cast<int>(i) + 2, 3)));
+  (void)rs->OpenFabricated();
+  (void)rs->AddNew();
+  (void)rs->Set(0, data::Value("0000012"));
+  (void)rs->Set(1, data::Value("R1"));
+  for (size_t i = 0; i < millesimi.size(); ++i) (void)rs->Set(static_cast<int>(i) + 2, data::Value::Decimal(millesimi[i]));
+  (void)rs->Update();
+  Numero_Record = 1;
+  Rs_Griglia = std::move(rs);
+  Modo_Griglia = 3;
+  Numero_Colonne = static_cast<int16_t>(millesimi.size() + 1);
+  Righe_Intestazione = 1;
+  for (size_t c = 0; c <= millesimi.size() + 1; ++c) {
+    Col_Visibile[c] = c == 0 ? 0 : 2;
+    Col_Ordine[c] = 0;
+    Col_Chiave[c] = -1;
+    Col_Descrizione[c] = -1;
+    Col_Attributo[c] = "";
+    Col_Larghezza[c] = 1500;
+    Col_Larghezza_Stampa[c] = c == 1 ? larghezza_nome : 100;
+    Col_Tipo[c] = c == 0 ? 12 : c == 1 ? 10 : 0;
+    Col_Allineamento[c] = c == 1 ? 1 : 7;
+    Col_Formato[c] = c < 2 ? "" : "###,###,###,##0.000";
+    Col_Totale[c] = 2;
+    Col_Intestazione[c] = c == 1 ? "Riga" : "I" + std::to_string(c);
+  }
+}
+
+// The left border of the cell of a right-aligned text that ends at x (points) on row y (points) of
+// page 1: the centre, in dots of `dpi`, of the last vertical line that crosses the row left of x
+// less half a point (the text may begin left of it, when it is cut), read from a strip of the
+// rendered page; -1 when there is none.
+double Bordo_Sinistro(const std::string& pdf, const std::string& base, double x, double y, int dpi) {
+  const Immagine strip = Rendi(pdf, 1, dpi, base, static_cast<int>(y * dpi / 72.0));
+  const double fine_cella = (x - 0.5) * dpi / 72.0;
+  const auto nero = [&](int j) {
+    const auto c = strip(j, 0);
+    return std::max({c[0], c[1], c[2]}) < 128;
+  };
+  double bordo = -1;
+  for (int i = 0; i < strip.larghezza && i < fine_cella;) {
+    if (!nero(i)) {
+      ++i;
+      continue;
+    }
+    int fine = i;
+    while (fine < strip.larghezza && nero(fine)) ++fine;
+    if ((i + fine) / 2.0 < fine_cella) bordo = (i + fine) / 2.0;
+    i = fine;
+  }
+  return bordo;
+}
+
+// An amount whose column is as wide as it needs, to the dot (the cell's inner width, inside a
+// margin of 10 dots each side, within a dot of the amount), keeps the layout's font: the
+// column's width is rounded to twips and its edges to dots, and a dot more than the amount
+// keeps the rounding from leaving it a dot short (the font would then be made smaller for it).
+// The text column before the amounts widens a twip at a time over twelve prints, so that each
+// amount's cell begins at every position between two dots, and lands within a dot of its amount
+// at some. Read from the page: each amount whole in the text layer, of the height it has in a
+// column of room, beginning inside its cell's inner margin (the border, from the picture, plus
+// the margin).
+TEST_F(Stampa, AnAmountWithinADotOfItsColumnsWidthKeepsTheLayoutsFont) {
+  const std::vector<int64_t> millesimi = {1'234'567, 98'765'432'109, 7'654'321'098'765};
+  const std::vector<std::string> testi = {"1,234.567", "98,765,432.109", "7,654,321,098.765"};
+  constexpr int kDpi = 600;  // the PDF printer's: a pixel a dot
+  constexpr double kPunto = 72.0 / kDpi;
+  Stampa_Margine_Cella = 24;  // 10 dots
+  Stampa_Adatta = Stampa_Adatta_Colonne = Stampa_Allinea_X = Stampa_Adatta_Font = false;
+  ASSERT_TRUE(Sql(Mdb(0), "UPDATE LAYOUT SET FONT='Arial'").empty());
+  // The amounts' heights in columns with room to spare.
+  Risultato_Colonne(millesimi, 1500);
+  for (int c = 2; c <= 4; ++c) Col_Larghezza_Stampa[static_cast<size_t>(c)] = 2500;
+  ASSERT_TRUE(Stampa_Documento());
+  std::map<std::string, double> altezza;
+  for (const Parola& w : Parole(pdf)) altezza[w.testo] = w.y2 - w.y1;
+  for (const std::string& t : testi) ASSERT_GT(altezza[t], 0) << t;
+
+  double piu_stretta = 99;  // the least room, in dots, any amount had in its cell
+  for (int32_t nome = 1500; nome < 1512; ++nome) {
+    SCOPED_TRACE(nome);
+    Risultato_Colonne(millesimi, nome);
+    ASSERT_TRUE(Stampa_Documento());
+    std::vector<std::string> trovati;
+    for (const Parola& w : Parole(pdf)) {
+      if (std::find(testi.begin(), testi.end(), w.testo) == testi.end()) continue;
+      trovati.push_back(w.testo);
+      EXPECT_NEAR(w.y2 - w.y1, altezza[w.testo], 0.01) << w.testo << " is printed in a smaller font";
+      const double bordo = Bordo_Sinistro(pdf, dir.file("striscia"), w.x2, w.y1 + 0.085 * (w.y2 - w.y1), kDpi);
+      ASSERT_GE(bordo, 0) << w.testo;
+      const double spazio = w.x1 / kPunto - (bordo + 10);  // dots between the inner margin and the text
+      EXPECT_GE(spazio, -0.6) << w.testo << " is cut: it begins at " << w.x1 << " pt, its cell's inner margin at "
+                              << (bordo + 10) * kPunto << " pt";
+      piu_stretta = std::min(piu_stretta, spazio);
+    }
+    EXPECT_EQ(trovati, testi) << "every amount on the page, whole in the text";
+  }
+  EXPECT_LT(piu_stretta, 0.5) << "no amount's cell came within a dot of it";
+}
+
+// Where the page leaves an amount's column narrower than the amount, the data fonts get smaller
+// until the amount fits inside its cell's inner margins, not its borders: an amount of one digit
+// (a font size less takes a few dots from it, fewer than the two margins of its cell) always
+// reaches a size that fits between the borders and still overlaps the margins, and is drawn at
+// the size after. Read from the page: the amount whole in the text layer, beginning inside its
+// cell's inner margin (the border, from the picture, plus at least 12 dots of margin).
+TEST_F(Stampa, AnAmountWithinTheMarginsOfItsCellsWidthMakesTheFontSmaller) {
+  constexpr int kDpi = 600;
+  constexpr double kPunto = 72.0 / kDpi;
+  ASSERT_EQ(Stampa_Margine_Cella, 30);  // 12.5 dots
+  ASSERT_TRUE(Sql(Mdb(0), "UPDATE LAYOUT SET FONT='Arial'").empty());
+  Risultato_Colonne({8000}, 3000);
+  Col_Formato[2] = "#,##0";
+  // Page margins that leave the two columns three fifths of their width.
+  Stampa_Adatta = true;
+  Stampa_Adatta_Colonne = Stampa_Allinea_X = Stampa_Adatta_Font = false;
+  Stampa_Margini[0] = Stampa_Margini[1] = 5000;
+  ASSERT_TRUE(Stampa_Documento());
+  EXPECT_LT(2 * Stampa_Altezza_Riga, Stampa_Altezza_Testata) << "the font was kept";
+  std::vector<Parola> otto;
+  for (const Parola& w : Parole(pdf))
+    if (w.testo == "8") otto.push_back(w);
+  ASSERT_EQ(otto.size(), 1u) << "the amount, whole in the text";
+  const Parola& w = otto[0];
+  const double bordo = Bordo_Sinistro(pdf, dir.file("striscia"), w.x2, w.y1 + 0.085 * (w.y2 - w.y1), kDpi);
+  ASSERT_GE(bordo, 0);
+  EXPECT_GE(w.x1 / kPunto, bordo + 12 - 0.6) << "the amount is cut: it begins at " << w.x1
+                                              << " pt, its cell's inner margin at " << (bordo + 12) * kPunto << " pt";
+}
+
 // A machine without printers still lists the PDF printer: it asks for its file as the document
 // starts and prints there; no file chosen is no print and no error box.
 TEST_F(Stampa, TheMachinesPdfPrinterAsksForItsFileAndPrintsThere) {

@@ -121,9 +121,11 @@ TEST_F(CollegamentoTest, LoginFillsTheDatabasesShowsEachStepAndLeavesNoWorkFile)
 // Three layouts, each with an element and a drill row of its own: each goes into the tables while
 // the server makes the first reply of the next, and the server is asked for the same blocks in
 // the same order as by one download after the other. A layout whose elements' work file cannot
-// be made (a folder stands in its place) loses its elements alone: the reply to the request that
-// had already left for them is read and dropped, and the drill rows of every layout are their own.
+// be made (a folder stands in its place) keeps the link framed: the reply to the request that had
+// already left for them is read and dropped, and the next layouts are asked for as before; the
+// login then stops with the definitions of the first one kept, since it cannot load them whole.
 TEST_F(CollegamentoTest, LayoutsGoIntoTheTablesAsTheyArriveAndTheRequestsKeepTheirOrder) {
+  std::string Definizioni;
   for (const bool Cartella : {false, true}) {
     SCOPED_TRACE(Cartella);
     if (Cartella) std::filesystem::create_directories(dir.file("Dati/KYX_L_002.DAT"));
@@ -152,13 +154,20 @@ TEST_F(CollegamentoTest, LayoutsGoIntoTheTablesAsTheyArriveAndTheRequestsKeepThe
     }
     Elenco.push_back(Fine(576));
     Poni(s.File["a" + std::string(10, ' ')], 108800, Elenco);
-    ASSERT_TRUE(Accedi(s));
-    EXPECT_EQ(Db0("SELECT IDX, DESC FROM LAYOUT ORDER BY IDX"), "1|Layout 1;2|Layout 2;3|Layout 3");
-    EXPECT_EQ(Db0("SELECT LAY, IDX, RIG, INTE FROM LAY_ELEM ORDER BY LAY"),
-              Cartella ? "1|1|1|Colonna 1;3|1|3|Colonna 3" : "1|1|1|Colonna 1;2|1|2|Colonna 2;3|1|3|Colonna 3");
-    EXPECT_EQ(Db0("SELECT K_LAY, K_IDX, DESC FROM LAY_DRILL ORDER BY K_LAY"),
-              "1|101|Dettaglio 1;2|102|Dettaglio 2;3|103|Dettaglio 3");
+    ASSERT_EQ(Accedi(s), !Cartella);
+    if (Cartella) {
+      EXPECT_EQ(Esito_Collegamento,
+                "Collegamento con il server non riuscito: il file di lavoro KYX_L_002.DAT non \xE8 stato scritto");
+      EXPECT_TRUE(dir.read("Dati/KYX_0.MDB") == Definizioni) << "the stored definitions were replaced";
+    } else {
+      EXPECT_EQ(Db0("SELECT IDX, DESC FROM LAYOUT ORDER BY IDX"), "1|Layout 1;2|Layout 2;3|Layout 3");
+      EXPECT_EQ(Db0("SELECT LAY, IDX, RIG, INTE FROM LAY_ELEM ORDER BY LAY"),
+                "1|1|1|Colonna 1;2|1|2|Colonna 2;3|1|3|Colonna 3");
+      EXPECT_EQ(Db0("SELECT K_LAY, K_IDX, DESC FROM LAY_DRILL ORDER BY K_LAY"),
+                "1|101|Dettaglio 1;2|102|Dettaglio 2;3|103|Dettaglio 3");
+    }
     Disconnetti();
+    Definizioni = dir.read("Dati/KYX_0.MDB");
     std::vector<std::string> Layout;
     for (const std::string& r : s.Richieste())
       if (r[0] == 'b' || r[0] == 'm') Layout.push_back(r.substr(0, 1) + r.substr(r.size() - 5));
@@ -336,6 +345,29 @@ TEST_F(CollegamentoTest, BytesAfterTheGreetingsHeadAreDroppedOrRefused) {
   EXPECT_FALSE(Collegamento_Attivo());
   EXPECT_EQ(dir.read("Dati/KYX_0.MDB"), definizioni);
   s.Richieste();
+}
+
+// A work file the download cannot write (here a folder stands where the keys go) leaves the login
+// nothing to load the keys from: it stops as at a reply error, the stored definitions kept, rather
+// than putting definitions without keys in their place and taking the data sets for another
+// structure.
+TEST_F(CollegamentoTest, AWorkFileThatCannotBeWrittenStopsTheLoginWithTheDefinitionsKept) {
+  Primo_Accesso();
+  const std::string definizioni = dir.read("Dati/KYX_0.MDB");
+  ASSERT_TRUE(files::make_folder(dir.file("Dati/KYX_K.DAT")));
+  Server_Finto s;
+  Sistema_Campione(s);
+  EXPECT_FALSE(Accedi(s));
+  EXPECT_TRUE(host.shown().empty());
+  EXPECT_EQ(Esito_Collegamento, "Collegamento con il server non riuscito: il file di lavoro KYX_K.DAT non \xE8 stato scritto");
+  EXPECT_EQ(Stati().back(), Esito_Collegamento);
+  EXPECT_FALSE(Collegamento_Attivo());
+  EXPECT_TRUE(dir.read("Dati/KYX_0.MDB") == definizioni) << "the stored definitions were replaced";
+  EXPECT_FALSE(files::file_exists(Mdb(0) + ".NEW"));
+  // Without a file for them the keys are not asked for; the systems list was the last request.
+  const std::vector<std::string> r = s.Richieste();
+  ASSERT_FALSE(r.empty());
+  EXPECT_EQ(r.back().substr(0, 13), "a000220313856");
 }
 
 // A run-time error inside the login (here thrown by the program's end hook) ends it with the link

@@ -128,7 +128,7 @@ TEST_F(DataServerTest, AServerThatCannotBeReachedIsNamedInTheStatusBar) {
   const std::string libera = std::to_string(server_->port());
   server_->Stop();  // nobody listens on that port any more
   const std::vector<Caso> casi = {
-      {"wrong port", "127.0.0.1", libera, "refused"},
+      {"wrong port", "127.0.0.1", libera, "collegamento rifiutato, nessun server in ascolto su quella porta"},
       {"no server name", "", libera, "non corrisponde a nessun indirizzo"},
   };
   for (const Caso& c : casi) {
@@ -144,7 +144,8 @@ TEST_F(DataServerTest, AServerThatCannotBeReachedIsNamedInTheStatusBar) {
     EXPECT_EQ(stato, Esito_Collegamento);
     EXPECT_EQ(stato.rfind("Collegamento con il server " + c.server + " porta " + c.porta + " non riuscito: ", 0), 0u)
         << stato;
-    EXPECT_NE(stato.find(c.motivo), std::string::npos) << stato;
+    // The reason in the user's words, in full: nothing of the system's English after it.
+    EXPECT_TRUE(stato.ends_with(c.motivo)) << stato;
     EXPECT_FALSE(Collegamento_Attivo());
   }
 }

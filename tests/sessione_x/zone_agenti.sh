@@ -9,7 +9,7 @@ echo "guida_x: the outline layout \"Zone e agenti\""
 click "$MAIN" 13 101   # close the area "Rete commerciale"
 click "$MAIN" 13 83    # open the area "Anagrafiche"
 click "$MAIN" 29 101   # its key "Zona"
-click "$MAIN" 110 173  # the layout "Zone e agenti", fourth under the key
+click "$MAIN" 110 155  # the layout "Zone e agenti", third under the key
 until_data 120 descritti
 sleep 1
 import -window "$MAIN" "${SHOT%.png}-zone.png"

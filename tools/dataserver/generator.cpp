@@ -196,8 +196,8 @@ Status AddSalesLayouts(Store& store) {
   std::vector<ElementDef> e2 = {
       Element(1, 1, 1, "#L1(?\?\?)", "Livello"),
       Element(2, 1, 2, "#L1<01>", "Descrizione"),
-      // One column per month, each titled with its month.
-      Element(3, 1, 3, "#C1(002)#+V002#", "Importo #C1C", "###,###,##0"),
+      // One column per month, each titled with its month, and its total on the total row.
+      Element(3, 1, 3, "#C1(002)#+V002#", "Importo #C1C", "###,###,##0", "T"),
       Element(4, 1, 4, "#NR(010)", "Prodotti", "#,##0"),
   };
   e2[2].filters = {ElementFilter{1, 2, " ", "R", "#X1;#X2", " "}};
@@ -217,7 +217,8 @@ Status AddSalesLayouts(Store& store) {
   e3[0].sn_tot = "S";
   s = AddLayoutWith(store, sys, Layout(3, "Prodotti per linea"), e3, s);
 
-  // 4: the target of the drill: its level comes from the drill row.
+  // 4: the target of the drill: its level comes from the drill row, or from the key of its node
+  //    in the structure tree, which lists it under "Cliente" only.
   const std::vector<ElementDef> e4 = {
       Element(1, 1, 1, "#L1(!!!)", "Cliente"),
       Element(2, 1, 2, "#L1<01>", "Ragione sociale"),
@@ -258,21 +259,26 @@ Status AddSalesLayouts(Store& store) {
   e7[0].sn_tot = "S";
   s = AddLayoutWith(store, sys, Layout(7, "Zone e agenti"), e7, s);
 
-  // 8: quarters across, one column each, titled with the quarter.
+  // 8: quarters across, one column each, titled with the quarter, with their totals.
   const std::vector<ElementDef> e8 = {
       Element(1, 1, 1, "#L1(007)", "Zona"),
       Element(2, 1, 2, "#L1<01>", "Descrizione zona"),
-      Element(3, 1, 3, "#C1(004)#+V002#", "Importo #C1C", "###,###,##0"),
+      Element(3, 1, 3, "#C1(004)#+V002#", "Importo #C1C", "###,###,##0", "T"),
   };
   s = AddLayoutWith(store, sys, Layout(8, "Vendite per zona e trimestre"), e8, s);
 
-  // 9: customers by category.
-  const std::vector<ElementDef> e9 = {
-      Element(1, 1, 1, "#L1(012)", "Categoria"),
-      Element(2, 1, 2, "#L2(009)", "Cliente"),
-      Element(3, 1, 3, "#L2<01>", "Ragione sociale"),
-      Element(4, 1, 4, "#+V002#", "Importo", "###,###,##0.00", "T"),
+  // 9: customers grouped by their category, a subtotal after each category's customers. The
+  //    category's code is shown by its label column, which also names the total row "Totale"
+  //    (the code column itself is hidden: the category has no description to show beside it).
+  std::vector<ElementDef> e9 = {
+      Element(1, 1, 1, "#L1(012)", "Codice categoria"),
+      Element(2, 1, 2, "#L1<01>", "Categoria"),
+      Element(3, 1, 3, "#L2(009)", "Cliente"),
+      Element(4, 1, 4, "#L2<01>", "Ragione sociale"),
+      Element(5, 1, 5, "#+V002#", "Importo", "###,###,##0.00", "T"),
   };
+  e9[0].visible = " ";
+  e9[0].sn_tot = "S";
   s = AddLayoutWith(store, sys, Layout(9, "Vendite per categoria cliente"), e9, s);
   return s;
 }
@@ -314,7 +320,9 @@ Status AddUsers(Store& store) {
 
   // The layouts added for the chart, the workbook look and the outline sit under "Anagrafiche", so
   // that "Rete commerciale" keeps "Agente" as its first key.
-  const UserStructureDef rossi_structure[] = {{1, 1, {1, 2, 3, 4}}, {1, 2, {2}},      {2, 7, {1, 4, 5, 7, 8}},
+  // "Clienti (da drill)" takes its level from the key of its node: it sits under "Cliente" only,
+  // where the drill from the zones finds it too.
+  const UserStructureDef rossi_structure[] = {{1, 1, {1, 2, 3}},    {1, 2, {2}},       {2, 7, {1, 5, 7, 8}},
                                               {2, 9, {2, 4}},       {3, 8, {1}},       {4, 10, {3}},
                                               {4, 11, {3}},         {3, 13, {2, 8, 9}}, {2, 8, {6}},
                                               {2, 12, {9}}};

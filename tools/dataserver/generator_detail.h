@@ -53,7 +53,6 @@ struct Customer {
   std::string category;  // GD, DE, IN
   int zone = 0;          // index into Codes::zones
   int agent = 0;         // index into Codes::agents
-  bool deleted = false;
 };
 
 struct Product {

@@ -44,7 +44,7 @@ Status WriteHugeDescriptions(Store& store, const Codes& c, Random& random) {
   for (const auto& k : c.customers) {
     for (const std::string& system : {sales, orders}) {
       const int key = system == sales ? 9 : 3;
-      put(system, key, k.code, 1, k.deleted ? "A" : " ", k.name);
+      put(system, key, k.code, 1, " ", k.name);
       put(system, key, k.code, 3, " ", k.city);
       put(system, key, k.code, 4, " ", k.province);
     }

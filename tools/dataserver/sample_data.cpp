@@ -98,7 +98,6 @@ Codes MakeCodes(const GeneratorOptions& o, Random& random) {
       k.agent = static_cast<int>(drawn);
       k.zone = static_cast<int>(drawn % zones);
     }
-    k.deleted = i % 13 == 0;
     c.customers.push_back(k);
   }
   for (int i = 1; i <= o.products; ++i) {
@@ -142,8 +141,7 @@ Status WriteDescriptions(Store& store, const Codes& c, Random& random) {
   for (const auto& k : c.customers) {
     for (const std::string& system : {sales, orders}) {
       const int key = system == sales ? 9 : 3;
-      // A deleted customer keeps its row with status "A" on the first progressive.
-      put(system, key, k.code, 1, k.deleted ? "A" : " ", k.name);
+      put(system, key, k.code, 1, " ", k.name);
       const std::string street = "Via " + random.Pick(kSurnames);
       put(system, key, k.code, 2, " ", street + " " + std::to_string(1 + random.Below(200)));
       put(system, key, k.code, 3, " ", k.city);
@@ -151,6 +149,13 @@ Status WriteDescriptions(Store& store, const Codes& c, Random& random) {
       put(system, key, k.code, 5, " ", kCategoryNames[k.category == "GD" ? 0 : k.category == "DE" ? 1 : 2]);
       if (system == sales && k.code.back() == '7') put(system, key, k.code, 16, " ", "Cliente da ricontattare");
     }
+  }
+  // A former customer, with no sales in the sample: its description deleted (status "A" on the
+  // first progressive), as the server hands out a code removed from the registry. Its time is
+  // fixed, so that the draws of every other row stay as they were.
+  for (const std::string& system : {sales, orders}) {
+    if (s) s = store.PutDescription(DescriptionRow{system, system == sales ? 9 : 3, "C00000", 1, "A", "Cliente cessato",
+                                                    Timestamp(first_day + 90, 0)});
   }
   for (const auto& p : c.products) {
     for (const std::string& system : {sales, orders}) {

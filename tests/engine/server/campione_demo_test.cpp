@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@
 #include "engine/elaborazione.h"
 #include "engine/scambio_server.h"
 #include "engine/stato_motore.h"
+#include "layouts/drill_livelli.h"
+#include "layouts/stato_layout.h"
+#include "platform/data/static_recordset.h"
 #include "platform/vb/vb.h"
 #include "server/collegamento.h"
 #include "server/dati_locali.h"
@@ -114,6 +118,7 @@ class CampioneDemo : public test::AmbienteCollegamento {
     return r.empty() || r[0].empty() ? -1 : std::atof(r[0][0].c_str());
   }
   Righe Dati(const std::string& sql) const { return test::Sql(Mdb(3), sql); }
+  Righe Dati0(const std::string& sql) const { return test::Sql(Mdb(0), sql); }
 
   std::unique_ptr<ds::DataServer> server_;
 };
@@ -174,6 +179,137 @@ TEST_F(CampioneDemo, TheMainLayoutsColumnsHoldWhatTheirTitlesSay) {
   }
 }
 
+// The column c of DATI by its name.
+std::string Campo(int c) { return "c" + vb::Format(int64_t{c}, "000"); }
+
+// The amounts of the sample's table that the user's filter takes (2024, zones NOR and CEN,
+// customers C00001 to C00050), as sqlite3 sums them from the server's table.
+const char kFiltroUtente[] =
+    " FROM \"LIBVEN/KYX_D0_00F\" WHERE K_001 = '2024' AND K_007 IN ('NOR','CEN') AND K_009 BETWEEN 'C00001' AND "
+    "'C00050'";
+
+// Every layout of the structure tree, opened from each of its nodes as the levels dialog prepares
+// it (the level the layout takes from the drill gets the node's key; a level to choose the key a
+// user chooses for it in kLayout) and run. A newcomer reads each column by its title: a level column titled by a key (its
+// title the beginning of the key's: "Linea" names "Linea prodotto") holds only codes of that key,
+// as the server's table has them; no cell shows a code whose description is missing; the total
+// row shows figures, and every value column with a total holds there the sum of its detail rows.
+TEST_F(CampioneDemo, EveryLayoutOfTheTreeShowsUnderEachTitleWhatItNames) {
+  const Righe chiavi = Dati0("SELECT IDX, TESTO FROM CHIAVI WHERE SINF = 'VENDITE'");
+  const auto Chiave_Del_Titolo = [&](const std::string& titolo) {
+    for (const auto& k : chiavi)
+      if (!titolo.empty() && vb::UCase(vb::Trim(k[1])).rfind(vb::UCase(titolo), 0) == 0) return std::atoi(k[0].c_str());
+    return 0;
+  };
+  std::map<int, std::set<std::string>> codici_server;
+  const auto Codici = [&](int k) -> const std::set<std::string>& {
+    auto& c = codici_server[k];
+    if (c.empty())
+      for (const auto& r : test::Sql(dir.file("server.db"), "SELECT DISTINCT K_" + vb::Format(int64_t{k}, "000") +
+                                                               " FROM \"LIBVEN/KYX_D0_00F\""))
+        c.insert(r[0]);
+    return c;
+  };
+  const Righe nodi = Dati0("SELECT DISTINCT KEY, LAY FROM STRUTTURA ORDER BY LAY, KEY");
+  ASSERT_GE(nodi.size(), 9u);
+  std::set<int> visti;
+  for (const auto& nodo : nodi) {
+    const int16_t chiave = static_cast<int16_t>(std::atoi(nodo[0].c_str())), layout = static_cast<int16_t>(std::atoi(nodo[1].c_str()));
+    SCOPED_TRACE("layout " + nodo[1] + " under key " + nodo[0]);
+    visti.insert(layout);
+    // The levels as the dialog prepares them for the node, the parameters as a user gives them.
+    stato_motore::reset();
+    Layout_Corrente = layout;
+    Chiave_Corrente = chiave;
+    ASSERT_TRUE(livelli::Prepara(0).Trovato);
+    for (const Prova& p : kLayout) {
+      if (p.layout != layout) continue;
+      for (size_t i = 0; i < p.righe.size(); ++i)
+        if (Liv_Riga_Chiave[i] == 0) Liv_Riga_Chiave[i] = p.righe[i];
+      for (size_t i = 0; i < p.parametri.size(); ++i) Parametri_Valore[i] = p.parametri[i];
+    }
+    ASSERT_TRUE(Esegui_Elaborazione());
+    ASSERT_TRUE(host.shown().empty()) << host.shown().front().text;
+    ASSERT_TRUE(Rs_Griglia);
+    ASSERT_FALSE(Dati("SELECT 1 FROM DATI WHERE substr(c000, 7, 1) = '2' LIMIT 1").empty()) << "no detail row";
+    for (const auto& e : Dati0("SELECT COL, CALC, INTE, TOT FROM LAY_ELEM WHERE LAY = " + nodo[1] + " ORDER BY IDX")) {
+      const int colonna = std::atoi(e[0].c_str());
+      const std::string calc = vb::Trim(e[1]), titolo = vb::Trim(e[2]);
+      // A level column: only codes of the key its title names.
+      if (vb::Like(calc, "[#]L[1-9](*")) {
+        const int k = Chiave_Del_Titolo(titolo);
+        if (k == 0) continue;
+        for (const auto& r : Dati("SELECT DISTINCT trim(" + Campo(colonna) + ") FROM DATI WHERE substr(c000, 7, 1) = '2'"))
+          EXPECT_TRUE(Codici(k).count(r[0])) << "the column \"" << titolo << "\" holds \"" << r[0] << "\", no code of key " << k;
+      }
+      // A value column with a total: on the total row, the sum of its detail rows.
+      if (e[3] == "T" && (vb::Like(calc, "[#]+V###[#]*") || vb::Like(calc, "[#]C[1-9](*"))) {
+        for (int c = colonna; c <= Numero_Colonne && (c == colonna || Col_Calcolo[static_cast<size_t>(c)] == calc); ++c) {
+          const Righe r = Dati("SELECT (SELECT " + Campo(c) + " FROM DATI WHERE c000 = '9999994'), (SELECT total(" +
+                               Campo(c) + ") FROM DATI WHERE substr(c000, 7, 1) = '2')");
+          ASSERT_EQ(r.size(), 1u);
+          EXPECT_NE(r[0][0], "NULL") << "no figure under \"" << Col_Intestazione[static_cast<size_t>(c)] << "\" on the total row";
+          EXPECT_NEAR(std::atof(r[0][0].c_str()), std::atof(r[0][1].c_str()), 0.005) << Col_Intestazione[static_cast<size_t>(c)];
+        }
+      }
+    }
+    // The total row shows figures: the grid leaves blank the cells of a column without a total.
+    int cifre = 0;
+    for (int c = 1; c <= Numero_Colonne; ++c)
+      if (Col_Tipo[static_cast<size_t>(c)] == 0 && Col_Totale[static_cast<size_t>(c)] > 1 &&
+          Dati("SELECT 1 FROM DATI WHERE c000 = '9999994' AND " + Campo(c) + " IS NOT NULL").size() == 1)
+        ++cifre;
+    EXPECT_GT(cifre, 0) << "a total row without figures";
+    // What the grid shows: no code without its description.
+    for ((void)Rs_Griglia->MoveFirst(); !Rs_Griglia->AfterLast(); (void)Rs_Griglia->MoveNext())
+      for (int c = 0; c < Rs_Griglia->FieldCount(); ++c)
+        EXPECT_EQ(Rs_Griglia->Field(c).AsText().find("non codificato"), std::string::npos)
+            << Rs_Griglia->Field(0).AsText() << " " << Rs_Griglia->Field(1).AsText();
+  }
+  EXPECT_EQ(visti.size(), std::size(kLayout)) << "every layout of the sales system is in the tree";
+}
+
+// "Vendite per categoria cliente": the customers grouped by their category, a subtotal after each
+// category's customers equal to the category's amount as sqlite3 sums it from the server's table,
+// and a total row labelled "Totale" with the whole amount.
+TEST_F(CampioneDemo, TheCategoryLayoutHasASubtotalPerCategory) {
+  Esegui(kLayout[8]);
+  ASSERT_TRUE(host.shown().empty()) << host.shown().front().text;
+  std::map<std::string, double> attese;
+  for (const auto& r : test::Sql(dir.file("server.db"),
+                                 std::string("SELECT K_012, sum(V_002_01 + V_002_02 + V_002_03) / 1000.0") + kFiltroUtente +
+                                     " GROUP BY K_012"))
+    attese[r[0]] = std::atof(r[1].c_str());
+  ASSERT_EQ(attese.size(), 3u);
+  // Rows in the grid's order: c001 the category, c003 the customer, c005 the amount.
+  std::map<std::string, double> subtotali;
+  std::set<std::string> chiuse;
+  std::string corrente;
+  std::optional<double> totale;
+  std::string etichetta_totale;
+  for ((void)Rs_Griglia->MoveFirst(); !Rs_Griglia->AfterLast(); (void)Rs_Griglia->MoveNext()) {
+    const std::string tipo = Rs_Griglia->Field(0).AsText().substr(6, 1);
+    const std::string categoria = vb::Trim(Rs_Griglia->Field(1).AsText());
+    SCOPED_TRACE(Rs_Griglia->Field(0).AsText() + " " + categoria + " " + Rs_Griglia->Field(3).AsText());
+    if (tipo == "2") {
+      EXPECT_FALSE(chiuse.count(categoria)) << "a customer after its category's subtotal";
+      corrente = categoria;
+    } else if (tipo == "3") {
+      EXPECT_EQ(categoria, corrente) << "a subtotal of another category than the customers above it";
+      subtotali[categoria] = Rs_Griglia->Field(5).AsDouble();
+      chiuse.insert(categoria);
+    } else if (tipo == "4") {
+      totale = Rs_Griglia->Field(5).AsDouble();
+      etichetta_totale = vb::Trim(Rs_Griglia->Field(2).AsText());
+    }
+  }
+  ASSERT_EQ(subtotali.size(), attese.size());
+  for (const auto& [categoria, somma] : attese) EXPECT_NEAR(subtotali[categoria], somma, 0.005) << categoria;
+  ASSERT_TRUE(totale);
+  EXPECT_NEAR(*totale, Server(std::string("SELECT sum(V_002_01 + V_002_02 + V_002_03) / 1000.0") + kFiltroUtente), 0.005);
+  EXPECT_EQ(etichetta_totale, "Totale");
+}
+
 // The codes list of "Agente" heads its further description "Zona", and every agent's zone there is
 // the one zone the main layout shows the agent under: an agent works in one zone.
 TEST_F(CampioneDemo, EachAgentWorksInTheZoneItsDescriptionNames) {
@@ -218,18 +354,18 @@ TEST_F(CampioneDemo, TheMonthsOfTheParametersBoundTheCustomersByMonth) {
               0.005);
 }
 
-// A month typed in another form ("01/2024") is sent as it is written: the run ends on the server's
-// answer at once, the link stays, and the next run with the months written as 202401 goes through
-// on it.
+// A month typed in another form ("01/2024") is sent as it is written: no month of the server's
+// table falls between "01/2024" and "06/2024", so the run ends on the server's answer at once with
+// an empty result and no box (an unexpected box fails the test), the link stays, and the next run
+// with the months written as 202401 goes through on it.
 TEST_F(CampioneDemo, AMonthWrittenInAnotherFormKeepsTheLink) {
-  host.on_failure = [](const std::string&) {};  // whatever the run says, it is looked at below
   test::Prepara_Livelli(2, {9}, {2}, {"01/2024", "06/2024"});
-  Esegui_Elaborazione();
-  for (const auto& m : host.shown()) EXPECT_EQ(m.text.find("Errore 021"), std::string::npos) << m.text;
+  EXPECT_TRUE(Esegui_Elaborazione());
+  EXPECT_TRUE(host.shown().empty()) << host.shown().front().text;
+  EXPECT_EQ(Risultato().size(), 0u) << "rows of a run that should find none";
   EXPECT_TRUE(Collegamento_Attivo());
-  const size_t detti = host.shown().size();
   Esegui(kLayout[1]);
-  EXPECT_EQ(host.shown().size(), detti) << host.shown().back().text;
+  EXPECT_TRUE(host.shown().empty()) << host.shown().front().text;
   EXPECT_GT(Risultato().size(), 2u);
   EXPECT_TRUE(Collegamento_Attivo());
 }

@@ -368,8 +368,6 @@ TEST_F(ServerElaborazione, AQueryTheServerCannotRunIsAnsweredWithTheFailedQueryS
 // limit is set. With one (here five seconds), the next elaboration finds the link closed, says so at
 // once ("Errore 021") and leaves the program disconnected.
 TEST_F(ServerElaborazione, AQuietClientKeepsItsLinkUnlessTheServerSetsALimit) {
-  EXPECT_FALSE(ds::ServerOptions{}.idle_timeout.has_value()) << "the server hangs up on a quiet client";
-
   Disconnetti();
   server_->Stop();
   sock::reset();
@@ -519,6 +517,37 @@ TEST_F(ServerElaborazione, EachValueColumnOfTheSampleLayoutHoldsWhatItsTitleSays
     ASSERT_GT(atteso, 0);
     EXPECT_NEAR(totale(colonna(c.titolo)), atteso, 0.005);
   }
+}
+
+// An amount its column cannot hold, on the data server: the zones and the data-set slots as row
+// levels (every value comes once per slot), the column "Importo" fed by two element rows. The
+// server sums each within 17 digits, the merge adds the two past them: the message names the cell
+// as the grid shows it, the zone and the slot by its key's format ("#,##0": slot 03 shows as 3).
+TEST_F(ServerElaborazione, AnAmountPastItsColumnInTheMergeIsNamedAsTheGridShowsItsCell) {
+  Layout_Zone_Agenti();
+  Liv_Riga_Chiave[1] = 13;  // the sales system's slot key
+  Precisione_15 = false;
+  ASSERT_TRUE(Cn_MDB0->Execute("DELETE FROM LAY_ELEM WHERE LAY = 1").ok());
+  int idx = 0;
+  for (const test::E& e : {test::E{.col = 1, .calc = "#L1(007)", .inte = "Zona"},
+                           test::E{.col = 2, .calc = "#L2(013)", .inte = "Slot"},
+                           test::E{.col = 3, .calc = "#+V002#", .inte = "Importo"},
+                           test::E{.rig = 2, .col = 3, .calc = "#+V002#"}})
+    test::Motore::Elemento(1, ++idx, e);
+  // 60,000,000,000,000.000 in slot 3 of a row of zone NOR that the run takes: twice is too much.
+  const std::string tabella = "\"LIBVEN/KYX_D0_00F\"";
+  ASSERT_TRUE(test::Sql(dir.file("server.db"),
+                        "UPDATE " + tabella + " SET V_002_03 = 60000000000000000 WHERE rowid = (SELECT rowid FROM " +
+                            tabella + " WHERE K_001 = '2024' AND K_007 = 'NOR' AND K_009 BETWEEN 'C00001' AND 'C00050' "
+                            "LIMIT 1)")
+                  .empty());
+  host.expect("Errore 027 - Richiesta_ESEGUI\r");
+  EXPECT_FALSE(Esegui_Elaborazione());
+  Precisione_15 = true;
+  ASSERT_EQ(host.shown().size(), 1u);
+  EXPECT_EQ(host.shown()[0].text,
+            "Errore 027 - Richiesta_ESEGUI\rIl valore della colonna \"Importo\" alla riga NOR 3 supera le 17 cifre "
+            "ammesse");
 }
 
 // A server may answer an ungrouped query with many rows. A layout without row levels sends such

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/files/files.h"
 #include "tests/export/ambiente_esporta.h"
 #include "tests/support/importi_esatti.h"
+#include "tests/support/uccisione.h"
 
 namespace kyx::test {
 namespace {
@@ -209,16 +211,61 @@ TEST_F(Xls, WithoutAProgramThatOpensDocumentsTheWorkbookIsSavedAndTheUserIsTold)
   EXPECT_TRUE(files::file_exists(file));
 }
 
-TEST_F(Xls, AStagingFileThatCannotBeReplacedStopsTheExportAndLeavesNothingBehind) {
+// An export killed while its staging text stands whole (it is as large as the export) leaves
+// nothing that the next start's sweep of the export folder does not remove. The user's own files
+// stay as they were: one named like the staging file of an earlier version (the target and
+// ".TMP"), a folder named so, and a hidden file that only looks like a temporary.
+TEST_F(Xls, AKilledExportsStagingFileGoesAtTheNextStartAndTheUsersLookAlikesStay) {
   Layout_Xls("S", "");
-  Elabora();
-  std::string file = dir.file("bloccato.xls");
-  ASSERT_TRUE(files::make_folder(file + ".TMP"));
-  host.expect(file + ".TMP\r\xE8 utilizzato da un'altra applicazione.");
+  Risultato_Da_Chiavi(std::vector<std::string>(3000, "0000012"), "x");
+  ASSERT_TRUE(Rs_Griglia->AddNew().ok() && Rs_Griglia->Set(0, data::Value("0000012")).ok() &&
+              Rs_Griglia->Set(1, data::Value("ultima riga")).ok() && Rs_Griglia->Set(2, data::Value(2.5)).ok() &&
+              Rs_Griglia->Update().ok());
+  const std::string cartella = dir.file("EXPORT");
+  ASSERT_TRUE(files::make_folder(cartella + "/altra.xls.TMP"));
+  const std::vector<std::pair<std::string, std::string>> dell_utente = {
+      {"vendite.xls.TMP", "mio"}, {"ordini.xls.TMP", "mio"}, {".nota.xls.tmp1_2_3x", "mio"}};
+  for (const auto& [nome, byte] : dell_utente) dir.write("EXPORT/" + nome, byte);
+  const auto tutti = [&] {
+    std::vector<std::string> nomi = files::list_files(cartella, "*");
+    for (const std::string& n : files::list_files(cartella, ".*")) nomi.push_back(n);
+    return nomi;
+  };
+  // The staging text whole, under a name of its own or as a temporary of the export file itself
+  // (not while a temporary of another name is still being written).
+  const auto staging_intero = [&] {
+    for (const std::string& n : tutti()) {
+      std::string byte;
+      if (files::writer_of_temporary(n) > 0 && files::writer_of_temporary(n, "vendite.xls") == 0) continue;
+      if (files::read_file(cartella + "/" + n, byte) && byte.find("\"ultima riga\"") != std::string::npos) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(Uccidi_Al_Punto([&](const std::function<void()>& qui) {
+    host.on_pump = [&] {
+      if (staging_intero()) qui();
+    };
+    std::string file = cartella + "/vendite.xls";
+    Esporta_XLS(file);
+  })) << "the export ended before it could be killed";
+
+  ASSERT_TRUE(staging_intero()) << "the kill left no staging text";
+  files::remove_orphan_temporaries(cartella);  // the start's sweep of the export folder
+  EXPECT_EQ(tutti(), (std::vector<std::string>{"ordini.xls.TMP", "vendite.xls.TMP", ".nota.xls.tmp1_2_3x"}));
+  for (const auto& [nome, byte] : dell_utente)
+    EXPECT_TRUE(dir.read("EXPORT/" + nome) == byte) << nome << " holds " << dir.read("EXPORT/" + nome).size() << " bytes";
+  EXPECT_TRUE(files::folder_exists(cartella + "/altra.xls.TMP"));
+
+  // An export beside those files goes through and leaves them as they are.
+  host.on_pump = nullptr;
+  std::string file = cartella + "/vendite.xls";
   Esporta_XLS(file);
-  EXPECT_FALSE(files::file_exists(file));
-  EXPECT_TRUE(files::folder_exists(file + ".TMP"));
-  EXPECT_EQ(host.panels().back(), "Stato=Salvataggio non effettuato");
+  EXPECT_EQ(tutti(), (std::vector<std::string>{"ordini.xls.TMP", "vendite.xls", "vendite.xls.TMP", ".nota.xls.tmp1_2_3x"}));
+  for (const auto& [nome, byte] : dell_utente)
+    EXPECT_TRUE(dir.read("EXPORT/" + nome) == byte) << nome << " holds " << dir.read("EXPORT/" + nome).size() << " bytes";
+  const std::vector<std::string> righe = Leggi(file);
+  EXPECT_TRUE(std::any_of(righe.begin(), righe.end(),
+                          [](const std::string& r) { return r.find("=ultima riga|") != std::string::npos; }));
 }
 
 }  // namespace

@@ -429,6 +429,38 @@ TEST_F(ColumnarTest, ExactAmountsThatFitTakeNoMoreMemoryThanDoubles) {
   EXPECT_EQ(ours[0][1], Value::Decimal(static_cast<int64_t>(due)));
 }
 
+// An exact amount just past either end of 32 bits of thousandths (-2,147,483.649, a credit note,
+// and 2,147,483.648) is kept whole, in 64 bits; the amounts on the ends (-2,147,483.648 and
+// 2,147,483.647) are kept in 32. Each is the first amount of its range that decides (after a
+// small one, twice in its own group); the sums are the ones worked out here, and SQLite's.
+TEST_F(ColumnarTest, ExactAmountsJustPastEitherEndOf32BitsAreKeptWhole) {
+  ASSERT_TRUE(Catalog(cn).CreateTable("KYX_D0_00F_S2", {Int32Field("IDX"), TextField("K_001", 6), NumericField("V_001_01")}).ok());
+  const std::string gruppi = "SELECT k_001,sum(V_001_01) FROM KYX_D0_00F_S2 group by k_001";
+  const std::string tutto = "SELECT sum(V_001_01) FROM KYX_D0_00F_S2";
+  for (const int64_t bordo : {int64_t{INT32_MIN} - 1, int64_t{INT32_MIN}, int64_t{INT32_MAX}, int64_t{INT32_MAX} + 1}) {
+    SCOPED_TRACE(bordo);
+    ColumnarCache::Clear();
+    ASSERT_TRUE(cn.BeginTransaction().ok());
+    ASSERT_TRUE(cn.Execute("DELETE FROM KYX_D0_00F_S2").ok());
+    std::unique_ptr<Statement> st;
+    ASSERT_TRUE(cn.Prepare("INSERT INTO KYX_D0_00F_S2 VALUES (1,?,?)", &st).ok());
+    for (const auto& [chiave, millesimi] : {std::pair{"A", int64_t{1250}}, std::pair{"B", bordo},
+                                           std::pair{"A", int64_t{-500}}, std::pair{"B", bordo}}) {
+      ASSERT_TRUE(st->Bind(1, Value(chiave)).ok());
+      ASSERT_TRUE(st->Bind(2, Value::Decimal(millesimi)).ok());
+      ASSERT_TRUE(st->Run().ok());
+    }
+    st.reset();
+    ASSERT_TRUE(cn.Commit().ok());
+    Rows ours;
+    ASSERT_TRUE(AnswerFromColumnarCache(cn, gruppi, &ours));
+    EXPECT_EQ(ours, (Rows{{Value("A"), Value::Decimal(750)}, {Value("B"), Value::Decimal(2 * bordo)}}));
+    ASSERT_TRUE(AnswerFromColumnarCache(cn, tutto, &ours));
+    EXPECT_EQ(ours, (Rows{{Value::Decimal(750 + 2 * bordo)}}));
+    ExpectSqlitesRows({gruppi.c_str(), tutto.c_str()});
+  }
+}
+
 TEST_F(ColumnarTest, KeysOfManyCodesAndValuesOfAnyDigitsGiveSqlitesRows) {
   // A key of more codes than two bytes number, one of more than one byte numbers, one of a few;
   // a value column of hundredths but for one value far into its last range (the whole column

@@ -142,5 +142,32 @@ TEST(Criteria, ManyClausesAreEvaluatedAndFreedWithoutDeepeningTheStack) {
   }
 }
 
+// Parentheses nest up to 64 deep. Deeper criteria (a typed filter may hold any number) are refused
+// with the parser's error, not parsed on until the stack runs out: 100,000 of them on a thread of
+// 256 KB of stack, as a thread of the program would have it.
+TEST(Criteria, ParenthesesNestedPastTheLimitAreRefused) {
+  const std::vector<Value> row = {Value(int64_t{1}), Value(int64_t{2}), Value()};
+  struct Case {
+    int depth;
+    bool parsed;
+  };
+  for (const Case& k : {Case{64, true}, Case{65, false}, Case{100000, false}}) {
+    const std::string text = std::string(static_cast<size_t>(k.depth), '(') + "b = 2 AND a = 1" +
+                             std::string(static_cast<size_t>(k.depth), ')');
+    OnStack(256 * 1024, [&] {
+      Criteria c;
+      const Status s = Criteria::Parse(text, Lookup, &c);
+      ASSERT_EQ(s.ok(), k.parsed) << k.depth << " deep: " << s.ToString().substr(0, 80);
+      if (k.parsed) {
+        EXPECT_TRUE(c.Matches(row));
+        EXPECT_EQ(c.FieldsRead().size(), 2u);
+      } else {
+        EXPECT_EQ(s.number(), kBadCriteria);
+        EXPECT_EQ(s.description().substr(s.description().size() - 22), ": too many parentheses") << k.depth;
+      }
+    });
+  }
+}
+
 }  // namespace
 }  // namespace kyx::data

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -321,6 +323,115 @@ TEST_F(PagedRecordsetTest, AReaderHeldInsideTheLockLeavesTheCallersWaitRunning) 
   EXPECT_EQ(righe, 5000);
   ASSERT_TRUE(tenuto);
   EXPECT_GE(durante, 3) << "the caller waited on the lock the reader held, its events stopped";
+}
+
+// A list longer than the blocks of its pass (kScanBlocksPerRange for each reader, each of
+// kScanBlockRows rows): once they are all out, a reader waits for a block the caller gives back,
+// and goes on when it is given. Here the caller holds its first block until the readers have
+// handed every block over, so that they do run out whatever the speed of the machine; the list has
+// a row more than its blocks hold. One reader, then three sharing their blocks.
+// A reader left waiting would hold the pass for ever: the pass runs on a thread of the test's,
+// which gives it half a minute (these rows take a fraction of a second).
+TEST_F(PagedRecordsetTest, ReadersThatRunOutOfBlocksGoOnWithTheBlocksGivenBack) {
+  constexpr int kParti[] = {1, 3};
+  constexpr int kRighe = 3 * kScanBlocksPerRange * kScanBlockRows + 1;
+  Fill(kRighe);
+  // What the pass shares with the test, kept alive by the pass's thread should it never end.
+  struct Passata {
+    std::atomic<int> consegnati{0};  // blocks the readers handed over
+    std::vector<int64_t> ids;
+    std::vector<int> viste;  // per row: the times the pass gave it
+    bool attesa_finita = false, iniziata = false;
+    Status esito;
+  };
+  for (const int parti : kParti) {
+    SCOPED_TRACE(std::to_string(parti) + " readers");
+    const int righe = parti * kScanBlocksPerRange * kScanBlockRows + 1;
+    const int blocchi = parti * kScanBlocksPerRange;
+    auto p = std::make_shared<Passata>();
+    for (int64_t i = 1; i <= righe; ++i) p->ids.push_back(i);
+    p->viste.assign(static_cast<size_t>(righe) + 1, 0);
+    SetReaderHoldForTest([p] { ++p->consegnati; });
+    std::promise<void> fine;
+    std::future<void> finita = fine.get_future();
+    const ScanQuery query{dir_.file("work.MDB"), "DATI", "n", "1"};
+    std::thread passata([p, query, parti, blocchi, fine = std::move(fine)]() mutable {
+      bool prima = true;
+      p->esito = ScanRowIds(
+          query, p->ids, parti,
+          [&](const Row& r) {
+            if (prima) {
+              prima = false;
+              const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+              while (p->consegnati < blocchi && std::chrono::steady_clock::now() < limite)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              p->attesa_finita = p->consegnati >= blocchi;
+            }
+            const int64_t n = r.Field(0).AsInteger();
+            if (n >= 1 && n < static_cast<int64_t>(p->viste.size())) ++p->viste[static_cast<size_t>(n)];
+            return true;
+          },
+          [] {}, &p->iniziata);
+      fine.set_value();
+    });
+    if (finita.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+      // The readers wait for ever: the pass's thread is left to them, with what it shares.
+      passata.detach();
+      SetReaderHoldForTest(nullptr);
+      FAIL() << "the pass never ended: a reader waits for a block that was given back";
+    }
+    passata.join();
+    SetReaderHoldForTest(nullptr);
+    ASSERT_TRUE(p->esito.ok()) << p->esito.ToString();
+    EXPECT_TRUE(p->iniziata);
+    EXPECT_TRUE(p->attesa_finita) << "the readers handed " << p->consegnati << " blocks over, not " << blocchi;
+    EXPECT_EQ(p->consegnati, blocchi + 1) << "the rows fill one block more than the pass has: one is given back";
+    int una = 0;
+    for (int i = 1; i <= righe; ++i) una += p->viste[static_cast<size_t>(i)] == 1;
+    EXPECT_EQ(una, righe) << "each row of the list once";
+  }
+}
+
+// A read that fails on a reader's thread (here SQLite's integer overflow in the condition, at a row
+// in the second block of the second range) ends the pass with that failure, as SQLite gives it, never as a pass
+// complete short of the rows after it. So too where the system refuses the threads and the caller
+// reads the ranges itself.
+TEST_F(PagedRecordsetTest, AReadThatFailsEndsThePassWithItsFailure) {
+  Fill(6000);
+  // The condition takes the absolute value of the smallest 64-bit integer at row 4500.
+  const std::string dove = "abs(CASE WHEN n = 4500 THEN -9223372036854775807 - 1 ELSE n END) > 0";
+  StaticRecordset diretta;
+  const Status di_sqlite = diretta.Open(cn_, "SELECT c000 FROM DATI WHERE " + dove);
+  ASSERT_FALSE(di_sqlite.ok());
+  ASSERT_NE(di_sqlite.description().find("integer overflow"), std::string::npos) << di_sqlite.ToString();
+  std::vector<int64_t> ids;
+  for (int64_t i = 1; i <= 6000; ++i) ids.push_back(i);
+  struct Reset {
+    ~Reset() { host::FailNextThreadStarts(0); }
+  } reset;
+  // Thread starts refused: none; then the split's and both readers' (every range read by the caller).
+  for (const int rifiutati : {0, 3}) {
+    SCOPED_TRACE("refused " + std::to_string(rifiutati));
+    host::FailNextThreadStarts(rifiutati);
+    int righe = 0;
+    bool iniziata = false;
+    const Status s = ScanRowIds(
+        {dir_.file("work.MDB"), "DATI", "c000", dove}, ids, 2,
+        [&](const Row&) {
+          ++righe;
+          return true;
+        },
+        [] {}, &iniziata);
+    EXPECT_TRUE(iniziata);
+    EXPECT_FALSE(s.ok()) << "a pass of " << righe << " rows out of 5,999 ended as complete";
+    EXPECT_EQ(s.number(), di_sqlite.number());
+    EXPECT_EQ(s.description(), di_sqlite.description());
+    EXPECT_LT(righe, 5999);
+    // The pass asked for its threads: the refusals are used up.
+    std::thread t;
+    EXPECT_TRUE(host::StartThread(t, [] {}));
+    if (t.joinable()) t.join();
+  }
 }
 
 TEST_F(PagedRecordsetTest, EmptyTableAndClosedConnection) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/files/files.h"
 #include "tests/support/temp_dir.h"
@@ -67,6 +68,30 @@ TEST_F(FolderListing, RemovesOnlyMatchingFiles) {
                                       "\xE0.DAT"}));
   EXPECT_TRUE(folder_exists(dir.file("KYX_E_folder.DAT")));
   EXPECT_TRUE(file_exists(dir.file(".KYX_E_hidden.DAT")));
+}
+
+// What a walk of a tree takes from a folder: the folders that lie in it, not hidden, and (for a
+// walk that rewrites or deletes) the files that are no links. Links of every kind beside them: to
+// the folder itself, to its parent, to a folder elsewhere (hidden or not), to a file elsewhere,
+// to nothing.
+TEST(TreeListing, TakesOnlyWhatLiesInTheFolderItself) {
+  test::TempDir dir, fuori;
+  for (const char* f : {"Vendite", "Acquisti", ".nascosta"}) ASSERT_TRUE(make_folder(dir.file(f)));
+  dir.write("KYX_E_000002_2.DAT", "x");
+  fuori.write("KYX_E_000001_2.DAT", "x");
+  const std::pair<const char*, std::string> link[] = {
+      {"loopA", "."}, {"loopB", "."}, {"su", ".."}, {"fuori", fuori.path()}, {".link_hidden", fuori.path()},
+      {"KYX_E_000003_2.DAT", fuori.file("KYX_E_000001_2.DAT")}, {"KYX_E_000004_2.DAT", "nessuno"}};
+  for (const auto& [nome, meta] : link) ASSERT_EQ(::symlink(meta.c_str(), dir.file(nome).c_str()), 0) << nome;
+
+  EXPECT_EQ(list_folders(dir.path()), (std::vector<std::string>{"Acquisti", "Vendite"}));
+  EXPECT_EQ(list_folders(dir.path() + "/"), (std::vector<std::string>{"Acquisti", "Vendite"}));
+  EXPECT_EQ(list_files(dir.path(), "KYX_E_*.DAT", Links::skip), std::vector<std::string>{"KYX_E_000002_2.DAT"});
+  // Dir itself reports a link to a file as the file.
+  EXPECT_EQ(list_files(dir.path(), "KYX_E_*.DAT"),
+            (std::vector<std::string>{"KYX_E_000002_2.DAT", "KYX_E_000003_2.DAT"}));
+  EXPECT_TRUE(list_folders(dir.file("manca")).empty());
+  EXPECT_TRUE(list_folders(dir.file("KYX_E_000002_2.DAT")).empty());
 }
 
 }  // namespace

@@ -161,5 +161,43 @@ TEST(Temporaries, TheSweepOfATreeReachesEveryFolderBelowButNotThroughLinks) {
   EXPECT_EQ(outside.read(orphan), "someone else's");
 }
 
+// A database built beside its stored file lies in a temporary folder with what SQLite keeps next
+// to it: the sweep removes the folder of a killed builder whole, keeps that of a running one, and
+// of a link named like a temporary removes the link only. A new temporary folder takes the
+// naming with this process's number, and the killed builders' folders of the same target go.
+TEST(Temporaries, AKilledBuildersFolderGoesWholeAndALinkNeverLeadsTheSweepOut) {
+  test::TempDir dir, fuori;
+  const long dead = dead_pid();
+  const std::string morta = temporary_name("KYX_1.MDB", dead, 0, 1);
+  const std::string viva = temporary_name("KYX_1.MDB", ::getppid(), 0, 1);
+  const std::string collegamento = temporary_name("KYX_0.MDB", dead, 0, 2);
+  const auto pianta_morta = [&] {
+    ASSERT_TRUE(make_folder(dir.file(morta)));
+    dir.write(morta + "/KYX_1.MDB", "half");
+    dir.write(morta + "/KYX_1.MDB-journal", "j");
+  };
+  pianta_morta();
+  ASSERT_TRUE(make_folder(dir.file(viva)));
+  dir.write(viva + "/KYX_1.MDB", "building");
+  fuori.write("KYX_0.MDB", "someone else's");
+  ASSERT_EQ(::symlink(fuori.path().c_str(), dir.file(collegamento).c_str()), 0);
+
+  remove_orphan_temporaries(dir.path());
+  EXPECT_FALSE(exists(dir.file(morta)));
+  EXPECT_EQ(dir.read(viva + "/KYX_1.MDB"), "building");
+  EXPECT_FALSE(exists(dir.file(collegamento)));
+  EXPECT_EQ(fuori.read("KYX_0.MDB"), "someone else's");
+
+  pianta_morta();
+  const std::string nuova = make_temporary_folder(dir.file("KYX_1.MDB"));
+  ASSERT_FALSE(nuova.empty());
+  EXPECT_TRUE(folder_exists(nuova));
+  EXPECT_EQ(nuova.substr(0, dir.path().size() + 1), dir.path() + "/");
+  EXPECT_EQ(writer_of_temporary(nuova.substr(nuova.rfind('/') + 1), "KYX_1.MDB"), ::getpid());
+  EXPECT_FALSE(exists(dir.file(morta)));
+  EXPECT_TRUE(folder_exists(dir.file(viva)));
+  EXPECT_EQ(make_temporary_folder(dir.file("manca/KYX_1.MDB")), "");
+}
+
 }  // namespace
 }  // namespace kyx::files

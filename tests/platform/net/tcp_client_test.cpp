@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -92,6 +93,8 @@ TEST(TcpClient, ConnectionRefusedFailsAtOnce) {
   const Status st = connect(s, test::loopback_address(), unused_port(), 5000ms);
   EXPECT_FALSE(st);
   EXPECT_NE(st.message().find("refused"), std::string::npos) << st.message();
+  EXPECT_EQ(st.number(), ECONNREFUSED);
+  EXPECT_EQ(ItalianText(st), "collegamento rifiutato, nessun server in ascolto su quella porta");
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1000ms);
   close(s);
 }
@@ -123,6 +126,7 @@ TEST(TcpClient, ConnectGivesUpAfterItsTimeOut) {
     if (!st) {
       const auto took = std::chrono::steady_clock::now() - start;
       EXPECT_EQ(st.message(), "connect: timed out");
+      EXPECT_EQ(ItalianText(st), "tempo scaduto, il server non ha risposto");
       EXPECT_GE(took, 290ms);
       EXPECT_LT(took, 2000ms);
       timed_out = true;
@@ -167,7 +171,24 @@ TEST(TcpClient, SendingOnAResetConnectionReportsItWithoutASignal) {
   Transfer t;
   for (int i = 0; i < 5 && !t.closed; ++i) t = send_some(client.socket, data.data(), data.size());
   EXPECT_TRUE(t.closed) << t.message;
-  EXPECT_FALSE(send_all(client.socket, data.data(), data.size(), 100ms));
+  const Status st = send_all(client.socket, data.data(), data.size(), 100ms);
+  EXPECT_FALSE(st);
+  EXPECT_EQ(ItalianText(st), "collegamento interrotto dal server") << st.message();
+}
+
+// The reasons no test can bring about on a loopback (a network or a host out of reach) and one
+// the programs have no words of their own for, which keeps the system's number; success has none.
+TEST(TcpClient, EveryFailureHasItsItalianText) {
+  const struct {
+    int number;
+    const char* text;
+  } cases[] = {
+      {ENETUNREACH, "rete non raggiungibile"},
+      {EHOSTUNREACH, "server non raggiungibile"},
+      {EMFILE, "errore di rete (codice 24)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ItalianText(Status::Error("anything", c.number)), c.text);
+  EXPECT_EQ(ItalianText(Status::Ok()), "");
 }
 
 TEST(TcpClient, AClosedOrMissingSocketCannotBeWaitedOn) {
@@ -185,7 +206,9 @@ TEST(Names, ResolvesDottedAddressesAndLocalNames) {
   EXPECT_EQ(address_text(a), "10.1.2.3");
   ASSERT_TRUE(resolve("localhost", a));  // from the hosts file
   EXPECT_EQ(address_text(a), "127.0.0.1");
-  EXPECT_FALSE(resolve("", a));
+  const Status none = resolve("", a);
+  EXPECT_FALSE(none);
+  EXPECT_EQ(ItalianText(none), "nome del server non trovato");
   EXPECT_EQ(address_text(0xFFFFFFFFu), "255.255.255.255");
   std::string name;
   ASSERT_TRUE(host_name(name));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/modello.h"
 #include "common/stato.h"
 #include "common/stato_db.h"
 #include "engine/agganci_motore.h"
@@ -20,6 +21,7 @@
 #include "common/impostazioni.h"
 #include "server/collegamento.h"
 #include "server/master_sql.h"
+#include "platform/vb/vb.h"
 #include "tests/server/sql/ambiente_sql.h"
 
 namespace kyx {
@@ -179,13 +181,37 @@ TEST_P(GuastiSql, TheWindowsEventsRunWhileTheDatabaseWorksOutAQuery) {
 }
 
 // With "Precisione 15" off the amounts are exact decimals of 17 digits: a sum the database gives
-// beyond them (every amount of the data table the largest a column holds) fits no cell of the
-// work table. The run ends as a failed query does, and saves nothing; the message names the cell.
+// beyond them (the amounts of one cell's rows the largest a column holds) fits no cell of the work
+// table. The run ends as a failed query does, and saves nothing; the message names that cell by its
+// column's heading and its row's codes, as the grid shows them: an agent of a zone, or a zone's
+// month among the generated columns.
 TEST_P(GuastiSql, ASumBeyondSeventeenDigitsEndsTheRunWithTheReasonAndSavesNothing) {
   const Forma& f = GetParam();
   Precisione_15 = false;
   ASSERT_TRUE(Esegui(f));
   ASSERT_EQ(salvate_, 1);
+  // The cell: a detail row of the result and, on the months' layout, a month it has an amount in.
+  std::string dove, colonna, riga;
+  if (f.layout == 1) {
+    const auto r = test::Sql(Mdb(3), "SELECT trim(c001), trim(c003) FROM DATI WHERE substr(c000, 7, 1) = '2' LIMIT 1");
+    ASSERT_EQ(r.size(), 1u);
+    dove = "k_007 = '" + r[0][0] + "' AND k_008 = '" + r[0][1] + "'";
+    colonna = "Quantit\xE0";
+    riga = r[0][0] + " " + r[0][1];
+  } else {
+    // The last month: a message that named the first generated column would name another cell.
+    int c = Numero_Colonne;
+    while (c >= 1 && Col_VCC[static_cast<size_t>(c)].empty()) --c;
+    ASSERT_GE(c, 1) << "no generated column";
+    const std::string mese = vb::Trim(Col_VCC[static_cast<size_t>(c)]);
+    ASSERT_EQ(mese.size(), 6u) << mese;
+    const auto r = test::Sql(Mdb(3), "SELECT trim(c001) FROM DATI WHERE substr(c000, 7, 1) = '2' AND c" +
+                                   vb::Format(int64_t{c}, "000") + " IS NOT NULL LIMIT 1");
+    ASSERT_EQ(r.size(), 1u);
+    dove = "k_007 = '" + r[0][0] + "' AND k_002 = '" + mese + "'";
+    colonna = "Importo " + mese.substr(4, 2) + "-" + mese.substr(0, 4);
+    riga = r[0][0];
+  }
   // The value columns as exact decimals, as a database of this system keeps them.
   std::string tipi, valori;
   for (const char* v : {"v_001", "v_002", "v_003"})
@@ -193,20 +219,14 @@ TEST_P(GuastiSql, ASumBeyondSeventeenDigitsEndsTheRunWithTheReasonAndSavesNothin
       tipi += std::string(tipi.empty() ? "" : ", ") + "ALTER COLUMN " + v + s + " TYPE numeric(17,3)";
       valori += std::string(valori.empty() ? "" : ", ") + v + s + " = 99999999999999.999";
     }
-  ASSERT_EQ(pg_.Query("KYXMASTER", "ALTER TABLE kyx_d0_00f_vendite " + tipi + "; UPDATE kyx_d0_00f_vendite SET " + valori),
+  ASSERT_EQ(pg_.Query("KYXMASTER", "ALTER TABLE kyx_d0_00f_vendite " + tipi + "; UPDATE kyx_d0_00f_vendite SET " +
+                                       valori + " WHERE " + dove),
             "");
   host.expect("Errore 027 - Richiesta_ESEGUI\r");
   EXPECT_FALSE(Esegui(f)) << "no result";
   EXPECT_EQ(salvate_, 1) << "nothing saved into the history";
-  // The cell named by its column's heading and its row's codes; which row the database gives
-  // first is its own choice.
-  const std::string testo = Unico_Messaggio();
-  const std::string inizio = std::string("Errore 027 - Richiesta_ESEGUI\rIl valore della colonna ") +
-                             (f.layout == 1 ? "\"Quantit\xE0\"" : "\"Importo 01-2024\"") + " alla riga ";
-  const std::string fine = " supera le 17 cifre ammesse";
-  EXPECT_EQ(testo.substr(0, inizio.size()), inizio) << testo;
-  ASSERT_GT(testo.size(), inizio.size() + fine.size()) << testo;
-  EXPECT_EQ(testo.substr(testo.size() - fine.size()), fine) << testo;
+  EXPECT_EQ(Unico_Messaggio(), "Errore 027 - Richiesta_ESEGUI\rIl valore della colonna \"" + colonna + "\" alla riga " +
+                                   riga + " supera le 17 cifre ammesse");
   Precisione_15 = true;
 }
 

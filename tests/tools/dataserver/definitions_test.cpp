@@ -244,10 +244,10 @@ TEST_F(DefinitionsTest, UserFilterAndStructure) {
   const auto& r = structure.records;
   EXPECT_EQ(B(r[0], 1, 4), 0);  // the mark record has area and key 0
   EXPECT_EQ(Rtrim(A(table(), r[0], 5, 32)), "{Rel.6.0.18}");
-  // Area 1, key 1, layouts 1-4: flag byte 1 = 0x0F at wire byte 36.
+  // Area 1, key 1, layouts 1-3: flag byte 1 = 0x07 at wire byte 36.
   EXPECT_EQ(B(r[1], 1, 2), 1);
   EXPECT_EQ(B(r[1], 3, 2), 1);
-  EXPECT_EQ(B(r[1], 36, 1), 0x0F);
+  EXPECT_EQ(B(r[1], 36, 1), 0x07);
   // Area 3, key 13, layouts 2, 8 and 9: bytes 1 and 2 at wire bytes 36 and 35.
   EXPECT_EQ(B(r[8], 3, 2), 13);
   EXPECT_EQ(B(r[8], 36, 1), 0x82);

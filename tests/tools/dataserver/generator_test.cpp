@@ -112,7 +112,8 @@ TEST(Generator, ScaleMultipliesTheSampleWithEveryCodeWithinItsKey) {
     const std::string data_set = "\"" + DataSetTable(sample::kSalesLibrary) + "\"";
     const std::string codes_of = "SELECT CODICE FROM DESCRIZIONI WHERE SISTEMA = 'VENDITE' AND KEY = ";
     int64_t* n = counts[scale - 1];
-    n[0] = std::stoll(Column(s, "SELECT COUNT(DISTINCT CODICE) FROM (" + codes_of + "9)").at(0));
+    // The customers: the codes with a live description (the former customer's is deleted).
+    n[0] = std::stoll(Column(s, "SELECT COUNT(DISTINCT CODICE) FROM (" + codes_of + "9 AND STATO <> 'A')").at(0));
     n[1] = std::stoll(Column(s, "SELECT COUNT(DISTINCT CODICE) FROM (" + codes_of + "10)").at(0));
     ASSERT_TRUE(s.Count("DATI_VENDITE", &n[2]).ok());
     ASSERT_TRUE(s.Count(data_set, &n[3]).ok());

@@ -98,6 +98,29 @@ TEST_F(RobustnessTest, RandomBytesNeverStopTheServer) {
   EXPECT_EQ(client->Exchange("k00000").status, '0');
 }
 
+// The program keeps its link open until the user disconnects, however long the user thinks between
+// two runs: with no limit set, a client that says nothing for four seconds (well past the request
+// time-out of this server, and past any short limit) is still connected and answered. With a limit
+// set, the same quiet client is hung up on.
+TEST_F(RobustnessTest, AQuietClientIsKeptUnlessTheServerSetsALimit) {
+  auto quiet = Connect();
+  EXPECT_TRUE(quiet->Silent(4s)) << "the server hung up on a quiet client";
+  EXPECT_EQ(quiet->Exchange("k00000").status, '0');
+  EXPECT_EQ(server->finished_connections(), 0);
+
+  server.reset();
+  options.idle_timeout = 500ms;
+  server = std::make_unique<dataserver::DataServer>(options);
+  std::string error;
+  ASSERT_TRUE(server->Start(&error)) << error;
+  auto hung_up = Connect();
+  const auto rest = hung_up->ReadToClose(30s);
+  ASSERT_TRUE(rest) << "a quiet client kept past the limit";
+  EXPECT_TRUE(rest->empty());
+  EXPECT_TRUE(WaitFinished(1));
+  EXPECT_TRUE(server->Requests().empty());
+}
+
 TEST_F(RobustnessTest, StopEndsConnectedAndSilentClientsPromptly) {
   server->Arm(RequestKind::kTime, dataserver::Fault{.type = dataserver::FaultType::kSilence, .on = 0});
   auto idle = Connect();

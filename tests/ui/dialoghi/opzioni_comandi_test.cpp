@@ -624,6 +624,52 @@ TEST_F(PuliziaPreferiti, YesSetsTheYearAndDeletesTheFavouritesOfEverySubFolder) 
   EXPECT_EQ(Elaborazione_Corrente, 0);
 }
 
+// Links in the history and favourites folders: two to the folder itself, one to its parent, and
+// a hidden one to a folder elsewhere that holds a layout file of the old positional form and its
+// saved result. The start's upgrade, "Anno Riferim.", "Pulizia Prefer." and "Aggiorna" each end
+// and reach nothing through the links: the files elsewhere stay byte for byte.
+TEST_F(PuliziaPreferiti, LinksInTheFoldersLeadNoCommandRoundALoopNorOutOfThem) {
+  // An old file: 13 header lines (no columns), no filters, 9 empty level blocks.
+  std::string vecchio;
+  for (const char* r : {"Vendite", "[Link]", "Vendite", "01/02/2014 10:00:00", "A001K002L003", "2014", "0", "0", "0",
+                        "ASC", "?", "1", "0", "0"})
+    vecchio += std::string(r) + "\r\n";
+  for (int i = 0; i < 36; ++i) vecchio += "\r\n";
+  TempDir fuori;
+  fuori.write("KYX_E_000001_2.DAT", vecchio);
+  fuori.write("KYX_E_000001_1.DAT", "risultato");
+  const std::string storico = Cartella_Programma + "Dati/STORICO/";
+  ASSERT_TRUE(files::make_folder(storico) && files::write_file_atomic(radice + "KYX_E_000002_2.DAT", vecchio));
+  for (const std::string& c : {storico, radice}) {
+    for (const char* l : {"loopA", "loopB"}) ASSERT_EQ(::symlink(".", (c + l).c_str()), 0);
+    ASSERT_EQ(::symlink(fuori.path().c_str(), (c + ".link_hidden").c_str()), 0);
+  }
+  ASSERT_EQ(::symlink("..", (sotto + "su").c_str()), 0);
+  const auto intatti = [&](const char* dopo) {
+    EXPECT_EQ(fuori.read("KYX_E_000001_2.DAT"), vecchio) << "after " << dopo;
+    EXPECT_EQ(fuori.read("KYX_E_000001_1.DAT"), "risultato") << "after " << dopo;
+  };
+
+  FrmOpzioni& d = Apri(1);
+  std::string aggiornato;
+  files::read_file(radice + "KYX_E_000002_2.DAT", aggiornato);
+  EXPECT_EQ(aggiornato.substr(0, 9), "[Q-KRE]\r\n") << "the start upgraded nothing";
+  intatti("the start");
+  Anno_Riferimento = 2024;
+  host.expect("L'anno di riferimento", host::vbYes);
+  d.cmdAnnoRiferimento->Click();
+  EXPECT_EQ(Anno(sotto + "KYX_E_1_2.DAT"), "2024");
+  intatti("Anno Riferim.");
+  host.expect("Tutti i preferiti saranno", host::vbYes);
+  d.cmdPreferiti->Click();
+  EXPECT_TRUE(files::list_files(sotto, "*").empty());
+  intatti("Pulizia Prefer.");
+  d.cmdAggiorna_Click();
+  EXPECT_FALSE(frmOpzioni.Loaded());
+  intatti("Aggiorna");
+  EXPECT_EQ(host.pending(), 0u);
+}
+
 TEST_F(PuliziaPreferiti, AFavouriteThatCannotBeChangedIsNamedAndKept) {
   FrmOpzioni& d = Apri(1);
   Anno_Riferimento = 2024;

@@ -1,8 +1,8 @@
-// Every input of the definitions harness's corpus (fuzz/corpus/definizioni) through the harness
-// itself: the socket login's downloads of the data server's replies, the decoders and the checks,
-// or the master path's checks; the harness's own findings (a download that stored what its wire
-// records do not make, a number stored that did not fit, a work file the master path refuses)
-// fail the input. Under tools/sanitize.sh the sanitizers watch the same runs.
+// Every input of a fuzz harness's corpus (KYX_CORPUS: fuzz/corpus/<KYX_HARNESS>) through the harness
+// itself, built without libFuzzer: the harness's own findings (each harness says what it checks)
+// fail the input, as do the exceptions that stand for them here (KYX_FUZZ_RIPETI). The seeds and
+// the inputs that once found a fault keep running clean, and the harness keeps building with the
+// code it drives. Under tools/sanitize.sh the sanitizers watch the same runs.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -31,9 +31,9 @@ std::vector<std::string> Input_Del_Corpus() {
   return nomi;
 }
 
-class CorpusDefinizioni : public ::testing::TestWithParam<std::string> {
+class Corpus : public ::testing::TestWithParam<std::string> {
  protected:
-  // The harness writes the work files into the current folder.
+  // A harness may write files into the current folder.
   void SetUp() override {
     prima_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_.path());
@@ -45,14 +45,14 @@ class CorpusDefinizioni : public ::testing::TestWithParam<std::string> {
   std::filesystem::path prima_;
 };
 
-TEST_P(CorpusDefinizioni, RunsClean) {
+TEST_P(Corpus, RunsClean) {
   std::ifstream in(std::string(KYX_CORPUS) + "/" + GetParam(), std::ios::binary);
   const std::string input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(input.empty());
   EXPECT_NO_THROW(LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.data()), input.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Definizioni, CorpusDefinizioni, ::testing::ValuesIn(Input_Del_Corpus()),
+INSTANTIATE_TEST_SUITE_P(KYX_HARNESS, Corpus, ::testing::ValuesIn(Input_Del_Corpus()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                            std::string nome = info.param;
                            for (char& c : nome) {
