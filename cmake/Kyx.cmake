@@ -22,10 +22,14 @@ function(kyx_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 60)
   endif()
+  # The checked builds (cmake/Sanitize.cmake) run several times slower: their time-outs grow, so
+  # that one still means a hang and not the cost of the checks: threefold under the address
+  # checks, fivefold under the thread checker, which takes the heaviest tests (a saved result of
+  # 80 MB read back, a million rows ranked) 25 to 40 times the normal build's time.
   if(KYX_SANITIZE)
-    # The checked build (cmake/Sanitize.cmake) runs several times slower: its time-outs are
-    # tripled, so that one still means a hang and not the cost of the checks.
     math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
+  elseif(KYX_TSAN)
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 5")
   endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)

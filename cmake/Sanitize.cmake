@@ -18,6 +18,19 @@ if(KYX_SANITIZE)
   add_link_options(${kyx_sanitize_flags} -fsanitize=float-cast-overflow)
 endif()
 
+# KYX_TSAN: every target of the project compiled and linked with ThreadSanitizer, for the
+# on-demand run of the whole suite under the thread checker (tools/tsan.sh). Its runtime cannot
+# share a program with the address checks.
+option(KYX_TSAN "Build everything with the thread checker" OFF)
+if(KYX_TSAN)
+  if(KYX_SANITIZE OR KYX_FUZZ)
+    message(FATAL_ERROR "KYX_TSAN cannot be combined with KYX_SANITIZE or KYX_FUZZ: configure a "
+                        "build folder of its own for each.")
+  endif()
+  add_compile_options(-fsanitize=thread)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # KYX_FUZZ: the libFuzzer harnesses in fuzz/ (fuzz/run.sh). libFuzzer comes with clang only.
 option(KYX_FUZZ "Build the libFuzzer harnesses in fuzz/ (needs clang)" OFF)
 if(KYX_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")

@@ -54,14 +54,8 @@ summary="$BUILD_DIR/Testing/sanitize-ctest.txt"
 mkdir -p "$BUILD_DIR/Testing"
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" "$@" 2>&1 | tee "$summary" || status=$?
 
-# A skipped X session would leave the program's own run under the checks unseen: ctest lists it
-# among the tests that did not run.
-skipped_x=$(sed -n 's/^[[:space:]]*[0-9]* - \(sessione_x[^ ]*\) (Skipped)$/\1/p' "$summary")
-if [ -n "$skipped_x" ]; then
-  echo "sanitize: X sessions skipped (their reason is in the output above):" $skipped_x
-  echo "sanitize: install what they name, or leave them out with -E sessione_x"
-  [ "$status" -ne 0 ] || status=1
-fi
+# A skipped X session would leave the program's own run under the checks unseen.
+bash tools/sessioni_x_saltate.sh sanitize "$summary" || [ "$status" -ne 0 ] || status=1
 
 # ctest keeps every test's output in its log: add up the "Suppressions used" tables there.
 log="$BUILD_DIR/Testing/Temporary/LastTest.log"

@@ -1,7 +1,6 @@
 #include "platform/data/cell_store.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cstring>
 
@@ -131,7 +130,7 @@ void RankTexts(uint32_t* rows, size_t n, uint32_t* scratch, uint64_t* key, const
 
 void CellStore::Reset(size_t columns) {
   cols_.clear();
-  for (size_t c = 0; c < columns; ++c) cols_.push_back(std::make_shared<Column>());
+  cols_.resize(columns);
   keys_.clear();
   keys_.resize(columns);
   rows_ = 0;
@@ -157,14 +156,8 @@ CellStore::Column CellStore::Column::Copy() const {
 }
 
 CellStore::Column& CellStore::Own(size_t c) {
-  std::shared_ptr<Column>& col = cols_[c];
-  if (col.use_count() != 1) {
-    col = std::make_shared<Column>(col->Copy());
-  } else {
-    // The last other store let the column go, maybe on another thread, after its last read of
-    // it: that read comes before the change made here.
-    std::atomic_thread_fence(std::memory_order_acquire);
-  }
+  SharedColumn& col = cols_[c];
+  if (!col.Alone()) col = SharedColumn(col->Copy());
   return *col;
 }
 

@@ -18,11 +18,12 @@
 // threads as long as each changes only its own (a change copies a shared column first, and a
 // column no longer shared is changed in place).
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/data/bulk_memory.h"
@@ -122,6 +123,37 @@ class CellStore {
     bool shares_texts = false;   // some rows share the bytes of one text: none is written over
     Column Copy() const;
   };
+  // A column and the number of stores that hold it. A store changes a column in place only when
+  // it is the one holder left; the others may have let it go on other threads just after reading
+  // it. A holder lets go with release order and the count is read with acquire order, so every
+  // read made through another store comes before the change. (std::shared_ptr reads its count
+  // with no order, and the fence that would order it is one the thread checker cannot follow:
+  // here the checker sees the very pair the program relies on.)
+  class SharedColumn {
+   public:
+    SharedColumn() : p_(new Counted) {}
+    explicit SharedColumn(Column&& column) : p_(new Counted{std::move(column)}) {}
+    SharedColumn(const SharedColumn& o) : p_(o.p_) { p_->holders.fetch_add(1, std::memory_order_relaxed); }
+    SharedColumn(SharedColumn&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    SharedColumn& operator=(SharedColumn o) noexcept {
+      std::swap(p_, o.p_);
+      return *this;
+    }
+    ~SharedColumn() {
+      if (p_ && p_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete p_;
+    }
+    Column& operator*() const { return p_->column; }
+    Column* operator->() const { return &p_->column; }
+    // No other store holds the column: what they read of it is done.
+    bool Alone() const { return p_->holders.load(std::memory_order_acquire) == 1; }
+
+   private:
+    struct Counted {
+      Column column;
+      std::atomic<size_t> holders{1};
+    };
+    Counted* p_;
+  };
   // The order keys of a column, kept by the store (a sort does not change the cells it may share).
   struct Keyed {
     OrderKeys keys;
@@ -148,8 +180,8 @@ class CellStore {
   void Grow(size_t n);
   void ReleaseWork();
 
-  std::vector<std::shared_ptr<Column>> cols_;  // never null
-  std::vector<Keyed> keys_;                    // by column
+  std::vector<SharedColumn> cols_;
+  std::vector<Keyed> keys_;  // by column
   size_t rows_ = 0;
   // Working space of a text column's ranking (two row numbers a text), given back when its keys
   // are made: a big result's would stand beside whatever the program builds next (another result,

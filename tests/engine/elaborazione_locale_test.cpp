@@ -612,12 +612,17 @@ TEST_F(Locale, ACloseDuringAnyPassOfARunWithSeveralQueriesStopsThatPassAtItsNext
     } tracciati;
     tracciati.ogni_thread = !c.finitura;
     sqlite3* tracciata = nullptr;
+    // A row done after the close would show its count in the status bar as it lets the events
+    // run. The pass may let them run without a row too, while it waits for a step aside (the
+    // write gives its copy's memory back so): that is no row, however long the step takes.
+    std::string righe_alla_chiusura;
     host.on_pump = [&] {
       if (Passo_Corrente::Nome() != std::string(c.passo)) return;
       if (alla_chiusura >= 0) {
-        ++dopo_nel_passo;
+        if (host.Panel("Numero") != righe_alla_chiusura) ++dopo_nel_passo;
       } else if (++nel_passo == 3) {
         alla_chiusura = host.pumps();
+        righe_alla_chiusura = host.Panel("Numero");
         host::LongWork::HoldClose([] {}, true);
         tracciata = dynamic_cast<data::SqliteConnection&>(*Cn_MDB3).handle();
         sqlite3_trace_v2(

@@ -10,7 +10,25 @@
 #include <cstring>
 #include <thread>
 
+// Under the checkers (tools/sanitize.sh: addresses; tools/tsan.sh: threads) each byte the program
+// uses has shadow bytes of the checks beside it, and freed blocks are held back a while: the
+// resident memory then says nothing of what some work holds, and the tests that bound it skip or
+// allow for it. GCC says so with __SANITIZE_ADDRESS__ and __SANITIZE_THREAD__, clang through
+// __has_feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KYX_MEMORIA_SOTTO_CONTROLLI 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KYX_MEMORIA_SOTTO_CONTROLLI 1
+#endif
+#endif
+#ifndef KYX_MEMORIA_SOTTO_CONTROLLI
+#define KYX_MEMORIA_SOTTO_CONTROLLI 0
+#endif
+
 namespace kyx::test {
+
+inline constexpr bool kMemoriaSottoControlli = KYX_MEMORIA_SOTTO_CONTROLLI;
 
 // A figure of /proc/self/status in bytes ("VmHWM:", "VmRSS:"); -1 when the system does not tell.
 inline int64_t Stato_Memoria(const char* voce) {

@@ -334,16 +334,14 @@ TEST(Adtg, ABigSavedResultLoadsWithTheMemoryOfWhatItKeeps) {
   EXPECT_EQ(rs.Field(0).AsText(), "100000123456");
   EXPECT_EQ(rs.Field(1).AsText(), std::string(196, 'i'));
   EXPECT_EQ(rs.Field(2), Value(123456 / 4.0));
-#if !defined(__SANITIZE_THREAD__)
   // The sanitizers' quarantine and shadow memory say nothing of what the load holds.
-  if (!kBulkAddressChecked) {
+  if (!test::kMemoriaSottoControlli) {
     const std::string figure =
         "peak " + std::to_string(picco >> 20) + " MB, kept " + std::to_string(tenuta >> 20) + " MB, file " +
         std::to_string(size >> 20) + " MB";
     EXPECT_LT(picco - tenuta, 40 << 20) << figure;
     EXPECT_LT(tenuta, size * 3 / 4) << figure;  // the store keeps each text once, in one byte a character
   }
-#endif
   rs.Close();
 
   std::ofstream(dir.file("cut.dat"), std::ios::binary).write(file.data(), static_cast<std::streamsize>(file.size() - 1));

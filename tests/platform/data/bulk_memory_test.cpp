@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "tests/support/memoria.h"
+
 namespace kyx::data {
 namespace {
 
@@ -57,6 +59,10 @@ TEST(GrowingArrayTest, ValuesStayInPlaceWithinTheReservationAndSurviveEveryMove)
 // An array filled from its start takes the memory of what it holds, not of the room it doubled to.
 TEST(GrowingArrayTest, AFilledArrayHoldsWhatItsValuesNeed) {
   constexpr size_t kWords = (size_t{48} << 20) / sizeof(int64_t) + 12345;  // just past 48 MB: room of 64 MB
+  // The address checks' map of the values is an eighth of them, allowed for below; the thread
+  // checker's is four times the values and stays when they go back.
+  if (test::kMemoriaSottoControlli && !kBulkAddressChecked)
+    GTEST_SKIP() << "the thread checker's shadow memory says nothing of what the array holds";
   const size_t before = Resident();
   GrowingArray<int64_t> a;
   for (size_t i = 0; i < kWords; ++i) a.push_back(static_cast<int64_t>(i));

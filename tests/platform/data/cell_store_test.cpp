@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <functional>
@@ -135,7 +136,7 @@ TEST(CellStoreShared, AResultsColumnsCostWhatTheirRowsHold) {
   // a small count. Words that fit 32 bits, and what every row shares, cost nothing beyond their
   // half words: about 26 bytes a row here, where a kind byte and a full word per cell took 55.
   constexpr size_t kRows = 500000;
-  if (kBulkAddressChecked) GTEST_SKIP() << "the checks' shadow memory says nothing of what the store holds";
+  if (test::kMemoriaSottoControlli) GTEST_SKIP() << "the checks' shadow memory says nothing of what the store holds";
   if (!test::AzzeraPicco() || test::MemoriaResidente() < 0) GTEST_SKIP() << "the system does not tell its memory";
   const int64_t prima = test::MemoriaResidente();
   CellStore store;
@@ -244,6 +245,49 @@ TEST(CellStoreCopy, TheOriginalReadOnAnotherThreadWhileTheCopyChanges) {
   EXPECT_EQ(v.text(), "c" + std::to_string(kRows - 1));
 }
 
+// A copy read on another thread and let go there, as the rows written beside the window are, while
+// the window's thread learns of it only through the store itself: its next change is made in
+// place (no copy is left to share the column), and every read the other thread made comes before
+// it. Nothing else orders the two threads here (the flag is read with no order, the thread is
+// joined only at the end), so under the thread checker (tools/tsan.sh) the hand-off between the
+// copy letting go and the change is all that keeps this from being reported as a race.
+TEST(CellStoreCopy, ACopyLetGoOnAnotherThreadLeavesTheColumnToChangeInPlace) {
+  constexpr size_t kRows = 5000;
+  CellStore originale;
+  originale.Reset(2);
+  for (size_t r = 0; r < kRows; ++r) originale.Append({Value(Text(r)), Value(static_cast<int64_t>(r))});
+  size_t sbagliate = 0;
+  std::atomic<bool> lasciata{false};
+  std::thread lettore([copia = originale.Copy(), &sbagliate, &lasciata]() mutable {
+    Value v;
+    for (size_t r = 0; r < kRows; ++r) {
+      copia.Read(r, 0, &v);
+      sbagliate += v.text() != Text(r);
+      copia.Read(r, 1, &v);
+      sbagliate += v.integer() != static_cast<int64_t>(r);
+    }
+    copia = CellStore();
+    lasciata.store(true, std::memory_order_relaxed);
+  });
+  while (!lasciata.load(std::memory_order_relaxed)) std::this_thread::yield();
+  // Each text takes its row's number, which fits in its own bytes; the numbers change sign.
+  const char* prima = originale.TextAt(100, 0).data();
+  for (size_t r = 0; r < kRows; ++r) {
+    originale.Replace(r, 0, Value(std::to_string(r)));
+    originale.Replace(r, 1, Value(-static_cast<int64_t>(r)));
+  }
+  EXPECT_EQ(originale.TextAt(100, 0).data(), prima) << "the column was copied though nothing shared it";
+  lettore.join();
+  EXPECT_EQ(sbagliate, 0u);
+  Value v;
+  for (const size_t r : {size_t{0}, size_t{100}, kRows - 1}) {
+    originale.Read(r, 0, &v);
+    EXPECT_EQ(v.text(), std::to_string(r));
+    originale.Read(r, 1, &v);
+    EXPECT_EQ(v.integer(), -static_cast<int64_t>(r));
+  }
+}
+
 // A sort works in two arrays of row numbers (4 bytes a row each, where keyed rows took 16), which go
 // back when it ends; a text column's keys are ranked first, in working space of their own (two row
 // numbers a text, the words compared held in the keys themselves) that goes back before the sort
@@ -252,7 +296,7 @@ TEST(CellStoreCopy, TheOriginalReadOnAnotherThreadWhileTheCopyChanges) {
 // texts took 48 bytes a row at the height.
 TEST(CellStoreSort, TheWorkingSpaceIsSmallAndGoesBackWhenTheSortEnds) {
   constexpr size_t kRows = 1000000;
-  if (kBulkAddressChecked) GTEST_SKIP() << "the checks' shadow memory says nothing of what the store holds";
+  if (test::kMemoriaSottoControlli) GTEST_SKIP() << "the checks' shadow memory says nothing of what the store holds";
   if (test::MemoriaResidente() < 0) GTEST_SKIP() << "the system does not tell its memory";
   const struct {
     const char* what;

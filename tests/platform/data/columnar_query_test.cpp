@@ -520,7 +520,7 @@ TEST_F(ColumnarTest, TheReadHoldsEachRowsCodesInTheBytesItsRangeNeeds) {
   // each code takes the one byte its range's numbers need, not four (96 MB), beside the values'
   // four bytes a row and the readers' page caches.
   constexpr int kRighe = 1000000, kChiavi = 24;
-  if (kBulkAddressChecked) GTEST_SKIP() << "the checks' shadow memory says nothing of what the copy holds";
+  if (test::kMemoriaSottoControlli) GTEST_SKIP() << "the checks' shadow memory says nothing of what the copy holds";
   std::string valori;
   std::vector<FieldInfo> campi;
   for (int k = 1; k <= kChiavi; ++k) {

@@ -277,10 +277,7 @@ TEST_F(Odbc, ABigResultIsReadWithTheMemoryOfABlock) {
   // The address sanitizer keeps freed blocks in its quarantine (hundreds of MB) and the thread
   // sanitizer shadows every allocation, so there the peak says nothing of what the read holds;
   // the normal build measures it.
-#if defined(__SANITIZE_THREAD__)
-  return;
-#endif
-  if (kBulkAddressChecked) return;
+  if (test::kMemoriaSottoControlli) return;
   EXPECT_LT(crescita, byte / 8) << "peak growth " << (crescita >> 20) << " MB for a result of " << (byte >> 20)
                                 << " MB";
 }

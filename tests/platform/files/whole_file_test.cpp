@@ -64,15 +64,10 @@ TEST(WholeFile, ABigFileIsCopiedWithTheMemoryOfABlock) {
   ASSERT_TRUE(read_file(to, b));
   EXPECT_TRUE(a == b);
   EXPECT_EQ(static_cast<int64_t>(b.size()), size);
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   // The sanitizers keep freed blocks and shadow every byte: there the peak says nothing.
-  if (picco) {
+  if (picco && !test::kMemoriaSottoControlli) {
     EXPECT_LT(crescita, size / 4) << "peak growth " << (crescita >> 20) << " MB";
   }
-#else
-  (void)picco;
-  (void)crescita;
-#endif
   ASSERT_TRUE(write_file_atomic(to, "kept"));
   EXPECT_FALSE(copy_file(dir.file("missing"), to));
   EXPECT_FALSE(copy_file(dir.path(), to));  // a folder is not a file

@@ -11,6 +11,7 @@
 
 #include "platform/xls/documento_composto.h"
 #include "platform/xls/libro.h"
+#include "tests/support/memoria.h"
 #include "tests/support/temp_dir.h"
 
 namespace kyx::xls {
@@ -48,22 +49,10 @@ void Scrivi_Testo(const std::string& file, int righe, int colonne) {
 }
 
 // The resident memory allowed to a whole sheet while it is made and saved, over what the process
-// held before: its cells stay in the text file, so a few bytes a row. AddressSanitizer keeps
-// freed blocks resident for a while (its quarantine, to catch use after free) and adds its shadow
-// memory, and the peak counts both: under it the budget doubles. (gcc says so with
-// __SANITIZE_ADDRESS__, clang through __has_feature.)
-#if defined(__SANITIZE_ADDRESS__)
-#define KYX_SOTTO_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KYX_SOTTO_ASAN 1
-#endif
-#endif
-#ifdef KYX_SOTTO_ASAN
-constexpr long kMemoriaMassimaKb = 2 * 8 * 1024;
-#else
-constexpr long kMemoriaMassimaKb = 8 * 1024;
-#endif
+// held before: its cells stay in the text file, so a few bytes a row. The checkers keep freed
+// blocks resident for a while and add their shadow memory, and the peak counts both: under them
+// the budget doubles.
+constexpr long kMemoriaMassimaKb = (test::kMemoriaSottoControlli ? 2 : 1) * 8 * 1024;
 
 long Stato_Kb(const char* voce) {
   std::ifstream f("/proc/self/status");
