@@ -249,6 +249,14 @@ TEST_F(Decimali, AnOverflowNamesTheCellByTheGridsColumnAndRow) {
        {1, 2}, {},
        Troppo("NORD", "A02", "P1", 1, true),
        "Il valore della colonna \"Valore\" alla riga NORD A02 supera le 17 cifre ammesse"},
+      // The agents' column cuts their codes by a format of its own, their key has none: the grid
+      // shows the column's cut, and so does the message.
+      {"two row levels, the second level's column with a format of its own",
+       {area, {.col = 2, .calc = "#L2(002)", .inte = "Agente", .formato = "#MID(3,1)#"}, valore},
+       {1, 2}, {},
+       Troppo("NORD", "A02", "P1", 1, false),
+       "Il valore della colonna \"Valore\" alla riga NORD 2 supera le 17 cifre ammesse",
+       "UPDATE CHIAVI SET ATTR = '1' WHERE SINF = 'SI1' AND IDX = 2"},
       // The grid shows the agents' codes cut by their key's format, and so does the message.
       {"two row levels, the second key's codes shown by a format",
        {area, {.col = 2, .calc = "#L2(002)", .inte = "Agente"}, valore},

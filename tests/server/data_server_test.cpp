@@ -130,6 +130,8 @@ TEST_F(DataServerTest, AServerThatCannotBeReachedIsNamedInTheStatusBar) {
   const std::vector<Caso> casi = {
       {"wrong port", "127.0.0.1", libera, "collegamento rifiutato, nessun server in ascolto su quella porta"},
       {"no server name", "", libera, "non corrisponde a nessun indirizzo"},
+      // A multicast address: the system refuses the connection at once, before any wait.
+      {"an address no connection can go to", "224.0.0.1", libera, "rete non raggiungibile"},
   };
   for (const Caso& c : casi) {
     SCOPED_TRACE(c.nome);
