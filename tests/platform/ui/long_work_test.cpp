@@ -227,22 +227,23 @@ TEST_F(LongWorkTest, AStepStartedBesideRunsWhileTheCallerGoesOnAndFinishWaitsFor
   for (const int refused : {0, 1}) {
     SCOPED_TRACE(refused ? "no thread" : "thread");
     host::FailNextThreadStarts(refused);
-    std::atomic<bool> go{false}, done{false};
+    std::atomic<bool> done{false};
     std::thread::id where;
-    int ticks = 0;
+    std::atomic<int> ticks{0};
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     {
       host::LongWork work;
       host::LongWork::Beside beside([&] {
         where = std::this_thread::get_id();
-        // With a thread the step waits until the caller has gone on; here it cannot wait.
-        for (int i = 0; i < 200 && !go && refused == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        // With a thread the step ends once the window's events have run while the caller waits
+        // for it, however slow the machine (bounded: a wait that runs no events fails the test
+        // instead of hanging it); without one it cannot wait.
+        for (int i = 0; i < 10'000 && ticks == 0 && refused == 0; ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
         done = true;
       });
       EXPECT_EQ(done.load(), refused == 1) << "the caller goes on before the step ends";
-      go = true;
       timer.start(5);
       beside.Finish();
       EXPECT_TRUE(done.load());
