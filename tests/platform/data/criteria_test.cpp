@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/memoria.h"
+
 namespace kyx::data {
 namespace {
 
@@ -19,6 +21,10 @@ int Lookup(std::string_view name) {
   if (name.size() != 1 || name[0] < 'a' || name[0] > 'c') return -1;
   return name[0] - 'a';
 }
+
+// A small stack for a thread of the program: 256 KB, four times that under the checkers, whose
+// redzones around each local make every frame of the parser's descent several times larger.
+constexpr size_t kPilaPiccola = (test::kMemoriaSottoControlli ? 4 : 1) * 256 * 1024;
 
 // Runs `work` on a thread with a stack of `bytes`, as a thread of the program would have it.
 void OnStack(size_t bytes, const std::function<void()>& work) {
@@ -106,7 +112,7 @@ TEST(Criteria, AndBindsTighterThanOrAndParenthesesGroupAsTheModelSays) {
   EXPECT_GT(failed, 500);
 }
 
-// Criteria of 150,000 clauses, evaluated and freed on a thread of 256 KB of stack: one frame per
+// Criteria of 150,000 clauses, evaluated and freed on a thread of a small stack: one frame per
 // clause would need megabytes.
 TEST(Criteria, ManyClausesAreEvaluatedAndFreedWithoutDeepeningTheStack) {
   constexpr int kClauses = 150000;
@@ -134,7 +140,7 @@ TEST(Criteria, ManyClausesAreEvaluatedAndFreedWithoutDeepeningTheStack) {
   for (const Case& k : cases) {
     auto c = std::make_unique<Criteria>();
     ASSERT_TRUE(Criteria::Parse(k.text, Lookup, c.get()).ok()) << k.text.substr(0, 80);
-    OnStack(256 * 1024, [&] {
+    OnStack(kPilaPiccola, [&] {
       EXPECT_EQ(c->Matches(row), k.truth) << k.text.substr(0, 80);
       EXPECT_LE(c->FieldsRead().size(), 3u);
       c.reset();
@@ -144,7 +150,7 @@ TEST(Criteria, ManyClausesAreEvaluatedAndFreedWithoutDeepeningTheStack) {
 
 // Parentheses nest up to 64 deep. Deeper criteria (a typed filter may hold any number) are refused
 // with the parser's error, not parsed on until the stack runs out: 100,000 of them on a thread of
-// 256 KB of stack, as a thread of the program would have it.
+// a small stack, as a thread of the program would have it.
 TEST(Criteria, ParenthesesNestedPastTheLimitAreRefused) {
   const std::vector<Value> row = {Value(int64_t{1}), Value(int64_t{2}), Value()};
   struct Case {
@@ -154,7 +160,7 @@ TEST(Criteria, ParenthesesNestedPastTheLimitAreRefused) {
   for (const Case& k : {Case{64, true}, Case{65, false}, Case{100000, false}}) {
     const std::string text = std::string(static_cast<size_t>(k.depth), '(') + "b = 2 AND a = 1" +
                              std::string(static_cast<size_t>(k.depth), ')');
-    OnStack(256 * 1024, [&] {
+    OnStack(kPilaPiccola, [&] {
       Criteria c;
       const Status s = Criteria::Parse(text, Lookup, &c);
       ASSERT_EQ(s.ok(), k.parsed) << k.depth << " deep: " << s.ToString().substr(0, 80);
