@@ -358,6 +358,8 @@ TEST_F(FiltriSql, TheUsersRowsNarrowWithinTheServersLimits) {
        " and ((k_007 not in('SUD')) and ((k_007 in('EST','SUD'))))", "[EST]"},
       {"a default the user may remove is the user's", {{7, "=", "NOR", "", "D"}, {7, "=", "SUD"}},
        " and ((k_007 in('NOR','SUD')))", "[NOR][SUD]"},
+      {"a default within the server's", {Server(7, "=", "NOR"), Server(7, "=", "CEN"), {7, "=", "CEN", "", "D"}},
+       " and (((k_007 in('CEN','NOR'))) and ((k_007 in('CEN'))))", "[CEN]"},
   };
   for (const Caso& c : casi) {
     SCOPED_TRACE(c.nome);
