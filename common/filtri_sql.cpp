@@ -1,6 +1,7 @@
 #include "common/filtri_sql.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -21,6 +22,9 @@ struct Riga {
   int64_t chiave = 0;
   char operatore = '?';
   std::string valore_1, valore_2;
+  // A row of FILTRO that the login downloaded with a lock code of the server's (any but " " and
+  // "D"): a limit the server sets on this user, which the user's own rows narrow within.
+  bool del_server = false;
 };
 
 using Trasforma_Valore = std::function<bool(const std::string& grezzo, std::string& valore)>;
@@ -38,11 +42,12 @@ std::string Testo_Campo(const data::Value& v) {
 }
 
 // Runs a query of the definitions database through the shared work recordset and collects its
-// rows. The query's columns are KEY, OPER, VALO_1, VALO_2 (con_chiave) or OPER, VALO_1, VALO_2.
-// Rows with an operator other than "=", "D" and "N" add nothing to a filter and are left out
-// here, so that a key holding only such rows makes no empty group " and ()".
+// rows. The query's columns are KEY, OPER, VALO_1, VALO_2 (con_chiave) or OPER, VALO_1, VALO_2,
+// then BLOCCO when con_blocco. Rows with an operator other than "=", "D" and "N" add nothing to a
+// filter and are left out here, so that a key holding only such rows makes no empty group
+// " and ()".
 bool Leggi_Righe(const std::string& sql, bool con_chiave, const Trasforma_Valore& trasforma,
-                 std::vector<Riga>& righe) {
+                 std::vector<Riga>& righe, bool con_blocco = false) {
   righe.clear();
   if (!Cn_MDB0 || !Cn_MDB0->IsOpen()) return false;
   auto rs = std::make_unique<data::ForwardRecordset>();
@@ -67,6 +72,11 @@ bool Leggi_Righe(const std::string& sql, bool con_chiave, const Trasforma_Valore
           !trasforma(Testo_Campo(lettore->Field(base + 2)), r.valore_2)) {
         riuscito = false;
         break;
+      }
+      if (con_blocco) {
+        const data::Value& blocco = lettore->Field(base + 3);
+        const std::string codice = vb::RTrim(Testo_Campo(blocco));
+        r.del_server = blocco.is_null() || !(codice.empty() || codice == "D");
       }
       righe.push_back(std::move(r));
     }
@@ -144,24 +154,35 @@ void Selezione_Chiavi(const std::vector<Riga>& righe, Chiavi_Filtro& flag) {
   }
 }
 
-// The condition text of rows ordered by key, operator and value 1: one group per key, each
-// followed by `separatore`. Within a key the "=" rows come first and make an "in(...)" list, the
-// "D" rows join it as "or ... between" ranges, and the "N" rows make a "not in(...)" list that
-// the group's other conditions must also meet. Every group begins with " and (", except the first
-// one of the complete filter (`completo`), which the data server receives without it.
-std::string Condizione(const std::vector<Riga>& righe, const std::string& prefisso, const std::string& separatore,
-                       bool completo, std::vector<int64_t>* chiavi_gruppi = nullptr) {
+// The key selection of the user's filter: the server's rows and the user's own each choose keys
+// from the flags as given, and a key is in play only when both choose it, so that the user's
+// choice narrows within the server's and never adds a key the server left out.
+void Selezione_Chiavi_Utente(const std::vector<Riga>& righe, Chiavi_Filtro& flag) {
+  std::vector<Riga> del_server, proprie;
+  for (const Riga& r : righe) (r.del_server ? del_server : proprie).push_back(r);
+  if (del_server.empty() || proprie.empty()) {
+    Selezione_Chiavi(righe, flag);
+    return;
+  }
+  Chiavi_Filtro limiti = flag;
+  Selezione_Chiavi(del_server, limiti);
+  Selezione_Chiavi(proprie, flag);
+  for (int k = 1; k <= Numero_Flag(); ++k)
+    if (limiti[static_cast<size_t>(k)] == 0) flag[static_cast<size_t>(k)] = 0;
+}
+
+// The condition of one key's rows, ordered by operator and value 1, without the group's own
+// parentheses. Within a key the "=" rows come first and make an "in(...)" list, the "D" rows
+// join it as "or ... between" ranges, and the "N" rows make a "not in(...)" list that the key's
+// other conditions must also meet:
+//   "(k_003 in('A','B') or k_003 between 'C' and 'F') and k_003 not in('D')"
+std::string Condizione_Chiave(const std::vector<const Riga*>& righe, const std::string& prefisso) {
   std::string testo;
   bool uguale = false, intervallo = false, esclusione = false;
   char precedente = '?';
   for (size_t i = 0; i < righe.size(); ++i) {
-    const Riga& r = righe[i];
+    const Riga& r = *righe[i];
     const std::string colonna = Colonna_Chiave(prefisso, r.chiave);
-    if (i == 0 || r.chiave != righe[i - 1].chiave) {
-      if (!completo || !testo.empty()) testo += " and (";
-      precedente = '?';
-      uguale = intervallo = esclusione = false;
-    }
     if (r.operatore != precedente) {
       if (r.operatore == '=') testo += "(" + colonna + " in(";
       if (r.operatore == 'D' && !uguale) testo += "(";
@@ -182,36 +203,43 @@ std::string Condizione(const std::vector<Riga>& righe, const std::string& prefis
       testo += Letterale(r.valore_1) + ",";
       esclusione = true;
     }
-    const bool ultima = i + 1 == righe.size();
-    const bool altra_chiave = ultima || righe[i + 1].chiave != r.chiave;
-    const bool altro_operatore = ultima || righe[i + 1].operatore != r.operatore;
     // A list ends: its trailing comma becomes the closing parenthesis.
-    if ((altra_chiave || altro_operatore) && (r.operatore == '=' || r.operatore == 'N')) testo.back() = ')';
-    if (altra_chiave) {
-      if ((uguale || intervallo) && !esclusione) testo += ")";
-      // The group's own parenthesis. In the complete filter the first group was not opened by
-      // " and (", so the text carries one closing parenthesis more than it opens: the data server
-      // reads the condition after an opening parenthesis of its own and expects exactly this.
-      testo += ")" + separatore;
-      if (chiavi_gruppi) chiavi_gruppi->push_back(r.chiave);
-    }
+    const bool altro_operatore = i + 1 == righe.size() || righe[i + 1]->operatore != r.operatore;
+    if (altro_operatore && (r.operatore == '=' || r.operatore == 'N')) testo.back() = ')';
   }
+  if ((uguale || intervallo) && !esclusione) testo += ")";
   return testo;
 }
 
-// The position (from 0) of `cosa` in `testo` at or after `da`, outside the quoted literals; npos
-// when there is none. Values of a generated condition have their quotes doubled, so counting
-// quotes tells literal from SQL.
-size_t Cerca_Fuori_Apici(const std::string& testo, const std::string& cosa, size_t da) {
-  bool in_apici = false;
-  for (size_t i = 0; i < testo.size(); ++i) {
-    if (testo[i] == '\'') {
-      in_apici = !in_apici;
-      continue;
+// The condition text of rows ordered by key, operator and value 1: one group per key, each
+// followed by `separatore`. Every group begins with " and (", except the first one of the
+// complete filter (`completo`), which the data server receives without it.
+std::string Condizione(const std::vector<Riga>& righe, const std::string& prefisso, const std::string& separatore,
+                       bool completo, std::vector<int64_t>* chiavi_gruppi = nullptr) {
+  std::string testo;
+  for (size_t i = 0; i < righe.size();) {
+    // The rows of one key: the server's and the user's own apart, each in its order.
+    std::vector<const Riga*> tutte, del_server, proprie;
+    size_t j = i;
+    for (; j < righe.size() && righe[j].chiave == righe[i].chiave; ++j) {
+      tutte.push_back(&righe[j]);
+      (righe[j].del_server ? del_server : proprie).push_back(&righe[j]);
     }
-    if (!in_apici && i >= da && testo.compare(i, cosa.size(), cosa) == 0) return i;
+    // A key that only one of them filters keeps the one condition; a key that both filter must
+    // meet both, so that what the user adds narrows within the server's limits.
+    const std::string corpo = del_server.empty() || proprie.empty()
+                                  ? Condizione_Chiave(tutte, prefisso)
+                                  : "(" + Condizione_Chiave(del_server, prefisso) + ") and (" +
+                                        Condizione_Chiave(proprie, prefisso) + ")";
+    if (!completo || !testo.empty()) testo += " and (";
+    // The group's own parenthesis. In the complete filter the first group was not opened by
+    // " and (", so the text carries one closing parenthesis more than it opens: the data server
+    // reads the condition after an opening parenthesis of its own and expects exactly this.
+    testo += corpo + ")" + separatore;
+    if (chiavi_gruppi) chiavi_gruppi->push_back(righe[i].chiave);
+    i = j;
   }
-  return std::string::npos;
+  return testo;
 }
 
 // The position just after the parenthesis that closes the one at `apertura`, outside literals;
@@ -230,19 +258,35 @@ size_t Fine_Gruppo(const std::string& testo, size_t apertura) {
 }
 
 // Removes the user's group of key `chiave` from `utente`, since the element's own condition on
-// that key replaces it. The group begins with " and (" and is followed by the separator; what
-// stands before it is kept with one blank added, as the cut has always been written. A group at
-// the very start of the text is cut as well, also when its key holds only "N" rows, whose group
-// has a single opening parenthesis right after " and ".
+// that key replaces it. The text is a run of groups, each " and (" + the key's condition + ")"
+// followed by the separator; a group's key is the column its condition begins with, after its
+// opening parentheses (a value can never be taken for it: values stand inside quotes, and the
+// group's end is found by its parentheses outside them). What stood before the group is kept
+// and blanks take its place, as the cut has always been written: two where the condition opens
+// with a parenthesis, one where it opens with the column ("N" groups).
 void Togli_Gruppo_Utente(std::string& utente, const std::string& prefisso, int64_t chiave,
                          const std::string& separatore) {
-  const size_t p = Cerca_Fuori_Apici(utente, "(" + Colonna_Chiave(prefisso, chiave), 0);
-  if (p == std::string::npos || p < 5) return;  // not preceded by " and (": not a group
-  // The group's outer parenthesis: the one before for "((k_..." groups, this one for "N" groups.
-  const size_t apertura = utente[p - 1] == '(' ? p - 1 : p;
-  size_t fine = Fine_Gruppo(utente, apertura);
-  if (!separatore.empty() && utente.compare(fine, separatore.size(), separatore) == 0) fine += separatore.size();
-  utente = utente.substr(0, p - 5) + " " + utente.substr(fine);
+  const std::string colonna = Colonna_Chiave(prefisso, chiave);
+  const std::string apertura = " and (";
+  size_t inizio = 0;
+  while (inizio < utente.size()) {
+    // Blanks left by an earlier cut stand between groups.
+    while (inizio < utente.size() && utente[inizio] == ' ' && utente.compare(inizio, apertura.size(), apertura) != 0)
+      ++inizio;
+    if (utente.compare(inizio, apertura.size(), apertura) != 0) return;  // not a run of groups
+    const size_t corpo = inizio + apertura.size();
+    size_t fine = Fine_Gruppo(utente, corpo - 1);
+    if (!separatore.empty() && utente.compare(fine, separatore.size(), separatore) == 0) fine += separatore.size();
+    size_t nome = corpo;
+    while (nome < utente.size() && utente[nome] == '(') ++nome;
+    const size_t dopo_nome = nome + colonna.size();
+    if (utente.compare(nome, colonna.size(), colonna) == 0 &&
+        (dopo_nome >= utente.size() || !std::isalnum(static_cast<unsigned char>(utente[dopo_nome])))) {
+      utente = utente.substr(0, inizio) + (utente[corpo] == '(' ? "  " : " ") + utente.substr(fine);
+      return;
+    }
+    inizio = fine;
+  }
 }
 
 // The text without the separators between the groups (those outside the quoted values).
@@ -273,15 +317,15 @@ bool Filtro_Chiave_SQL(std::string& Testo, Chiavi_Filtro& Chiavi, const std::str
 
   Chiavi_Filtro flag = Chiavi;
   std::vector<Riga> righe;
-  if (!Leggi_Righe("Select OPER,VALO_1,VALO_2 from FILTRO where VALO_1<>'*' and KEY =" + indice +
+  if (!Leggi_Righe("Select OPER,VALO_1,VALO_2,BLOCCO from FILTRO where VALO_1<>'*' and KEY =" + indice +
                        " order by OPER,VALO_1",
-                   false, Valore_Utente, righe))
+                   false, Valore_Utente, righe, true))
     return false;
-  Selezione_Chiavi(righe, flag);
+  Selezione_Chiavi_Utente(righe, flag);
 
-  if (!Leggi_Righe("Select KEY,OPER,VALO_1,VALO_2 from FILTRO where VALO_1<>'*' and KEY <>" + indice +
+  if (!Leggi_Righe("Select KEY,OPER,VALO_1,VALO_2,BLOCCO from FILTRO where VALO_1<>'*' and KEY <>" + indice +
                        " order by KEY,OPER,VALO_1",
-                   true, Valore_Utente, righe))
+                   true, Valore_Utente, righe, true))
     return false;
   Testo = Condizione(righe, "k_", Separatore, false);
   Chiavi = flag;
@@ -291,8 +335,8 @@ bool Filtro_Chiave_SQL(std::string& Testo, Chiavi_Filtro& Chiavi, const std::str
 bool Filtro_Completo_SQL(std::string& Testo) {
   Testo = "";
   std::vector<Riga> righe;
-  if (!Leggi_Righe("Select KEY,OPER,VALO_1,VALO_2 from FILTRO where VALO_1<>'*' order by KEY,OPER,VALO_1", true,
-                   Valore_Utente, righe))
+  if (!Leggi_Righe("Select KEY,OPER,VALO_1,VALO_2,BLOCCO from FILTRO where VALO_1<>'*' order by KEY,OPER,VALO_1",
+                   true, Valore_Utente, righe, true))
     return false;
   Testo = Condizione(righe, "k_", "", true);
   return true;
@@ -331,6 +375,23 @@ bool Filtro_Layout_SQL(const std::string& Testo_Utente, const Chiavi_Filtro& Chi
     return false;
   Selezione_Chiavi(righe, flag);
 
+  // The server's limits on the user stay, whatever the element chooses: its rows of FILTRO choose
+  // keys too, and a key they leave out is out of the column as well. (Values of the element may
+  // come from the parameters the user types.)
+  std::vector<Riga> limiti;
+  if (!Leggi_Righe("Select OPER,VALO_1,VALO_2,BLOCCO from FILTRO where VALO_1<>'*' and KEY =" + indice +
+                       " order by OPER,VALO_1",
+                   false, Valore_Utente, limiti, true))
+    return false;
+  std::erase_if(limiti, [](const Riga& r) { return !r.del_server; });
+  if (!limiti.empty()) {
+    Chiavi_Filtro scelte_server{};
+    for (int k = 1; k <= massimo; ++k) scelte_server[static_cast<size_t>(k)] = -1;
+    Selezione_Chiavi(limiti, scelte_server);
+    for (int k = 1; k <= massimo; ++k)
+      if (scelte_server[static_cast<size_t>(k)] == 0) flag[static_cast<size_t>(k)] = 0;
+  }
+
   // The element's condition: values trimmed on both sides, then their placeholders expanded (an
   // empty value stays empty).
   const Trasforma_Valore testo = [](const std::string& grezzo, std::string& valore) {
@@ -351,10 +412,25 @@ bool Filtro_Layout_SQL(const std::string& Testo_Utente, const Chiavi_Filtro& Chi
   if (!Apici_Pari(utente)) return false;
   for (int64_t chiave : chiavi_elemento) Togli_Gruppo_Utente(utente, prefisso, chiave, Separatore);
 
+  // The element's condition on a key replaces the user's own, never the server's limits on that
+  // key: those come back as a group of their own after the element's.
+  std::string limiti_chiavi;
+  if (!chiavi_elemento.empty() && prefisso == "k_") {
+    if (!Leggi_Righe("Select KEY,OPER,VALO_1,VALO_2,BLOCCO from FILTRO where VALO_1<>'*' and KEY <>" + indice +
+                         " order by KEY,OPER,VALO_1",
+                     true, Valore_Utente, limiti, true))
+      return false;
+    std::erase_if(limiti, [&](const Riga& r) {
+      return !r.del_server ||
+             std::find(chiavi_elemento.begin(), chiavi_elemento.end(), r.chiave) == chiavi_elemento.end();
+    });
+    limiti_chiavi = Condizione(limiti, prefisso, Separatore, false);
+  }
+
   // Both texts begin with " and ": the first one loses it after "where ".
   std::string where;
   if (!elemento.empty())
-    where = "where " + Senza_Separatori((elemento + utente).substr(5), Separatore);
+    where = "where " + Senza_Separatori((elemento + limiti_chiavi + utente).substr(5), Separatore);
   else if (!utente.empty())
     where = "where " + Senza_Separatori(utente.size() > 5 ? utente.substr(5) : std::string(), Separatore);
   Col_Where[c] = where;

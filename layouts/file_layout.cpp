@@ -248,17 +248,26 @@ std::string Testo_File_Layout(const std::string& Titolo, const std::string& Data
     riga(p + "WhI=", flag);
     riga(p + "Pre=", N(Col_Precedenza[c]));
   }
-  // Every row of the filter table in index order, the marker rows included.
+  // Every row of the user's filter in index order, the marker rows included. The rows the login
+  // downloaded with a lock code of the server's are not the user's choice but the limits the
+  // server sets at every login: a file holds no copy of them, since loading it adds each row it
+  // holds as one of the user's own, and the server's rows would come back as a choice the user
+  // never made (a click on one of those values would then take it away instead of choosing it).
   if (Rs_Filtro && Rs_Filtro->IsOpen() && Rs_Filtro->MoveFirst().ok()) {
     int n = 0;
-    while (!Rs_Filtro->AfterLast() && n < 9999) {
+    const auto testo = [](const data::Value& v) { return vb::RTrim(v.AsText()); };
+    const auto del_utente = [&] {
+      const data::Value& b = Rs_Filtro->Field("BLOCCO");
+      return !b.is_null() && (testo(b).empty() || testo(b) == "D");
+    };
+    for (bool riga_letta = true; riga_letta && !Rs_Filtro->AfterLast() && n < 9999;
+         riga_letta = Rs_Filtro->MoveNext().ok()) {
+      if (!del_utente()) continue;
       const std::string p = "UF_" + Cifre(++n, 4) + "_";
-      const auto testo = [](const data::Value& v) { return vb::RTrim(v.AsText()); };
       riga(p + "K=", N(Rs_Filtro->Field("KEY").AsInteger()));
       riga(p + "O=", testo(Rs_Filtro->Field("OPER")));
       riga(p + "U=", testo(Rs_Filtro->Field("VALO_2")));
       riga(p + "V=", testo(Rs_Filtro->Field("VALO_1")));
-      if (!Rs_Filtro->MoveNext().ok()) break;
     }
   }
   for (size_t i = 0; i < 9; ++i) {

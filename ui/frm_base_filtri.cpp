@@ -1,7 +1,9 @@
 // The user's filter table FILTRO edited from the main window: every command ("K-" clear a key,
 // "T-" clear all, "E+" add a stored value, "P+"/"P-" add or remove the filter boxes' value, "E-"
 // remove a tree value, "E*" toggle a clicked value, two clicks making a range) and the marker row
-// that says a key is not filtered.
+// that says a key is not filtered. Every command acts on the user's own rows only: the rows the
+// login downloads with other lock codes are the server's limits for this user, and the
+// conditions built from the table make the user's rows of a key narrow within them.
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "common/stato.h"
 #include "common/stato_db.h"
 #include "common/utilita.h"
+#include "platform/data/collation.h"
 #include "platform/host/host.h"
 #include "platform/text/cp1252.h"
 #include "platform/vb/vb.h"
@@ -31,15 +34,18 @@ std::string Rtrim(const std::string& s) {
   return r;
 }
 
-// A value row that the clear commands may remove: not the marker, written here (" ") or by a
-// drill ("D"); rows of other lock codes come from the download and stay.
-bool Eliminabile(const data::TableRecordset& rs) {
-  if (Testo(rs.Field("VALO_1")) == "*") return false;
+// A row of the user's own: written here (" ") or by a drill ("D"). Rows of any other lock code
+// come from the download: they are the limits the server sets on this user, and no command
+// deletes, toggles or stands in for them.
+bool Riga_Utente(const data::TableRecordset& rs) {
   const data::Value& b = rs.Field("BLOCCO");
   if (b.is_null()) return false;
   const std::string Blocco = Rtrim(Testo(b));
   return Blocco.empty() || Blocco == "D";
 }
+
+// A value row that the clear commands may remove: one of the user's own, not the marker.
+bool Eliminabile(const data::TableRecordset& rs) { return Testo(rs.Field("VALO_1")) != "*" && Riga_Utente(rs); }
 
 int64_t Chiave_Riga(const data::TableRecordset& rs) {
   const data::Value& v = rs.Field("KEY");
@@ -57,11 +63,21 @@ std::string Testo_Operatore(uint8_t Operatore) {
 
 bool Filtro_Vuoto() { return !Rs_Filtro || !Rs_Filtro->IsOpen() || Rs_Filtro->RecordCount() == 0; }
 
-// Seeks the whole index (key, operator, values); true when a row matches.
+// Seeks the whole index (key, operator, values) among the user's own rows; true when one
+// matches, the table then standing on it. The index is not unique: a row of the server's with
+// the same values may come first, and is passed over, so that a value the user toggles is
+// always the user's and the server's row stays as downloaded.
 bool Cerca(int16_t Chiave, const std::string& Oper, const std::string& V1, const std::string& V2) {
   if (!Rs_Filtro->Seek({data::Value(int64_t{Chiave}), data::Value(Oper), data::Value(V1), data::Value(V2)}).ok())
     return false;
-  return !Rs_Filtro->AfterLast();
+  while (!Rs_Filtro->AfterLast() && Chiave_Riga(*Rs_Filtro) == Chiave &&
+         data::JetEqual(Testo(Rs_Filtro->Field("OPER")), Oper) &&
+         data::JetEqual(Testo(Rs_Filtro->Field("VALO_1")), V1) &&
+         data::JetEqual(Testo(Rs_Filtro->Field("VALO_2")), V2)) {
+    if (Riga_Utente(*Rs_Filtro)) return true;
+    if (!Rs_Filtro->MoveNext().ok()) break;
+  }
+  return false;
 }
 
 void Aggiungi(int16_t Chiave, const std::string& Oper, const std::string& V1, const std::string& V2) {

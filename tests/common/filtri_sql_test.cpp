@@ -13,12 +13,18 @@ namespace kyx {
 namespace {
 
 struct RigaFiltro {
-  RigaFiltro(int k, const char* o, std::string a, std::string b = "")
-      : key(k), oper(o), v1(std::move(a)), v2(std::move(b)) {}
+  RigaFiltro(int k, const char* o, std::string a, std::string b = "", const char* bl = " ")
+      : key(k), oper(o), v1(std::move(a)), v2(std::move(b)), blocco(bl) {}
   int key;
   const char* oper;
   std::string v1, v2;
+  const char* blocco;  // " " the user's own, "D" a default the user may remove, others the server's
 };
+
+// A row the login stores for a restriction of the server's on this user.
+RigaFiltro Server(int k, const char* o, std::string a, std::string b = "", const char* bl = "N") {
+  return RigaFiltro(k, o, std::move(a), std::move(b), bl);
+}
 
 class FiltriSql : public test::Definizioni {
  protected:
@@ -33,7 +39,8 @@ class FiltriSql : public test::Definizioni {
 
   void Utente(const std::vector<RigaFiltro>& righe) {
     ASSERT_TRUE(Cn_MDB0->Execute("DELETE FROM FILTRO").ok());
-    for (const auto& r : righe) Filtro(r.key, r.oper, r.v1, r.v2);
+    for (const auto& r : righe)
+      Inserisci(*Cn_MDB0, "FILTRO", {"KEY", "OPER", "VALO_1", "VALO_2", "BLOCCO"}, {r.key, r.oper, r.v1, r.v2, r.blocco});
   }
   void Elemento(const std::vector<RigaFiltro>& righe) {
     ASSERT_TRUE(Cn_MDB0->Execute("DELETE FROM LAY_FILTRO").ok());
@@ -319,6 +326,120 @@ TEST_F(FiltriSql, LayoutCutNeverFallsInsideAValue) {
   EXPECT_NE(Col_Where[4].find("'a\tb'"), std::string::npos) << Col_Where[4];
   // Key 3 keeps only the element's values; keys 2 and 7 keep the user's.
   EXPECT_EQ(Righe_Scelte(Col_Where[4], valori), "[x (k_003 y][Z]");
+}
+
+// The rows the login stores for the server's restrictions ("N" hidden, "B" shown locked) are the
+// user's limits: a key that only they filter gives the text it has always given, and the user's
+// own rows on the same key narrow within them, never widen them.
+TEST_F(FiltriSql, TheUsersRowsNarrowWithinTheServersLimits) {
+  const std::vector<std::string> zone = {"NOR", "CEN", "SUD", "EST"};
+  struct Caso {
+    const char* nome;
+    std::vector<RigaFiltro> righe;
+    const char* chiave;  // Filtro_Chiave_SQL with no separator
+    const char* scelte;  // the zones its condition lets through
+  };
+  const Caso casi[] = {
+      {"only the server's", {Server(7, "=", "NOR"), Server(7, "=", "CEN")}, " and ((k_007 in('CEN','NOR')))",
+       "[NOR][CEN]"},
+      {"a locked row as well", {Server(7, "=", "NOR", "", "B"), Server(7, "=", "CEN")},
+       " and ((k_007 in('CEN','NOR')))", "[NOR][CEN]"},
+      {"one of them chosen", {Server(7, "=", "NOR"), Server(7, "=", "CEN"), {7, "=", "CEN"}},
+       " and (((k_007 in('CEN','NOR'))) and ((k_007 in('CEN'))))", "[CEN]"},
+      {"both chosen", {Server(7, "=", "NOR"), Server(7, "=", "CEN"), {7, "=", "CEN"}, {7, "=", "NOR"}},
+       " and (((k_007 in('CEN','NOR'))) and ((k_007 in('CEN','NOR'))))", "[NOR][CEN]"},
+      {"a value outside them chosen", {Server(7, "=", "NOR"), Server(7, "=", "CEN"), {7, "=", "SUD"}},
+       " and (((k_007 in('CEN','NOR'))) and ((k_007 in('SUD'))))", ""},
+      {"one of them left out", {Server(7, "=", "NOR"), Server(7, "=", "CEN"), {7, "N", "NOR"}},
+       " and (((k_007 in('CEN','NOR'))) and (k_007 not in('NOR')))", "[CEN]"},
+      {"a range across them", {Server(7, "=", "NOR"), Server(7, "=", "CEN"), {7, "D", "A", "M"}},
+       " and (((k_007 in('CEN','NOR'))) and ((k_007 between 'A' and 'M')))", "[CEN]"},
+      {"an exclusion of the server's", {Server(7, "N", "SUD"), {7, "=", "SUD"}, {7, "=", "EST"}},
+       " and ((k_007 not in('SUD')) and ((k_007 in('EST','SUD'))))", "[EST]"},
+      {"a default the user may remove is the user's", {{7, "=", "NOR", "", "D"}, {7, "=", "SUD"}},
+       " and ((k_007 in('NOR','SUD')))", "[NOR][SUD]"},
+      {"a default within the server's", {Server(7, "=", "NOR"), Server(7, "=", "CEN"), {7, "=", "CEN", "", "D"}},
+       " and (((k_007 in('CEN','NOR'))) and ((k_007 in('CEN'))))", "[CEN]"},
+  };
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.nome);
+    Utente(c.righe);
+    std::string testo;
+    Chiavi_Filtro chiavi{};
+    ASSERT_TRUE(Filtro_Chiave_SQL(testo, chiavi, ""));
+    EXPECT_EQ(testo, c.chiave);
+    EXPECT_EQ(Righe_Scelte("WHERE 1=1" + testo, zone), c.scelte);
+    // The data server's text: the same condition, read after a parenthesis of its own.
+    ASSERT_TRUE(Filtro_Completo_SQL(testo));
+    EXPECT_EQ(testo, std::string(c.chiave).substr(6));
+    EXPECT_EQ(Righe_Scelte("WHERE (" + testo, zone), c.scelte);
+  }
+}
+
+TEST_F(FiltriSql, TheUsersKeySelectionNarrowsWithinTheServers) {
+  struct Caso {
+    const char* nome;
+    std::vector<RigaFiltro> righe;
+    const char* scelte;
+  };
+  const Caso casi[] = {
+      {"the server's", {Server(9, "=", "1"), Server(9, "=", "2")}, "12"},
+      {"the user's within", {Server(9, "=", "1"), Server(9, "=", "2"), {9, "=", "2"}}, "2"},
+      {"the user's outside", {Server(9, "=", "1"), Server(9, "=", "2"), {9, "=", "4"}}, ""},
+      {"the user's exclusion", {Server(9, "D", "1", "3"), {9, "N", "1"}}, "23"},
+      {"the server's exclusion", {Server(9, "N", "5"), {9, "D", "3", "5"}}, "34"},
+  };
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.nome);
+    Utente(c.righe);
+    std::string testo;
+    Chiavi_Filtro chiavi{};
+    ASSERT_TRUE(Filtro_Chiave_SQL(testo, chiavi, "\t"));
+    EXPECT_EQ(Scelte([&](int k) { return chiavi[static_cast<size_t>(k)]; }), c.scelte);
+  }
+}
+
+// A layout element's condition on a key replaces the user's own condition there, never the
+// server's limits: the element's values (which may come from the parameters the user types) are
+// taken within them.
+TEST_F(FiltriSql, ALayoutElementKeepsTheServersLimits) {
+  const std::vector<std::string> zone = {"NOR", "CEN", "SUD"};
+  struct Caso {
+    const char* nome;
+    std::vector<RigaFiltro> utente, elemento;
+    const char* where;
+    const char* scelte;
+  };
+  const Caso casi[] = {
+      {"the element chooses a zone outside them", {Server(7, "=", "NOR"), Server(7, "=", "CEN")}, {{7, "=", "SUD"}},
+       "where ((k_007 in('SUD'))) and ((k_007 in('CEN','NOR')))  ", ""},
+      {"the element chooses one of them; the user's own choice goes",
+       {Server(7, "=", "NOR"), Server(7, "=", "CEN"), {7, "=", "CEN"}, {5, "N", "SUD"}}, {{7, "=", "NOR"}},
+       "where ((k_007 in('NOR'))) and ((k_007 in('CEN','NOR'))) and (k_005 not in('SUD'))  ", "[NOR]"},
+      {"keys the element leaves alone keep both", {Server(7, "=", "NOR"), Server(7, "=", "CEN"), {7, "=", "CEN"}},
+       {{5, "N", "SUD"}}, "where (k_005 not in('SUD')) and (((k_007 in('CEN','NOR'))) and ((k_007 in('CEN'))))",
+       "[CEN]"},
+  };
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.nome);
+    Utente(c.utente);
+    Elemento(c.elemento);
+    std::string testo;
+    Chiavi_Filtro chiavi{};
+    ASSERT_TRUE(Filtro_Chiave_SQL(testo, chiavi, "\t"));
+    ASSERT_TRUE(Filtro_Layout_SQL(testo, chiavi, "\t", 4, ""));
+    EXPECT_EQ(Col_Where[4], c.where);
+    EXPECT_EQ(Righe_Scelte(Col_Where[4], zone), c.scelte);
+  }
+
+  // The element's own selection of keys stays within the server's.
+  Utente({Server(9, "=", "1"), Server(9, "=", "2")});
+  Elemento({{9, "=", "2"}, {9, "=", "4"}});
+  std::string testo;
+  Chiavi_Filtro chiavi{};
+  ASSERT_TRUE(Filtro_Chiave_SQL(testo, chiavi, "\t"));
+  ASSERT_TRUE(Filtro_Layout_SQL(testo, chiavi, "\t", 4, ""));
+  EXPECT_EQ(Scelte([&](int k) { return Col_Where_Flag[4][static_cast<size_t>(k - 1)]; }), "2");
 }
 
 }  // namespace

@@ -328,5 +328,60 @@ TEST_F(Filtri, CommandsThatFindNothingToDoChangeNothing) {
   }
 }
 
+// The rows the login stores for the server's restrictions on this user ("N" hidden, "B" locked)
+// stay as downloaded whatever command the user gives; the user's own rows of the same key (" ",
+// and the server's removable defaults "D") are the ones each command adds, toggles and clears.
+TEST_F(Filtri, EveryCommandLeavesTheServersRowsAsDownloaded) {
+  FrmBase& f = Carica();
+  ASSERT_TRUE(Cn_MDB0->Execute("DELETE FROM FILTRO WHERE KEY=12").ok());
+  for (const char* zona : {"NOR", "CEN"}) Riga("FILTRO", {"KEY", "OPER", "VALO_1", "VALO_2", "BLOCCO"}, {12, "=", zona, " ", "N"});
+  Riga("FILTRO", {"KEY", "OPER", "VALO_1", "VALO_2", "BLOCCO"}, {12, "=", "EST", " ", "B"});
+  Riga("FILTRO", {"KEY", "OPER", "VALO_1", "VALO_2", "BLOCCO"}, {12, "N", "SUD", " ", "N"});
+  Riga("FILTRO", {"KEY", "OPER", "VALO_1", "VALO_2", "BLOCCO"}, {12, "=", "OVE", " ", "D"});
+  const std::vector<std::string> del_server = {"12 = CEN| |N", "12 = EST| |B", "12 = NOR| |N", "12 N SUD| |N"};
+  // FILTRO's rows of key 12, the server's and the user's apart ("oper value|value2|lock").
+  const auto righe = [](bool server) {
+    std::vector<std::string> out;
+    for (const std::string& r : Tabella()) {
+      const bool del_server = r.back() == 'N' || r.back() == 'B';
+      if (r.rfind("12 ", 0) == 0 && del_server == server) out.push_back(r);
+    }
+    return out;
+  };
+  struct Passo {
+    const char* v1;
+    uint8_t op;
+    const char* c;
+    std::vector<std::string> utente;  // the user's rows of key 12 after the command
+  };
+  Modo_Griglia = 3;
+  const std::vector<Passo> passi = {
+      {"CEN", 1, "E*", {"12 = CEN| | ", "12 = OVE| |D"}},  // a click on a value the server allows
+      {"CEN", 1, "E*", {"12 = OVE| |D"}},                  // the second click takes the user's away
+      {"NOR", 2, "E*", {"12 = OVE| |D", "12 N NOR| | "}},
+      {"NOR", 2, "E*", {"12 = OVE| |D"}},
+      {"EST", 1, "P+", {"12 = EST| | ", "12 = OVE| |D"}},  // typed: the locked row stays beside
+      {"EST", 1, "P-", {"12 = OVE| |D"}},
+      {"NOR", 1, "P-", {"12 = OVE| |D"}},                  // none of the user's: nothing goes
+      {"NOR", 1, "E-", {"12 = OVE| |D"}},
+      {"SUD", 2, "E-", {"12 = OVE| |D"}},
+      {"SUD", 2, "E+", {"12 = OVE| |D", "12 N SUD|| "}},  // a stored value comes back as the user's
+      {"OVE", 1, "E-", {"12 N SUD|| "}},                   // a default is the user's to remove
+      {" ", 0, "K-", {}},
+      {"NOR", 1, "E*", {"12 = NOR| | "}},
+      {" ", 0, "T-", {}},
+  };
+  for (const Passo& p : passi) {
+    SCOPED_TRACE(std::string(p.c) + " " + p.v1);
+    f.Flt_txt[1]->setText(p.v1);
+    f.Flt_txt[0]->setText("");
+    Comando(12, p.v1, "", p.op, p.c);
+    EXPECT_EQ(righe(true), del_server);
+    EXPECT_EQ(righe(false), p.utente);
+  }
+  // A key that still holds the server's rows never gets the marker that would mean "unfiltered".
+  EXPECT_EQ(Tabella().front(), "12 = CEN| |N");
+}
+
 }  // namespace
 }  // namespace kyx::test

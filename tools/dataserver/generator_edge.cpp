@@ -400,7 +400,10 @@ Status WriteUser(Store& store) {
   const std::string sales = sample::kSales, user = sample::kUser;
   // The small sample gives this user 15 filter records in the sales system. The new ones are on
   // the year (key 1), whose rows keep "2024" in the list and add only codes the data do not hold,
-  // or carry "*", which is no condition.
+  // or carry "*", which is no condition. The year's locked rows are the server's restriction and
+  // its defaults ("A", "B", "C") the user's own choice within it, which must hold "2024" as well:
+  // the last record gives it, as a range of that year alone (a default "2024" in a list would be
+  // the locked row's values again, which the login stores once).
   const UserFilterDef filters[] = {
       {1, "=", "A;B;C", " "}, {1, "=", "E;E", " "},   {1, "=", "F;", " "},      {1, "N", "", " "},
       {1, "R", "100;200", " "}, {1, "R", "100;200;300", " "}, {1, "R", "400", " "},
@@ -408,6 +411,7 @@ Status WriteUser(Store& store) {
       {1, "B", "M;P", " "},   {1, "C", "Q", " "},     {1, "D", "S", " "},       {1, "X", "T", " "},
       {1, "", "U", " "},      {1, " ", "W", " "},     {1, "=", "*", "K"},       {1, "A", "A", " "},
       {1, "B", "*", " "},     {99, "i", "*", "K"},    {0, "=", "*", " "},       {255, "=", "*", ""},
+      {1, "B", "2024;2024", " "},
   };
   int position = 15;
   Status s = Status::Ok();

@@ -247,5 +247,71 @@ TEST_F(FiltriElaborazione, ARunsFilterComesBackWithItFromTheHistory) {
   EXPECT_EQ(Risultato(2), A_Mano({1, 4, 5}));
 }
 
+// The server's restriction on this user (areas NORD and SUD, rows the login stores with lock "N")
+// holds whatever the user clicks, types or clears, and whatever a step through the history
+// brings back: each command narrows within it, and a code outside it gives no rows.
+TEST_F(FiltriElaborazione, TheServersLimitsHoldWhateverTheUserClicksTypesOrClears) {
+  Vendite(kVendite);
+  ASSERT_TRUE(Cn_MDB0->Execute("DELETE FROM FILTRO WHERE KEY=1").ok());
+  for (const char* area : {"NORD", "SUD"})
+    Riga("FILTRO", {"KEY", "OPER", "VALO_1", "VALO_2", "BLOCCO"}, {1, "=", area, " ", "N"});
+  const auto del_server = [this] {
+    return Sql(dir.file("Dati/KYX_0.MDB"), "SELECT KEY,OPER,VALO_1,VALO_2,BLOCCO FROM FILTRO WHERE BLOCCO='N' ORDER BY VALO_1");
+  };
+  const auto limiti = del_server();
+  ASSERT_EQ(limiti.size(), 2u);
+  FrmBase& f = Carica();
+  f.twL_NodeClick(f.twL->Nodes("A005K001L006"));
+  ASSERT_EQ(Risultato(2), A_Mano({1, 2, 3}));
+
+  struct Passo {
+    std::string v1;
+    uint8_t operatore;
+    const char* comando;
+    std::set<int> tenute;
+  };
+  const std::vector<Passo> passi = {
+      {"SUD", 1, "E*", {2}},  // a click on a code the server allows: that code alone
+      {"SUD", 1, "E*", {1, 2, 3}},  // the second click gives the server's restriction back
+      {"O'B", 1, "E*", {}},  // a code outside it: no rows, never that code's
+      {"NORD", 1, "E*", {1, 3}},  // with one inside: only the one inside
+      {"O'B", 1, "E*", {1, 3}},
+      {"NORD", 2, "E*", {}},  // left out of the user's list: nothing of NORD
+      {" ", 0, "K-", {1, 2, 3}},
+      {"50%", 1, "P+", {}},  // typed into the boxes
+      {"50%", 1, "P-", {1, 2, 3}},
+      {"NORD", 2, "E*", {2}},
+      {" ", 0, "T-", {1, 2, 3}},
+  };
+  for (const Passo& p : passi) {
+    SCOPED_TRACE(std::string(p.comando) + " " + p.v1);
+    f.Flt_txt[1]->setText(QString::fromStdString(p.v1));
+    f.Carica_Filtro_Modifica(1, p.v1, p.v1, p.operatore, p.comando, true);
+    EXPECT_EQ(del_server(), limiti);
+    f.Esegui_Pulsante(f.Toolbar1->Buttons("Elabora"), ui::vbLeftButton);
+    EXPECT_EQ(Risultato(2), A_Mano(p.tenute));
+  }
+
+  // A run narrowed to NORD, then one on the whole restriction; back to the first through the
+  // history: the user's own choice comes back and still narrows, the server's rows as they were.
+  f.Carica_Filtro_Modifica(1, "NORD", "NORD", 1, "E*", true);
+  f.Esegui_Pulsante(f.Toolbar1->Buttons("Elabora"), ui::vbLeftButton);
+  ASSERT_EQ(Risultato(2), A_Mano({1, 3}));
+  const int32_t narrowed = Elaborazione_Corrente;
+  f.Carica_Filtro_Modifica(0, " ", " ", 0, "T-", true);
+  f.Esegui_Pulsante(f.Toolbar1->Buttons("Elabora"), ui::vbLeftButton);
+  ASSERT_EQ(Risultato(2), A_Mano({1, 2, 3}));
+  f.Esegui_Pulsante(f.Toolbar1->Buttons("Precedente"), ui::vbLeftButton);
+  ASSERT_EQ(Elaborazione_Corrente, narrowed);
+  EXPECT_EQ(del_server(), limiti);
+  EXPECT_EQ(Righe_Filtro(), (std::vector<std::string>{"1 I NORD", "1 I NORD", "1 I SUD"}));
+  f.Esegui_Pulsante(f.Toolbar1->Buttons("Elabora"), ui::vbLeftButton);
+  EXPECT_EQ(Risultato(2), A_Mano({1, 3}));
+  // A click on SUD joins it to the user's choice of NORD: both, and nothing else.
+  f.Carica_Filtro_Modifica(1, "SUD", "SUD", 1, "E*", true);
+  f.Esegui_Pulsante(f.Toolbar1->Buttons("Elabora"), ui::vbLeftButton);
+  EXPECT_EQ(Risultato(2), A_Mano({1, 2, 3}));
+}
+
 }  // namespace
 }  // namespace kyx::test
