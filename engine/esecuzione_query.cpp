@@ -92,20 +92,35 @@ void Svuota_Lavoro() {
   if (rs->OpenFabricated().ok()) Rs_Lavoro = std::move(rs);
 }
 
+// The cell of DATI that the merge would take item j of a row of query q to.
+Cella_Risultato Cella_Voce(int16_t q, int j, const std::vector<data::Value>& riga) {
+  return Cella_Lavoro(q, j, [&riga](int i) { return i >= 0 && C(i) < riga.size() ? riga[C(i)] : data::Value::Null(); });
+}
+
 // Item j of a row of query q that the work table's column cannot hold (a sum past the 17 digits of
 // an exact column), told as the cell of DATI the merge would take it to.
 data::Status Voce_Fuori_Portata(int16_t q, int j, const std::vector<data::Value>& riga) {
-  const Cella_Risultato cella = Cella_Lavoro(q, j, [&riga](int i) {
-    return i >= 0 && C(i) < riga.size() ? riga[C(i)] : data::Value::Null();
-  });
+  const Cella_Risultato cella = Cella_Voce(q, j, riga);
   return Cella_Fuori_Portata(cella.Colonna, cella.Codici);
+}
+
+// A query the database stopped at a sum beyond 64 bits of thousandths, far past the 17 digits a
+// cell holds, without a word of which sum: told as the cell of DATI that the first group beyond
+// them would go to, as a sum past 17 digits is. Any other failure, or one whose group or cell
+// cannot be told, comes back as it is.
+data::Status Somma_Fuori_Portata(data::Connection& Cn, const std::string& Sql, int16_t q, const data::Status& Motivo) {
+  data::SumOverflow oltre;
+  if (!data::IsSumOverflow(Motivo) || !data::FindSumOverflow(Cn, Sql, &oltre)) return Motivo;
+  const Cella_Risultato cella = Cella_Voce(q, oltre.item, oltre.row);
+  return cella.Colonna < 0 ? Motivo : Cella_Fuori_Portata(cella.Colonna, cella.Codici);
 }
 
 // Appends the rows of a query of the local dialect to the work rows, field j into field j: from
 // the columnar copy of the data set when the text is one that it answers, else from the database.
 // The failure when the query fails, wherever it fails (refused by the database, cut off while its
 // rows come, a sum beyond 64 bits, a value the work table's column cannot hold: a sum beyond 17
-// digits in an exact column): then no row of it is added.
+// digits in an exact column): then no row of it is added. A sum too large is told by the cell it
+// would go to (Fuori_Portata) wherever that can be told.
 data::Status Copia_Righe(data::Connection& Cn, const std::string& Sql, int16_t q, const Voci& voci) {
   Passo_Corrente passo("Copia_Righe");
   // The rows of the data set read and scanned, then the work rows made: both counts move.
@@ -131,7 +146,7 @@ data::Status Copia_Righe(data::Connection& Cn, const std::string& Sql, int16_t q
   if (!data::AnswerFromColumnarCache(Cn, Sql, aggiungi, letta, &colonnare)) {
     if (host::LongWork::Closing()) return data::Status::Ok();
     data::StaticRecordset rs;
-    if (data::Status s = Apri_Query(rs, Cn, Sql); !s.ok()) return s;
+    if (data::Status s = Apri_Query(rs, Cn, Sql); !s.ok()) return Somma_Fuori_Portata(Cn, Sql, q, s);
     std::vector<data::Value> riga(C(std::max(rs.FieldCount(), 0)));
     // The rows are all read: the count of the work rows made moves toward their total.
     fatte.Righe(0, rs.RecordCount());
@@ -142,7 +157,7 @@ data::Status Copia_Righe(data::Connection& Cn, const std::string& Sql, int16_t q
       }
     }
   }
-  if (!colonnare.ok()) return colonnare;
+  if (!colonnare.ok()) return Somma_Fuori_Portata(Cn, Sql, q, colonnare);
   if (!rifiuto.ok()) {
     Svuota_Lavoro();
     return rifiuto;
@@ -203,9 +218,22 @@ void Esegui_Una(int16_t q, int32_t Passata, std::string Sql, bool Ultima) {
         return;
       }
     } else if (cn) {
-      // A query that the local database refuses, or whose sum its column cannot hold, says so,
-      // with the reason; the run goes on with the rows it has (none of that query).
-      if (const data::Status s = Copia_Righe(*cn, Sql, q, voci); !s.ok()) Errore_Query(q, Sql, s);
+      // A sum that no cell can hold (past the 17 digits of an exact column, or past 64 bits,
+      // which stops the query whole) leaves the result without the query's rows: the run ends
+      // without it, after the message that names the cell, as an overflow in the merge does;
+      // nothing is shown or saved into the history. A query that the local database refuses for
+      // another reason says so, with the reason; the run goes on with the rows it has (none of
+      // that query).
+      if (const data::Status s = Copia_Righe(*cn, Sql, q, voci); !s.ok()) {
+        if (!Fuori_Portata(s) && !data::IsSumOverflow(s)) {
+          Errore_Query(q, Sql, s);
+        } else {
+          Esecuzione_Fallita(q, Sql, s);
+          if (Rs_Lavoro) (void)Rs_Lavoro->Close();
+          Rs_Lavoro.reset();
+          return;
+        }
+      }
     }
   }
   // Closed while the rows came: they are not merged, and the run ends without a result.

@@ -339,7 +339,7 @@ Status IntegerOverflow() { return Status::Error(SQLITE_ERROR, "integer overflow"
 // `before` + the table's rows + `after`. Acc is double, or __int128 when every term is decimal.
 template <typename Acc>
 bool RunAs(const ColumnarTable& t, const Query& q, const RowSink& each, const RowProgress& progress,
-           int64_t before, int64_t after, Status* failure) {
+           int64_t before, int64_t after, Status* failure, SumOverflow* overflow) {
   // Group-by keys.
   std::vector<int> group;
   for (const auto& name : q.group_by) {
@@ -569,20 +569,11 @@ bool RunAs(const ColumnarTable& t, const Query& q, const RowSink& each, const Ro
   // The window's events run again between the ordering and the rows' delivery, and between
   // blocks of the rows delivered (the count stands still meanwhile).
   if (stopped || (progress && !progress(before + t.rows, total))) return false;
-  // A query SQLite would stop hands out no row.
-  for (size_t k = 0; k < acc.size(); ++k) {
-    if (!seen[k] || !Overflows(acc[k])) continue;
-    if (!failure) return false;
-    *failure = IntegerOverflow();
-    return true;
-  }
-  size_t delivered = 0;
-
   std::vector<Value> row(q.items.size());
   for (size_t x = 0; x < q.items.size(); ++x)
     if (q.items[x].kind == Item::kConstant) row[x] = q.items[x].constant;
-  for (const auto& entry : sorted) {
-    const size_t i = entry.second;
+  // The row of group i; a sum beyond 64 bits is Null.
+  const auto make_row = [&](size_t i) {
     for (size_t x = 0; x < q.items.size(); ++x) {
       const Item& it = q.items[x];
       if (it.kind == Item::kKey) {
@@ -594,10 +585,34 @@ bool RunAs(const ColumnarTable& t, const Query& q, const RowSink& each, const Ro
         else row[x].AssignText(key.spelling_texts[key.spellings[first_rows[i]]]);
       } else if (it.kind == Item::kSum) {
         const size_t s = static_cast<size_t>(item_sum[x]);
-        if (seen[i * ns + s]) Emit(&row[x], acc[i * ns + s]);
+        if (seen[i * ns + s] && !Overflows(acc[i * ns + s])) Emit(&row[x], acc[i * ns + s]);
         else row[x].SetNull();
       }
     }
+  };
+  // A query SQLite would stop hands out no row. The first sum beyond 64 bits in the answer's
+  // order is the one told.
+  if (std::any_of(acc.begin(), acc.end(), [](const Acc& a) { return Overflows(a); })) {
+    for (const auto& entry : sorted) {
+      const size_t i = entry.second;
+      for (size_t x = 0; x < q.items.size(); ++x) {
+        if (item_sum[x] < 0) continue;
+        const size_t k = i * ns + static_cast<size_t>(item_sum[x]);
+        if (!seen[k] || !Overflows(acc[k])) continue;
+        if (!failure) return false;
+        *failure = IntegerOverflow();
+        if (overflow) {
+          make_row(i);
+          overflow->row = row;
+          overflow->item = static_cast<int>(x);
+        }
+        return true;
+      }
+    }
+  }
+  size_t delivered = 0;
+  for (const auto& entry : sorted) {
+    make_row(entry.second);
     each(row);
     if (progress && ++delivered % kProgressRows == 0 && !progress(before + t.rows, total)) return false;
   }
@@ -607,7 +622,7 @@ bool RunAs(const ColumnarTable& t, const Query& q, const RowSink& each, const Ro
 // The sums of decimal columns are exact; a sum of decimal and double columns together is left to
 // SQLite.
 bool Run(const ColumnarTable& t, const Query& q, const RowSink& each, const RowProgress& progress = {},
-         int64_t before = 0, int64_t after = 0, Status* failure = nullptr) {
+         int64_t before = 0, int64_t after = 0, Status* failure = nullptr, SumOverflow* overflow = nullptr) {
   bool decimal = false, real = false;
   for (const Item& it : q.items) {
     if (it.kind != Item::kSum) continue;
@@ -618,8 +633,8 @@ bool Run(const ColumnarTable& t, const Query& q, const RowSink& each, const RowP
     }
   }
   if (decimal && real) return false;
-  return decimal ? RunAs<__int128>(t, q, each, progress, before, after, failure)
-                 : RunAs<double>(t, q, each, progress, before, after, failure);
+  return decimal ? RunAs<__int128>(t, q, each, progress, before, after, failure, overflow)
+                 : RunAs<double>(t, q, each, progress, before, after, failure, overflow);
 }
 
 // Collects the rows of an answer.
@@ -657,6 +672,22 @@ bool AnswerFromColumnarCache(Connection& cn, std::string_view sql, std::vector<s
   std::vector<std::vector<Value>> out;
   if (!AnswerFromColumnarCache(cn, sql, Into(&out))) return false;
   *rows = std::move(out);
+  return true;
+}
+
+bool IsSumOverflow(const Status& s) { return (s.number() & 0xFF) == SQLITE_ERROR && s.description() == "integer overflow"; }
+
+bool FindSumOverflow(Connection& cn, std::string_view sql, SumOverflow* overflow) {
+  Query q;
+  if (!ParseQuery(sql, &q)) return false;
+  std::shared_ptr<const ColumnarTable> table;
+  if (ColumnarCache::Enabled()) table = ColumnarCache::Get(cn, q.table);
+  else if (!BuildColumnarTable(cn, q.table, &table).ok()) table.reset();
+  if (!table) return false;
+  Status failure;
+  SumOverflow found;
+  if (!Run(*table, q, [](const std::vector<Value>&) {}, {}, 0, 0, &failure, &found) || failure.ok()) return false;
+  *overflow = std::move(found);
   return true;
 }
 

@@ -45,6 +45,24 @@ bool AnswerFromColumnarCache(Connection& cn, std::string_view sql, std::vector<s
 bool AnswerFromColumnarCache(Connection& cn, std::string_view sql, const RowSink& each,
                              const RowProgress& progress = {}, Status* failure = nullptr);
 
+// A sum beyond 64 bits of thousandths: the row of its group as the answer would give it (that sum
+// Null) and the item of the sum.
+struct SumOverflow {
+  std::vector<Value> row;
+  int item = -1;
+};
+
+// A query stopped at a sum beyond 64 bits (SQLite's "integer overflow", or the copy's answer to
+// the same text).
+bool IsSumOverflow(const Status& s);
+
+// SQLite stops a query at a sum beyond 64 bits without telling which: the first group, in the
+// answer's order, whose sum goes beyond them, worked out on the columnar copy of the table (the
+// process's copy, or one made for this alone when copies are off). False when the text is outside
+// the grammar, the copy cannot be made, or no group's whole sum goes beyond 64 bits (SQLite stops
+// as well at a running sum beyond them that comes back within).
+bool FindSumOverflow(Connection& cn, std::string_view sql, SumOverflow* overflow);
+
 // For tests: `hold` runs as the answer's groups are put in order, on the thread that orders them
 // (as a machine too busy to order them at once); none when empty. Set it only while no answer is
 // being made.

@@ -1,5 +1,7 @@
 #include "platform/data/italian_text.h"
 
+#include "platform/data/columnar_query.h"
+
 namespace kyx::data {
 
 std::string ItalianText(int number) {
@@ -64,7 +66,7 @@ std::string UserText(const Status& s, std::string_view where) {
   std::string text;
   if (!SqlState(s).empty()) {
     text = s.description();
-  } else if ((s.number() & 0xFF) == 1 && s.description() == "integer overflow") {
+  } else if (IsSumOverflow(s)) {
     // The engine's generic error says what went wrong only in its text: a sum beyond 64 bits.
     text = "Somma fuori dai limiti di un intero di 64 bit";
   } else {

@@ -62,6 +62,18 @@ class Decimali : public Motore {
     ASSERT_TRUE(Sql(Mdb(2), sql).empty()) << sql;
   }
 
+  // n rows of Dato's with the same amount, agent A09 and product P9, in one statement.
+  void Dati_Uguali(const std::string& area, int n, int64_t millesimi) {
+    if (n < 1) return;
+    const std::string sql = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                            std::to_string(n) +
+                            ") INSERT INTO KYX_D0_00F_SI1 (IDX, K_001, K_002, K_003, V_001_01, V_001_02, V_001_03) "
+                            "SELECT " + std::to_string(righe_) + " + i, '" + area + "', 'A09', 'P9', " +
+                            std::to_string(millesimi) + ", 0, 0 FROM n";
+    ASSERT_TRUE(Sql(Mdb(2), sql).empty()) << sql;
+    righe_ += n;
+  }
+
   // The data set again, empty, its value columns exact ("Precisione 15" off) or doubles (on).
   void Dati_Nuovi(bool doppi) {
     Precisione_15 = doppi;
@@ -141,47 +153,105 @@ TEST_F(Decimali, ARowCountHoldsWholeRowsOnEveryRowKind) {
   });
 }
 
-// A group whose sum a value column cannot hold: the query fails with its message and its reason,
-// as SQLite fails a sum beyond 64 bits ("integer overflow", told in the program's words), and none
-// of its rows is merged. A sum within 64 bits but past the column's 17 digits is the cell's fault,
-// not the query's: the message names the column by its heading and the row by its codes.
-TEST_F(Decimali, AGroupSumTheColumnCannotHoldFailsTheQuery) {
-  Elementi({{.col = 1, .calc = "#L1(001)"}, {.col = 2, .calc = "#+V001#", .inte = "Venduto|in euro", .tot = "T"}});
-  Dato("SUD", "A03", "P1", 7);
+// A group whose sum no cell can hold, on a layout of one query and on one of two (the amounts and
+// a count of products): past the 17 digits of an exact column (two rows of the largest amount),
+// or past 64 bits of thousandths (93 of them, 9,299,999,999,999,999.907 in all), where the
+// database stops the whole query without a word of which sum. Either way the message names the
+// cell by its column's heading and its row's code, and the run ends without a result: nothing
+// shown, nothing saved into the history, where a result whose amounts were all missing (0 on
+// every row) went into both. Without the rows too large the run gives the amounts, summed here
+// by hand: NORD 40,000.000 + 5,298.500, SUD -1,800,000,000.000 - 34,059,459.739, and their total
+// -1,834,014,161.239 on the grand total's row (which counts no products).
+TEST_F(Decimali, AGroupSumNoCellCanHoldEndsTheRun) {
+  const E area{.col = 1, .calc = "#L1(001)"};
+  const E valore{.col = 2, .calc = "#+V001#", .inte = "Venduto|in euro", .tot = "T"};
+  const E prodotti{.col = 3, .calc = "#NR(003)", .inte = "Prodotti"};
+  Dato("NORD", "A01", "P1", 40'000'000);
+  Dato("NORD", "A02", "P2", 5'298'500);
+  Dato("SUD", "A03", "P1", -1'800'000'000'000);
+  Dato("SUD", "A03", "P3", -34'059'459'739);
+  const std::string messaggio =
+      "Errore 027 - Richiesta_ESEGUI\rIl valore della colonna \"Venduto in euro\" alla riga TO supera le 17 cifre "
+      "ammesse";
   struct Caso {
     const char* nome;
-    int righe;              // rows of the largest amount in area NORD
-    const char* messaggio;  // the whole message
+    std::vector<E> elementi;
+    int righe;  // rows of the largest amount in area TO
+    std::vector<std::string> venduto = {}, prodotti = {};  // the grid's columns when the run ends well
   };
-  const Caso casi[] = {
-      {"beyond 64 bits of thousandths", 100,
-       "Errore 027 - Richiesta_ESEGUI\r000\rSELECT k_001,sum(V_001_01+V_001_02+V_001_03) FROM KYX_D0_00F_SI1  "
-       "group by k_001\rSomma fuori dai limiti di un intero di 64 bit"},
-      {"beyond 17 digits", 2,
-       "Errore 027 - Richiesta_ESEGUI\rIl valore della colonna \"Venduto in euro\" alla riga NORD supera le 17 "
-       "cifre ammesse"}};
+  const std::vector<Caso> casi = {
+      {"one query, within every limit", {area, valore}, 0, {"45298.5", "-1834059459.739", "-1834014161.239"}},
+      {"one query, past 17 digits", {area, valore}, 2},
+      {"one query, past 64 bits", {area, valore}, 93},
+      {"two queries, within every limit", {area, valore, prodotti}, 0, {"45298.5", "-1834059459.739", "-1834014161.239"},
+       {"2", "2", "0"}},
+      {"two queries, past 17 digits", {area, valore, prodotti}, 2},
+      {"two queries, past 64 bits", {area, valore, prodotti}, 93},
+  };
+  int layout = 10;
   for (const Caso& c : casi) {
     SCOPED_TRACE(c.nome);
-    ASSERT_TRUE(Sql(Mdb(2), "DELETE FROM KYX_D0_00F_SI1 WHERE K_001 = 'NORD'").empty());
-    for (int i = 0; i < c.righe; ++i) Dato("NORD", "A01", "P1", kMassimo);
+    ASSERT_TRUE(Sql(Mdb(2), "DELETE FROM KYX_D0_00F_SI1 WHERE K_001 = 'TO'").empty());
+    Dati_Uguali("TO", c.righe, kMassimo);
+    Layout(++layout, c.nome);
+    Elementi(c.elementi, layout);
+    Layout_Corrente = static_cast<int16_t>(layout);
     Due_Vie([&] {
-      host.expect("Errore 027 - Richiesta_ESEGUI\r");
+      int salvate = 0;
+      agganci_motore::Salva_Layout = [&](const std::string&, int16_t) { ++salvate; };
       const size_t prima = host.shown().size();
-      Esegui_Elaborazione();
-      ASSERT_EQ(host.shown().size(), prima + 1);
-      EXPECT_EQ(host.shown().back().text, c.messaggio);
-      // The local run goes on without the query's rows: neither SUD's nor NORD's.
-      EXPECT_TRUE(Dati("c000").empty());
+      if (c.righe == 0) {
+        EXPECT_TRUE(Esegui_Elaborazione());
+        EXPECT_EQ(salvate, 1);
+        EXPECT_EQ(host.shown().size(), prima) << "no message";
+        EXPECT_EQ(Colonna_Griglia(2), c.venduto);
+        if (!c.prodotti.empty()) {
+          EXPECT_EQ(Colonna_Griglia(3), c.prodotti);
+        }
+        return;
+      }
+      host.expect("Errore 027 - Richiesta_ESEGUI\r");
+      EXPECT_FALSE(Esegui_Elaborazione());
+      EXPECT_EQ(salvate, 0) << "nothing goes into the history";
+      EXPECT_FALSE(Rs_Griglia) << "nothing of the run is shown; its amounts: "
+                               << testing::PrintToString(Colonna_Griglia(2));
+      ASSERT_EQ(host.shown().size(), prima + 1) << "one message";
+      EXPECT_EQ(host.shown().back().text, messaggio);
+      EXPECT_EQ(host.shown().back().style, 16) << "critical icon";
     });
   }
+  EXPECT_EQ(host.pending(), 0u);
+}
+
+// SQLite stops a sum that goes past 64 bits on its way, though it comes back within them (93 rows of
+// the largest amount, then as many of its opposite): the group it stopped at cannot be told, and
+// the message names the query and the reason. The run ends without a result all the same.
+TEST_F(Decimali, ASumStoppedWithoutAWordOfItsGroupEndsTheRun) {
+  Elementi({{.col = 1, .calc = "#L1(001)"}, {.col = 2, .calc = "#+V001#", .inte = "Venduto"}});
+  Dato("NORD", "A01", "P1", 5'298'500);
+  Dati_Uguali("TO", 93, kMassimo);
+  Dati_Uguali("TO", 93, -kMassimo);
+  data::ColumnarCache::SetEnabled(false);
+  int salvate = 0;
+  agganci_motore::Salva_Layout = [&](const std::string&, int16_t) { ++salvate; };
+  host.expect("Errore 027 - Richiesta_ESEGUI\r");
+  EXPECT_FALSE(Esegui_Elaborazione());
+  EXPECT_EQ(salvate, 0) << "nothing goes into the history";
+  EXPECT_FALSE(Rs_Griglia) << "nothing of the run is shown";
+  ASSERT_EQ(host.shown().size(), 1u);
+  EXPECT_EQ(host.shown().back().text,
+            "Errore 027 - Richiesta_ESEGUI\r000\rSELECT k_001,sum(V_001_01+V_001_02+V_001_03) FROM KYX_D0_00F_SI1  "
+            "group by k_001\rSomma fuori dai limiti di un intero di 64 bit");
+  EXPECT_EQ(host.pending(), 0u);
 }
 
 // A cell its column cannot hold, on layouts of every shape: the message names the column by the
 // heading the grid gives it and the row by the codes the grid shows on each of its levels. The
 // sum of a group beyond 17 digits fails in the work rows (the query's items spread by the slot
-// key or by a column key's codes), a cell fed by two element rows in the merge. Beside the cell
-// too large, the cells of the other slots, products and agents hold amounts that fit: a message
-// that named one of those would name a cell that is right.
+// key or by a column key's codes), a cell fed by two element rows in the merge; a sum past 64 bits
+// of thousandths stops the query whole, and is told as the same cell. Beside the cell too large,
+// the cells of the other slots, products and agents hold amounts that fit: a message that named
+// one of those would name a cell that is right.
 TEST_F(Decimali, AnOverflowNamesTheCellByTheGridsColumnAndRow) {
   Chiave(9, "I", 2);  // the slot key of the system: three data-set slots, "01" to "03"
   const int64_t sei = 60'000'000'000'000'000;  // 60,000,000,000,000.000: two of them are too many
@@ -234,6 +304,18 @@ TEST_F(Decimali, AnOverflowNamesTheCellByTheGridsColumnAndRow) {
        {1}, {3},
        Troppo("NORD", "A01", "P2", 1, false),
        "Il valore della colonna \"Valore P2\" alla riga NORD supera le 17 cifre ammesse"},
+      {"columns spread by a key's codes, the slot key as a row level",
+       {area, {.col = 2, .calc = "#L2(009)", .inte = "Slot"}, {.col = 3, .calc = "#C1(003)#+V001#", .inte = "Valore #C1C"}},
+       {1, 9}, {3},
+       Troppo("NORD", "A01", "P2", 3, false),
+       "Il valore della colonna \"Valore P2\" alla riga NORD 03 supera le 17 cifre ammesse"},
+      // The agents' codes come before the amounts in the work rows, in a hidden column: the grid
+      // shows the area alone.
+      {"a hidden description level of the agents",
+       {area, {.col = 2, .calc = "#DD(002)", .inte = "Agente"}, valore},
+       {1}, {},
+       Troppo("NORD", "A02", "P1", 1, false),
+       "Il valore della colonna \"Valore\" alla riga NORD supera le 17 cifre ammesse"},
       {"columns spread by the slot key",
        {area, {.col = 2, .calc = "#C1(009)#+V001#", .inte = "Valore #C1C"}},
        {1}, {9},
@@ -271,29 +353,38 @@ TEST_F(Decimali, AnOverflowNamesTheCellByTheGridsColumnAndRow) {
     if (!c.definizioni.empty()) {
       ASSERT_TRUE(Sql(Mdb(0), c.definizioni).empty());
     }
-    ASSERT_TRUE(Sql(Mdb(2), "DELETE FROM KYX_D0_00F_SI1").empty());
-    for (const auto& [a, g, p, s, millesimi] : c.dati) {
-      std::string slot[3] = {"0", "0", "0"};
-      slot[s - 1] = std::to_string(millesimi);
-      ASSERT_TRUE(Sql(Mdb(2), "INSERT INTO KYX_D0_00F_SI1 (IDX, K_001, K_002, K_003, V_001_01, V_001_02, V_001_03) "
-                              "VALUES (" + std::to_string(++righe_) + ",'" + a + "','" + g + "','" + p + "'," +
-                              slot[0] + "," + slot[1] + "," + slot[2] + ")")
-                      .empty());
-    }
     Layout(++layout, "Forma");
     Elementi(c.elementi, layout);
-    Due_Vie([&] {
-      Layout_Corrente = static_cast<int16_t>(layout);
-      Liv_Riga_Chiave.fill(-1);
-      Liv_Colonna_Chiave.fill(-1);
-      for (size_t i = 0; i < c.righe.size(); ++i) Liv_Riga_Chiave[i] = c.righe[i];
-      for (size_t i = 0; i < c.colonne.size(); ++i) Liv_Colonna_Chiave[i] = c.colonne[i];
-      host.expect("Errore 027 - Richiesta_ESEGUI\r");
-      const size_t prima = host.shown().size();
-      Esegui_Elaborazione();
-      ASSERT_EQ(host.shown().size(), prima + 1) << "one message";
-      EXPECT_EQ(host.shown().back().text, "Errore 027 - Richiesta_ESEGUI\r" + c.messaggio);
-    });
+    // Then the cell too large made of 93 rows of the largest amount.
+    for (const bool oltre_64_bit : {false, true}) {
+      SCOPED_TRACE(oltre_64_bit ? "past 64 bits" : "past 17 digits");
+      ASSERT_TRUE(Sql(Mdb(2), "DELETE FROM KYX_D0_00F_SI1").empty());
+      std::string valori;
+      for (const auto& [a, g, p, s, millesimi] : c.dati) {
+        const bool troppo = millesimi >= sei;
+        if (oltre_64_bit && troppo && !valori.empty()) continue;  // the 93 rows come once
+        std::string slot[3] = {"0", "0", "0"};
+        slot[s - 1] = std::to_string(oltre_64_bit && troppo ? kMassimo : millesimi);
+        for (int volta = 0; volta < (oltre_64_bit && troppo ? 93 : 1); ++volta)
+          valori += std::string(valori.empty() ? "" : ",") + "(" + std::to_string(++righe_) + ",'" + a + "','" + g +
+                    "','" + p + "'," + slot[0] + "," + slot[1] + "," + slot[2] + ")";
+      }
+      ASSERT_TRUE(Sql(Mdb(2), "INSERT INTO KYX_D0_00F_SI1 (IDX, K_001, K_002, K_003, V_001_01, V_001_02, V_001_03) "
+                              "VALUES " + valori)
+                      .empty());
+      Due_Vie([&] {
+        Layout_Corrente = static_cast<int16_t>(layout);
+        Liv_Riga_Chiave.fill(-1);
+        Liv_Colonna_Chiave.fill(-1);
+        for (size_t i = 0; i < c.righe.size(); ++i) Liv_Riga_Chiave[i] = c.righe[i];
+        for (size_t i = 0; i < c.colonne.size(); ++i) Liv_Colonna_Chiave[i] = c.colonne[i];
+        host.expect("Errore 027 - Richiesta_ESEGUI\r");
+        const size_t prima = host.shown().size();
+        Esegui_Elaborazione();
+        ASSERT_EQ(host.shown().size(), prima + 1) << "one message";
+        EXPECT_EQ(host.shown().back().text, "Errore 027 - Richiesta_ESEGUI\r" + c.messaggio);
+      });
+    }
   }
   EXPECT_EQ(host.pending(), 0u);
 }
