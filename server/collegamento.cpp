@@ -380,7 +380,7 @@ bool Collegamento_Server(int32_t& hWnd) {
   Esito_Mostrato = false;
   Ultimo_Messaggio_Critico.clear();
   if (Sequenza_Collegamento(hWnd)) return true;
-  // The work files live only during the login: one that stops (a work file cut short by a full
+  // The work files live only during the login: a login that stops (a work file cut short by a full
   // disk, a reply error, a lost link, a run-time error, the structure refused) leaves none of
   // them behind; what they held was either loaded or dropped with the new definitions.
   Elimina_File_Lavoro();
