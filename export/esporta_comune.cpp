@@ -185,12 +185,16 @@ void File_Esportazione::Riga(const std::string& Testo) {
   file_.write("\r\n");
 }
 
+void Scrittura_Non_Riuscita(const std::string& File) {
+  host::MsgBox(vb::Trim(File) + "\rerrore durante la scrittura del file: il file non \xE8 stato salvato.",
+               host::vbCritical, Titolo_Programma);
+  Stato_Esportazione("Salvataggio non effettuato");
+}
+
 bool File_Esportazione::Chiudi() {
   if (!Senza_Fermare([this] { return file_.commit(); })) {
     // A write that failed (a full disk, a lost device) must not pass for a saved file.
-    host::MsgBox(nome_ + "\rerrore durante la scrittura del file: il file non \xE8 stato salvato.",
-                 host::vbCritical, Titolo_Programma);
-    Stato_Esportazione("Salvataggio non effettuato");
+    Scrittura_Non_Riuscita(nome_);
     return false;
   }
   Stato_Esportazione("Salvataggio " + nome_ + " completato");

@@ -56,6 +56,10 @@ bool Cella_Vuota(int c, const std::string& Chiave);
 // attribute, in the display form of its key code. A cell without a value gives "".
 std::string Testo_Cella(const data::Recordset& Rs, int c, const std::string& Chiave);
 
+// A write of a writer's output that failed (a full disk, a spent quota, a lost device): the box
+// naming the file, then "Salvataggio non effettuato". The file of that name stays as it was.
+void Scrittura_Non_Riuscita(const std::string& File);
+
 // The checks on a writer's target: asks before replacing an existing file and starts `File` in
 // Prova, showing "è utilizzato da un'altra applicazione." when it cannot be written. False (after
 // "Salvataggio non effettuato") when the user keeps the existing file or it cannot be written.

@@ -144,7 +144,9 @@ void Esporta_XLS(std::string& File) {
       ++F.R;
       avanzamento.Riga();
     }
-    if (!t.flush()) return In_Uso(File);
+    // The staging text cut short (a full disk) would make a workbook without the rows after the
+    // cut, saved as if whole: nothing is saved and the target stays as it was.
+    if (!t.flush()) return Scrittura_Non_Riuscita(File);
   }
   host::DoEvents();
 

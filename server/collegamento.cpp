@@ -380,6 +380,10 @@ bool Collegamento_Server(int32_t& hWnd) {
   Esito_Mostrato = false;
   Ultimo_Messaggio_Critico.clear();
   if (Sequenza_Collegamento(hWnd)) return true;
+  // The work files live only during the login: a login that stops (a work file cut short by a full
+  // disk, a reply error, a lost link, a run-time error, the structure refused) leaves none of
+  // them behind; what they held was either loaded or dropped with the new definitions.
+  Elimina_File_Lavoro();
   // Every login that fails leaves its reason in the status bar, also when a message box gave it
   // (a refusal, a reply that did not come or could not be used, a missing code table): nobody
   // may have been there to read the box, and the box is gone once answered.

@@ -10,7 +10,8 @@ namespace kyx {
 // True: logged in, definitions and descriptions downloaded and loaded, data-set database checked;
 // on the data-server path socket 1 stays open for the later requests. False: the sequence stopped
 // (its messages already shown, or none: a connection that cannot be made, a greeting or login
-// reply that does not come). hWnd is the main window's handle, handed to Sock_Connect.
+// reply that does not come). Either way no work file of the downloads is left in the data folder.
+// hWnd is the main window's handle, handed to Sock_Connect.
 bool Collegamento_Server(int32_t& hWnd);
 
 // Closes socket 1, lets pending window events run once and returns False for Connesso. Sends

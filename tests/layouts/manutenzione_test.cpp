@@ -4,14 +4,15 @@
 #include <unistd.h>
 
 #include <functional>
+#include <string_view>
 
 #include "common/stato.h"
 #include "layouts/file_layout.h"
 #include "layouts/manutenzione.h"
 #include "layouts/preferiti.h"
-#include "platform/files/atomic_file.h"
 #include "platform/ini/ini_file.h"
 #include "tests/layouts/ambiente_layout.h"
+#include "tests/support/rinomino.h"
 #include "tests/support/uccisione.h"
 
 namespace kyx::test {
@@ -140,15 +141,17 @@ TEST_F(Percorsi, EveryWalkAndTheTreeEndOnLinkLoops) {
 }
 
 // The upgrade writes each file whole through a temporary of the file's own name: a program killed
-// while it writes leaves the old file as it was and only a temporary of that file, which the
-// start's sweep of the trees removes (never a work file of a name of its own that nothing would
-// ever remove).
+// once the new text is written, at the rename that would put it in the file's place, leaves the
+// old file as it was and only a temporary of that file, which the start's sweep of the trees
+// removes (never a work file of a name of its own that nothing would ever remove).
 TEST_F(Manutenzione, AnUpgradeKilledWhileItWritesLeavesOnlyWhatTheStartRemoves) {
   const std::string vecchio = Vecchio({});
   dir.write("Dati/PREFERITI/Vendite/KYX_E_000001_2.DAT", vecchio);
   const std::string cartella = dir.file("Dati/PREFERITI/Vendite");
   ASSERT_TRUE(test::Uccidi_Al_Punto([&](const std::function<void()>& qui) {
-    files::SetCommitHoldForTest(qui);
+    test::Prima_Di_Rinominare([&](const char*, const char* a) {
+      if (std::string_view(a).ends_with("/KYX_E_000001_2.DAT")) qui();
+    });
     Converti_Preferiti(Cartella_Preferiti);
   })) << "the upgrade ended before it could be killed";
 

@@ -3,7 +3,9 @@
 // program folder, the profile pointing at a scripted data server on 127.0.0.1, short socket
 // waits, the descriptions database open (as the main window leaves it), and a small sample
 // information system to serve.
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,13 @@ class AmbienteCollegamento : public AmbienteDb {
   // Names of the files of the data folder matching a pattern.
   std::vector<std::string> Nel_Dati(const std::string& pattern) const {
     return files::list_files(dir.file("Dati"), pattern);
+  }
+  // Every name in the data folder, hidden files and folders included, sorted.
+  std::vector<std::string> Tutto_Nel_Dati() const {
+    std::vector<std::string> nomi;
+    for (const auto& e : std::filesystem::directory_iterator(dir.file("Dati"))) nomi.push_back(e.path().filename());
+    std::sort(nomi.begin(), nomi.end());
+    return nomi;
   }
   // The "Stato" panel texts written so far.
   std::vector<std::string> Stati() const {

@@ -15,6 +15,7 @@
 #include "server/collegamento.h"
 #include "server/risposta.h"
 #include "tests/server/ambiente_collegamento.h"
+#include "tests/support/disco_pieno.h"
 
 namespace kyx {
 namespace {
@@ -91,9 +92,11 @@ TEST_F(CollegamentoTest, LoginFillsTheDatabasesShowsEachStepAndLeavesNoWorkFile)
   EXPECT_EQ(Data_Descrizioni, "20240102030405");
   EXPECT_EQ(Leggi_Ini("001", "Data", ""), "20240102030405");
 
-  // The data-set database was created; of the data folder's "KYX_*.DAT" only the history stays.
+  // The data-set database was created; of the data folder's "KYX_*.DAT" only the history stays,
+  // and nothing else is left beside the databases (no new database's hidden folder).
   EXPECT_TRUE(files::file_exists(Mdb(2)));
   EXPECT_EQ(Nel_Dati("KYX_*.DAT"), (std::vector<std::string>{"KYX_E_000001_1.DAT"}));
+  EXPECT_EQ(Tutto_Nel_Dati(), (std::vector<std::string>{"KYX_0.MDB", "KYX_1.MDB", "KYX_2.MDB", "KYX_E_000001_1.DAT"}));
   EXPECT_TRUE(host.shown().empty());
 
   EXPECT_FALSE(Disconnetti());
@@ -364,10 +367,52 @@ TEST_F(CollegamentoTest, AWorkFileThatCannotBeWrittenStopsTheLoginWithTheDefinit
   EXPECT_FALSE(Collegamento_Attivo());
   EXPECT_TRUE(dir.read("Dati/KYX_0.MDB") == definizioni) << "the stored definitions were replaced";
   EXPECT_FALSE(files::file_exists(Mdb(0) + ".NEW"));
+  // The systems' work file, written before, goes too; the folder in the keys' place stays.
+  EXPECT_TRUE(Nel_Dati("KYX_*.DAT").empty());
+  EXPECT_TRUE(files::folder_exists(dir.file("Dati/KYX_K.DAT")));
   // Without a file for them the keys are not asked for; the systems list was the last request.
   const std::vector<std::string> r = s.Richieste();
   ASSERT_FALSE(r.empty());
   EXPECT_EQ(r.back().substr(0, 13), "a000220313856");
+}
+
+// A disk that fills while a work file is written (here a limit on the size of a file): the
+// elements of layout 1, 128 of them, take 245 KB in their work file, past the limit, while every
+// other file the login writes stays far below it. The file is made but cut short, and the login
+// stops as when it cannot be made: the stored definitions kept, and the data folder left as it
+// was (no work file, no new database beside the stored one).
+TEST_F(CollegamentoTest, AWorkFileCutShortByAFullDiskStopsTheLoginAndLeavesTheDataFolderAsItWas) {
+  Primo_Accesso();
+  const std::vector<std::string> prima = Tutto_Nel_Dati();
+  const std::string definizioni = dir.read("Dati/KYX_0.MDB");
+  Server_Finto s;
+  Sistema_Campione(s);
+  std::vector<std::string> elementi;
+  for (int k = 1; k <= 128; ++k) {
+    Record_Wire e(2320);
+    e.Bin(1, 2, 1).Bin(3, 2, static_cast<uint32_t>(k)).Bin(5, 2, 2).Bin(7, 2, 120).Testo(9, 2, "SS");
+    e.Testo(11, 40, "Colonna " + std::to_string(k)).Testo(51, 40, "#,##0").Testo(91, 60, "").Testo(151, 10, "VEN");
+    e.Testo(161, 2, "NN").Testo(163, 60, "").Testo(223, 98, "");
+    for (int j = 0; j < 25; ++j) e.Testo(320 + 80 * static_cast<std::size_t>(j) + 3, 78, "");
+    elementi.push_back(e.Byte());
+  }
+  s.File["b00001"].clear();
+  Poni(s.File["b00001"], 80, elementi);
+  s.Avvia();
+  Server_Porta = std::to_string(s.Porta());
+  const std::optional<std::string> visto = test::Con_Disco_Pieno(160 * 1024, [&] {
+    int32_t hWnd = 0;
+    const bool collegato = Collegamento_Server(hWnd);
+    return std::string(collegato ? "collegato" : "non collegato") + "\n" + Esito_Collegamento + "\n" +
+           std::to_string(host.shown().size()) + " messaggi";
+  });
+  s.Richieste();
+  ASSERT_TRUE(visto.has_value()) << "the login did not end";
+  EXPECT_EQ(*visto,
+            "non collegato\nCollegamento con il server non riuscito: il file di lavoro KYX_L_001.DAT non \xE8 stato "
+            "scritto\n0 messaggi");
+  EXPECT_TRUE(dir.read("Dati/KYX_0.MDB") == definizioni) << "the stored definitions were replaced";
+  EXPECT_EQ(Tutto_Nel_Dati(), prima);
 }
 
 // A run-time error inside the login (here thrown by the program's end hook) ends it with the link

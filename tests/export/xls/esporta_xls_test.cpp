@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "export/esporta_xls.h"
 #include "platform/files/files.h"
 #include "tests/export/ambiente_esporta.h"
+#include "tests/support/disco_pieno.h"
 #include "tests/support/importi_esatti.h"
 #include "tests/support/uccisione.h"
 
@@ -209,6 +211,43 @@ TEST_F(Xls, WithoutAProgramThatOpensDocumentsTheWorkbookIsSavedAndTheUserIsTold)
   setenv("PATH", path.c_str(), 1);
   EXPECT_EQ(host.pending(), 0u);
   EXPECT_TRUE(files::file_exists(file));
+}
+
+// A disk that fills while the staging text is written (here a limit on the size of a file), and
+// whose room comes back before the workbook is written (the limit is lifted once every row has
+// gone to the staging text), as when the staging text is dropped: a workbook of the rows written
+// before the cut would fit, and lack the others. The export says that it failed, and the
+// workbook that the user chose to replace stays as it was, with no file left beside it.
+TEST_F(Xls, AStagingTextCutShortByAFullDiskSavesNothingAndSaysSo) {
+  Layout_Xls("N", "");
+  Risultato_Da_Chiavi(std::vector<std::string>(8000, "0000012"), std::string(250, 'x'));
+  const std::string cartella = dir.file("EXPORT");
+  ASSERT_TRUE(files::make_folder(cartella));
+  dir.write("EXPORT/vendite.xls", "la cartella di lavoro di prima");
+  const std::string file = cartella + "/vendite.xls";
+  const std::optional<std::string> visto = Con_Disco_Pieno(1 << 20, [&] {
+    host.expect("esiste gi\xE0", host::vbYes);
+    host.on_failure = [](const std::string&) {};  // every box is listed below
+    host.on_pump = [] {
+      if (Rs_Griglia->AfterLast()) Disco_Liberato();
+    };
+    std::string nome = file;
+    Esporta_XLS(nome);
+    std::string esito;
+    for (const auto& m : host.shown()) esito += m.text + "\n";
+    for (const std::string& p : host.panels())
+      if (p.rfind("Stato=", 0) == 0) esito += p + "\n";
+    return esito;
+  });
+  ASSERT_TRUE(visto.has_value()) << "the export did not end";
+  EXPECT_NE(visto->find(file + "\rerrore durante la scrittura del file: il file non \xE8 stato salvato.\n"),
+            std::string::npos)
+      << *visto;
+  EXPECT_EQ(visto->substr(visto->rfind("Stato=")), "Stato=Salvataggio non effettuato\n") << *visto;
+  EXPECT_TRUE(dir.read("EXPORT/vendite.xls") == "la cartella di lavoro di prima") << "the earlier workbook was replaced";
+  std::vector<std::string> lasciati = files::list_files(cartella, "*");
+  for (const std::string& n : files::list_files(cartella, ".*")) lasciati.push_back(n);
+  EXPECT_EQ(lasciati, std::vector<std::string>{"vendite.xls"});
 }
 
 // An export killed while its staging text stands whole (it is as large as the export) leaves
