@@ -486,5 +486,31 @@ TEST_F(Layout, SteppingPassesOverEntriesThatDoNotLoadAndTellsThemOnce) {
   for (const auto& [n, parte] : {std::pair{5, 1}, {6, 1}, {6, 2}}) EXPECT_TRUE(files::exists(Storico(nome(n, parte))));
 }
 
+// A link in the history folder under the name of a new entry's layout file (the numbers go past
+// a link, which is none of them) or of the shown entry's: the save and the single keys write the
+// history's own file, never the file the link points to.
+TEST_F(Layout, SavingWritesNoFileThroughALinkInTheHistory) {
+  Modello();
+  TempDir fuori;
+  const std::string altro = "[Q-KRE]\r\n_Elab____=altro\r\n_CMax____=000\r\nPA_9____V=\r\n";
+  fuori.write("KYX_E_000001_2.DAT", altro);
+  fuori.write("KYX_E_000001_1.DAT", "risultato");
+  for (const char* parte : {"_1.DAT", "_2.DAT"})
+    ASSERT_EQ(::symlink(fuori.file(std::string("KYX_E_000001") + parte).c_str(),
+                        Storico(std::string("KYX_E_000004") + parte).c_str()),
+              0);
+  ASSERT_EQ(::symlink(fuori.file("KYX_E_000001_2.DAT").c_str(), Storico("KYX_E_000005_2.DAT").c_str()), 0);
+  Elaborazione_Corrente = 5;
+  Modo_Griglia = 3;
+  for (const char* op : {"BLK", "ORD", "DIM", "VIS"}) Salva_Layout(op, 2);
+  Elaborazione_Corrente = 4;
+  Salva_Layout("ADD", 0);
+  EXPECT_EQ(Leggi(fuori.file("KYX_E_000001_2.DAT")), altro);
+  EXPECT_EQ(Leggi(fuori.file("KYX_E_000001_1.DAT")), "risultato");
+  EXPECT_TRUE(files::file_exists(Storico("KYX_E_000004_2.DAT"), files::Links::skip));
+  EXPECT_TRUE(files::file_exists(Storico("KYX_E_000004_1.DAT"), files::Links::skip));
+  EXPECT_EQ(ini::IniFile(Storico("KYX_E_000004_2.DAT")).Read("Q-KRE", "_Elab____", ""), "Vendite per area  Area");
+}
+
 }  // namespace
 }  // namespace kyx::test
