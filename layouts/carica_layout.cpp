@@ -1,5 +1,7 @@
 // Carica_Layout: a layout file pair back into the shared state, as saved or run again.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "common/modello.h"
 #include "common/stato.h"
@@ -29,9 +31,77 @@ void Chiama(const std::function<void()>& f) {
   if (f) f();
 }
 
-void Avviso(const std::string& file, const std::string& motivo) {
-  host::MsgBox("Impossibile caricare l'elaborazione" + std::string("\r") + file + "\r" + motivo, host::vbExclamation,
-               Titolo_Programma);
+// A file that could not be read, and why.
+struct Non_Caricato {
+  std::string file, motivo;
+};
+
+// The box names the file by its path on this system, as the file manager and the shell show it:
+// the stored folder texts keep their Windows separators, which a path of the program folder
+// joined to "Dati\STORICO\" would mix with its own.
+std::string Righe_File(const Non_Caricato& n) { return "\r" + files::native_path(n.file) + "\r" + n.motivo; }
+
+void Avviso(const Non_Caricato& n) {
+  host::MsgBox("Impossibile caricare l'elaborazione" + Righe_File(n), host::vbExclamation, Titolo_Programma);
+}
+
+// One box for a step through the history that passed over entries that do not load, naming them
+// (the first few of a long run) and saying whether another entry is shown in their place.
+void Avviso_Saltate(const std::vector<Non_Caricato>& saltate, bool mostrata, int16_t verso) {
+  constexpr size_t kNominate = 5;
+  const bool una = saltate.size() == 1;
+  std::string testo = una ? "Impossibile caricare l'elaborazione" : "Impossibile caricare le elaborazioni";
+  for (size_t i = 0; i < saltate.size() && i < kNominate; ++i) testo += Righe_File(saltate[i]);
+  if (saltate.size() > kNominate) testo += "\r... e altre " + std::to_string(saltate.size() - kNominate);
+  testo += "\r\r";
+  if (mostrata)
+    testo += una ? "L'elaborazione \xE8 stata saltata." : "Le elaborazioni sono state saltate.";
+  else
+    testo += std::string("Nessuna elaborazione ") + (verso < 0 ? "precedente" : "successiva") +
+             " pu\xF2 essere caricata: la visualizzazione non cambia.";
+  host::MsgBox(testo, host::vbExclamation, Titolo_Programma);
+}
+
+// What an elaboration needs before anything changes: its layout file read and checked and, to be
+// shown as saved, its result read. `senza_collegamenti`: a file of the history must lie in the
+// history folder itself; a symbolic link there (to a file elsewhere) is taken as missing.
+bool Leggi_Elaborazione(const std::string& file, const std::string& file_1, bool con_risultato,
+                        bool senza_collegamenti, Contenuto_Layout& L,
+                        std::unique_ptr<data::StaticRecordset>& risultato, Non_Caricato& errore) {
+  const auto presente = [&](const std::string& f) {
+    return !senza_collegamenti || files::file_exists(files::native_path(f), files::Links::skip);
+  };
+  constexpr const char* kManca = "il file non esiste o non \xE8 leggibile";
+  std::string byte;
+  if (!presente(file) || !files::read_file(files::native_path(file), byte)) {
+    errore = {file, kManca};
+    return false;
+  }
+  std::string motivo;
+  if (!Leggi_Contenuto_Layout(byte, L, motivo)) {
+    errore = {file, motivo};
+    return false;
+  }
+  if (!con_risultato) return true;
+  if (!presente(file_1)) {
+    errore = {file_1, kManca};
+    return false;
+  }
+  risultato = std::make_unique<data::StaticRecordset>();
+  // A saved result of half a million rows takes a second to read: read on a thread of its own
+  // (nothing else sees the new recordset yet) while the window's events run.
+  const std::string percorso = files::native_path(file_1);
+  // It is read beside the result on show: what the heaps hold free (the shown result's sorts and
+  // derived columns leave some) goes back to the system first, since the new cells take memory
+  // of their own (bulk_memory.h) and the free memory would stand beside them.
+  data::ReleaseMemory({});
+  const data::Status s = host::LongWork::Aside([&] { return risultato->Load(percorso); });
+  if (!s.ok()) {
+    risultato.reset();
+    errore = {file_1, data::NumberAndText(s)};
+    return false;
+  }
+  return true;
 }
 
 // The column model from the file: every column to the column model's reset (nothing of the
@@ -127,48 +197,39 @@ bool Sostituisci_Risultato(const std::string& file_layout) {
 
 bool Carica_Layout(int16_t Passo, const std::string& Nome_File, bool Aggiorna) {
   host::LongWork Lavoro;
-  // 1. Which file: a step through the history passes over numbers without a layout file.
+  // 1. Which elaboration, read and checked before anything changes. A step through the history
+  // passes over numbers without a layout file of the history's own, and over entries that do not
+  // load (a damaged file, a link to a file elsewhere), to the next one that does: those passed
+  // over are told in one box, and the display stays when none loads.
+  Contenuto_Layout L;
+  std::unique_ptr<data::StaticRecordset> risultato;
   int32_t numero = Elaborazione_Corrente;
-  std::string file = Nome_File;
-  if (Passo != 0) {
-    const int32_t verso = Passo > 0 ? 1 : -1;
-    numero = Elaborazione_Corrente + Passo;
-    while (numero >= Storico_Primo && numero <= Storico_Ultimo &&
-           !files::file_exists(files::native_path(File_Storico(File_Storico_2, numero))))
-      numero += verso;
-    if (numero < Storico_Primo || numero > Storico_Ultimo || numero < 1) {
-      Chiama(agganci_motore::Imposta_Bar);
+  if (Passo == 0) {
+    Non_Caricato errore;
+    if (!Leggi_Elaborazione(Nome_File, File_Risultato(Nome_File), !Aggiorna, false, L, risultato, errore)) {
+      Avviso(errore);
       return false;
     }
-    file = File_Storico(File_Storico_2, numero);
-  }
-
-  // Read and check everything before anything changes.
-  std::string byte;
-  if (!files::read_file(files::native_path(file), byte)) {
-    Avviso(file, "il file non esiste o non \xE8 leggibile");
-    return false;
-  }
-  Contenuto_Layout L;
-  std::string motivo;
-  if (!Leggi_Contenuto_Layout(byte, L, motivo)) {
-    Avviso(file, motivo);
-    return false;
-  }
-  std::unique_ptr<data::StaticRecordset> risultato;
-  if (!Aggiorna) {
-    const std::string file_1 = Passo != 0 ? File_Storico(File_Storico_1, numero) : File_Risultato(Nome_File);
-    risultato = std::make_unique<data::StaticRecordset>();
-    // A saved result of half a million rows takes a second to read: read on a thread of its own
-    // (nothing else sees the new recordset yet) while the window's events run.
-    const std::string percorso = files::native_path(file_1);
-    // It is read beside the result on show: what the heaps hold free (the shown result's sorts and
-    // derived columns leave some) goes back to the system first, since the new cells take memory
-    // of their own (bulk_memory.h) and the free memory would stand beside them.
-    data::ReleaseMemory({});
-    const data::Status s = host::LongWork::Aside([&] { return risultato->Load(percorso); });
-    if (!s.ok()) {
-      Avviso(file_1, data::NumberAndText(s));
+  } else {
+    const int16_t verso = Passo > 0 ? 1 : -1;
+    std::vector<Non_Caricato> saltate;
+    bool letta = false;
+    for (int64_t n = int64_t{Elaborazione_Corrente} + Passo; !letta; n += verso) {
+      while (n >= Storico_Primo && n <= Storico_Ultimo &&
+             !files::file_exists(files::native_path(File_Storico(File_Storico_2, n)), files::Links::skip))
+        n += verso;
+      if (n < Storico_Primo || n > Storico_Ultimo || n < 1) break;
+      Non_Caricato errore;
+      letta = Leggi_Elaborazione(File_Storico(File_Storico_2, n), File_Storico(File_Storico_1, n), !Aggiorna, true, L,
+                                 risultato, errore);
+      if (letta)
+        numero = static_cast<int32_t>(n);
+      else
+        saltate.push_back(std::move(errore));
+    }
+    if (!saltate.empty()) Avviso_Saltate(saltate, letta, verso);
+    if (!letta) {
+      Chiama(agganci_motore::Imposta_Bar);
       return false;
     }
   }

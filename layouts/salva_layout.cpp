@@ -36,9 +36,10 @@ std::string Cartella_Di(const std::string& percorso) {
 // writes run aside, the window's events going on meanwhile.
 
 // One key of the layout file, written in place; a file that does not exist is not created (an
-// elaboration refused by the server has a number but no files).
+// elaboration refused by the server has a number but no files), and a symbolic link in the
+// history folder, no file of the history's own, is not written through.
 void Scrivi_Chiave(const std::string& file, const std::string& chiave, const std::string& valore) {
-  if (!files::file_exists(files::native_path(file))) return;
+  if (!files::file_exists(files::native_path(file), files::Links::skip)) return;
   host::LongWork::Aside([&] { return ini::IniFile(file).Write("Q-KRE", chiave, valore); });
 }
 
@@ -74,6 +75,11 @@ void Salva_Layout(const std::string& Operazione, int16_t Colonna) {
       const std::string chiave = agganci_layout::Leggi_Chiave_Layout ? agganci_layout::Leggi_Chiave_Layout() : "";
       files::make_folder(files::native_path(Cartella_Di(file_2)));
       const std::string testo = Testo_File_Layout(titolo, Data_Salvataggio(), chiave);
+      // The new pair lies in the history folder itself: a link left under the layout file's name
+      // goes first (the writer would replace the file it points to), as the result's name goes
+      // below, link or file.
+      if (!files::file_exists(files::native_path(file_2), files::Links::skip))
+        files::remove_file(files::native_path(file_2));
       host::LongWork::Aside([&] { return files::write_file_atomic(files::native_path(file_2), testo); });
       const std::string file_1 = files::native_path(File_Storico(File_Storico_1, Elaborazione_Corrente));
       files::remove_file(file_1);

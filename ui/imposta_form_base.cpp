@@ -123,11 +123,12 @@ void Imposta_Form_Base() {
 
   // The history numbers come from the first file of each pair. The oldest and the newest are the
   // smallest and the largest number found (the same as the first and last name while numbers
-  // have six digits, and still right beyond 999999, where name order and number order part).
+  // have six digits, and still right beyond 999999, where name order and number order part). A
+  // symbolic link in the folder is no entry of the history (its steps neither read one).
   const auto [Cartella_1, Modello_1] = Dividi_Percorso(File_Storico_1);
   const std::string Modello = vb::Replace(Modello_1, "######", "*");
   std::vector<int64_t> Numeri;
-  for (const std::string& nome : files::list_files(files::native_path(Cartella_1), Modello)) {
+  for (const std::string& nome : files::list_files(files::native_path(Cartella_1), Modello, files::Links::skip)) {
     const int64_t n = Numero_Storico(nome);
     if (n >= 0 && n <= 2147483647) Numeri.push_back(n);
   }

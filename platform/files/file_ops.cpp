@@ -183,9 +183,11 @@ std::string make_temporary_folder(std::string_view target) {
   return path;
 }
 
-bool file_exists(std::string_view path) {
+bool file_exists(std::string_view path, Links links) {
   struct stat st;
-  return stat_path(path, st) && S_ISREG(st.st_mode);
+  if (links == Links::follow) return stat_path(path, st) && S_ISREG(st.st_mode);
+  const std::string p = native_path(path);
+  return !p.empty() && ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool folder_exists(std::string_view path) {

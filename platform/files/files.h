@@ -39,8 +39,13 @@ bool prepare_program_folder(std::string_view exe_folder, std::string& error);
 // runs of "/" collapse to one. The spelling of the names is kept (never upper-cased).
 std::string native_path(std::string_view path);
 
-// True when a regular file of that name exists (Dir(path, vbNormal) <> "").
-bool file_exists(std::string_view path);
+// Whether a listing or a test takes a symbolic link for what it points to (as Dir does) or
+// leaves it out.
+enum class Links { follow, skip };
+
+// True when a regular file of that name exists (Dir(path, vbNormal) <> ""). With Links::skip only
+// a file that lies under that name itself: a symbolic link, also to a regular file, is none.
+bool file_exists(std::string_view path, Links links = Links::follow);
 // True when a folder of that name exists.
 bool folder_exists(std::string_view path);
 // Creates a folder and its parents; true when it exists afterwards.
@@ -74,9 +79,6 @@ std::vector<std::string> list_folders(std::string_view folder);
 // character, letters compared without regard to case as Windows does. A pattern ending in ".*"
 // also matches the name without an extension ("*.*" matches every name, "KYX.*" matches "KYX").
 bool matches_pattern(std::string_view name, std::string_view pattern);
-
-// Whether a listing takes a symbolic link for what it points to (as Dir does) or leaves it out.
-enum class Links { follow, skip };
 
 // Dir with a pattern: the names (without folder) of the regular files in `folder` whose name
 // matches `pattern` (see matches_pattern), sorted by the bytes of the names. Names beginning with

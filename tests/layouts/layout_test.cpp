@@ -1,9 +1,11 @@
 // The layout file pair: saved and loaded back, the checked reader, the single keys, the history
 // trimmed and stepped through.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -388,6 +390,126 @@ TEST_F(Layout, SteppingPassesOverNumbersWithoutFiles) {
     EXPECT_EQ(Col_Intestazione[1], p.titolo) << p.da << " " << p.passo;
   }
   EXPECT_GT(barre, 0);
+}
+
+// A history whose entries 3 to 6 do not load, each its own way: 3's result damaged, 4's layout
+// file damaged, 5's result a link to a good result elsewhere, 6's pair links to a good entry
+// elsewhere. A step goes over them to the next entry that loads and tells those it passed over in
+// one box, by the path of this system; a link is neither counted nor read, so 6 is passed over as
+// a number without files. When none loads, the display stays and the box says so.
+TEST_F(Layout, SteppingPassesOverEntriesThatDoNotLoadAndTellsThemOnce) {
+  Modello();
+  for (int32_t n : {1, 2, 3, 4, 5, 7, 9}) {
+    Elaborazione_Corrente = n;
+    Col_Intestazione[1] = "elaborazione " + std::to_string(n);
+    Salva_Layout("ADD", 0);
+  }
+  TempDir fuori;
+  const auto nome = [](int n, int parte) {
+    return "KYX_E_" + Numero_Cifre(n, 6) + "_" + std::to_string(parte) + ".DAT";
+  };
+  for (int parte : {1, 2}) ASSERT_TRUE(files::rename_file(Storico(nome(9, parte)), fuori.file(nome(9, parte))));
+  dir.write("Dati/STORICO/" + nome(3, 1), "rotto");
+  dir.write("Dati/STORICO/" + nome(4, 2), "[Q-KRE]\r\n_CMax____=1E999\r\nPA_9____V=\r\n");
+  ASSERT_TRUE(files::remove_file(Storico(nome(5, 1))));
+  for (const auto& [n, parte] : {std::pair{5, 1}, {6, 1}, {6, 2}})
+    ASSERT_EQ(::symlink(fuori.file(nome(9, parte)).c_str(), Storico(nome(n, parte)).c_str()), 0);
+  // A long run of damaged entries above them: the box names the first five and counts the rest.
+  for (int n = 10; n <= 16; ++n) dir.write("Dati/STORICO/" + nome(n, 2), "[Q-KRE]\r\n_CMax____=1E999\r\n");
+
+  const std::string molte = "Le elaborazioni sono state saltate.";
+  struct Pressione {
+    int32_t da;
+    int16_t passo;
+    int32_t primo, ultimo;
+    int32_t arrivo;  // 0: the display stays
+    std::vector<std::string> saltate;  // named in the box
+    int altre;                         // passed over beyond those named
+    std::string fine;                  // the box's last line
+  };
+  const Pressione pressioni[] = {
+      {7, -1, 1, 7, 2, {nome(5, 1), nome(4, 2), nome(3, 1)}, 0, molte},
+      {2, 1, 1, 7, 7, {nome(3, 1), nome(4, 2), nome(5, 1)}, 0, molte},
+      {4, 1, 1, 7, 7, {nome(5, 1)}, 0, "L'elaborazione \xE8 stata saltata."},
+      {2, -1, 1, 7, 1, {}, 0, ""},
+      {7, -1, 3, 7, 0, {nome(5, 1), nome(4, 2), nome(3, 1)}, 0,
+       "Nessuna elaborazione precedente pu\xF2 essere caricata: la visualizzazione non cambia."},
+      {2, 1, 1, 6, 0, {nome(3, 1), nome(4, 2), nome(5, 1)}, 0,
+       "Nessuna elaborazione successiva pu\xF2 essere caricata: la visualizzazione non cambia."},
+      {17, -1, 1, 17, 7, {nome(16, 2), nome(15, 2), nome(14, 2), nome(13, 2), nome(12, 2)}, 2, molte},
+  };
+  for (const Pressione& p : pressioni) {
+    SCOPED_TRACE(std::to_string(p.da) + (p.passo < 0 ? " Precedente" : " Successivo"));
+    Storico_Primo = p.primo;
+    Storico_Ultimo = p.ultimo;
+    Elaborazione_Corrente = p.da;
+    Col_Intestazione[1] = "in vista";
+    Rs_Griglia = Risultato(2);
+    const data::Recordset* in_vista = Rs_Griglia.get();
+    comandi.clear();
+    const size_t box_prima = host.shown().size();
+    if (!p.saltate.empty()) host.expect(p.fine);
+
+    EXPECT_EQ(Carica_Layout(p.passo, "", false), p.arrivo != 0);
+
+    EXPECT_EQ(host.shown().size(), box_prima + (p.saltate.empty() ? 0 : 1));
+    if (p.arrivo == 0) {
+      EXPECT_EQ(Elaborazione_Corrente, p.da);
+      EXPECT_EQ(Col_Intestazione[1], "in vista");
+      EXPECT_EQ(Rs_Griglia.get(), in_vista);
+      EXPECT_TRUE(comandi.empty());
+    } else {
+      EXPECT_EQ(Elaborazione_Corrente, p.arrivo);
+      EXPECT_EQ(Col_Intestazione[1], "elaborazione " + std::to_string(p.arrivo));
+      EXPECT_EQ(Numero_Record, 4);
+    }
+    if (p.saltate.empty() || host.shown().size() == box_prima) continue;
+    const std::string& testo = host.shown().back().text;
+    const std::string atteso =
+        p.saltate.size() == 1 ? "Impossibile caricare l'elaborazione" : "Impossibile caricare le elaborazioni";
+    size_t da = 0;
+    for (const std::string& f : p.saltate) {
+      const size_t dove = testo.find("\r" + Storico(f) + "\r", da);
+      EXPECT_NE(dove, std::string::npos) << f << " not named after the previous one in:\n" << testo;
+      if (dove != std::string::npos) da = dove + 1;
+    }
+    EXPECT_EQ(testo.rfind(atteso, 0), 0u) << testo;
+    const std::string conto = "\r... e altre " + std::to_string(p.altre) + "\r";
+    EXPECT_EQ(testo.find(conto) != std::string::npos, p.altre > 0) << testo;
+    EXPECT_EQ(testo.find(nome(11, 2)), std::string::npos) << testo;
+    EXPECT_EQ(testo.find(nome(6, 1)), std::string::npos) << testo;
+    EXPECT_EQ(testo.find(nome(6, 2)), std::string::npos) << testo;
+    EXPECT_EQ(testo.find('\\'), std::string::npos) << testo;
+    EXPECT_EQ(testo.substr(testo.size() - p.fine.size()), p.fine);
+  }
+  // The links stay as they were.
+  for (const auto& [n, parte] : {std::pair{5, 1}, {6, 1}, {6, 2}}) EXPECT_TRUE(files::exists(Storico(nome(n, parte))));
+}
+
+// A link in the history folder under the name of a new entry's layout file (the numbers go past
+// a link, which is none of them) or of the shown entry's: the save and the single keys write the
+// history's own file, never the file the link points to.
+TEST_F(Layout, SavingWritesNoFileThroughALinkInTheHistory) {
+  Modello();
+  TempDir fuori;
+  const std::string altro = "[Q-KRE]\r\n_Elab____=altro\r\n_CMax____=000\r\nPA_9____V=\r\n";
+  fuori.write("KYX_E_000001_2.DAT", altro);
+  fuori.write("KYX_E_000001_1.DAT", "risultato");
+  for (const char* parte : {"_1.DAT", "_2.DAT"})
+    ASSERT_EQ(::symlink(fuori.file(std::string("KYX_E_000001") + parte).c_str(),
+                        Storico(std::string("KYX_E_000004") + parte).c_str()),
+              0);
+  ASSERT_EQ(::symlink(fuori.file("KYX_E_000001_2.DAT").c_str(), Storico("KYX_E_000005_2.DAT").c_str()), 0);
+  Elaborazione_Corrente = 5;
+  Modo_Griglia = 3;
+  for (const char* op : {"BLK", "ORD", "DIM", "VIS"}) Salva_Layout(op, 2);
+  Elaborazione_Corrente = 4;
+  Salva_Layout("ADD", 0);
+  EXPECT_EQ(Leggi(fuori.file("KYX_E_000001_2.DAT")), altro);
+  EXPECT_EQ(Leggi(fuori.file("KYX_E_000001_1.DAT")), "risultato");
+  EXPECT_TRUE(files::file_exists(Storico("KYX_E_000004_2.DAT"), files::Links::skip));
+  EXPECT_TRUE(files::file_exists(Storico("KYX_E_000004_1.DAT"), files::Links::skip));
+  EXPECT_EQ(ini::IniFile(Storico("KYX_E_000004_2.DAT")).Read("Q-KRE", "_Elab____", ""), "Vendite per area  Area");
 }
 
 }  // namespace

@@ -199,6 +199,20 @@ TEST_F(Storico, NumbersComeFromTheFileNamesAndOldOnesArePruned) {
   EXPECT_TRUE(std::find(restano.begin(), restano.end(), "KYX_E_abc_1.DAT") != restano.end());
 }
 
+// A link in the history folder is no entry, whatever it points to: the numbers are those of the
+// first files that lie in the folder itself.
+TEST_F(Storico, ALinkInTheFolderIsNoEntry) {
+  Crea({3, 4, 5});
+  TempDir fuori;
+  fuori.write("KYX_E_000007_1.DAT", "1");
+  for (const char* n : {"KYX_E_000001_1.DAT", "KYX_E_000009_1.DAT"})
+    ASSERT_EQ(::symlink(fuori.file("KYX_E_000007_1.DAT").c_str(), dir.file(std::string("STORICO/") + n).c_str()), 0);
+  Carica();
+  EXPECT_EQ(Storico_Primo, 3);
+  EXPECT_EQ(Storico_Ultimo, 5);
+  EXPECT_EQ(Elaborazione_Corrente, 5);
+}
+
 TEST_F(Storico, EmptyFolderAndNumbersBeyondSixDigits) {
   Carica();
   EXPECT_EQ(Storico_Primo, 1);

@@ -92,6 +92,10 @@ TEST(TreeListing, TakesOnlyWhatLiesInTheFolderItself) {
             (std::vector<std::string>{"KYX_E_000002_2.DAT", "KYX_E_000003_2.DAT"}));
   EXPECT_TRUE(list_folders(dir.file("manca")).empty());
   EXPECT_TRUE(list_folders(dir.file("KYX_E_000002_2.DAT")).empty());
+  // The same test of one name: only the file of the folder itself is one; Dir takes the link.
+  EXPECT_TRUE(file_exists(dir.file("KYX_E_000002_2.DAT"), Links::skip));
+  for (const auto& [nome, meta] : link) EXPECT_FALSE(file_exists(dir.file(nome), Links::skip)) << nome;
+  EXPECT_TRUE(file_exists(dir.file("KYX_E_000003_2.DAT")));
 }
 
 }  // namespace
