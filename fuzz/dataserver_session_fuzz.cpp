@@ -13,7 +13,8 @@
 // With KYX_FUZZ_SEMI set to a folder, the harness writes its seeds there instead (fuzz/semi.sh):
 // the requests the program sends to the sample (a login with its downloads and descriptions, a
 // data-set download), whole and cut, and requests of the replication program and of an
-// elaboration written after the protocol (tools/dataserver/PROTOCOL.md).
+// elaboration written after the protocol (tools/dataserver/PROTOCOL.md), among them select lists
+// with an empty item; those sent after a login follow the login request alone.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
