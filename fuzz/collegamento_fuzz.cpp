@@ -284,7 +284,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Guasto(std::string("the login ") + (accolto ? "went on" : "stopped") + " where the reply " +
            (a.Come == Atteso::Esito::kAccolto ? "accepts it" : "does not") + " (" + kyx::Esito_Collegamento + ")");
   }
-  if (a.Come == Atteso::Esito::kAccolto && ricevuto[0] != 'a') Guasto("the login's first download asked \"" + ricevuto + "\"");
+  if (a.Come == Atteso::Esito::kAccolto && ricevuto[0] != 'a')
+    Guasto("the login's first download asked \"" + ricevuto + "\"");
   // The reply's system index, library and separator are kept before the refusals are looked at,
   // and only from a reply whose indexes are numbers.
   if (a.Come == Atteso::Esito::kAccolto || a.Come == Atteso::Esito::kRifiuto) {

@@ -143,7 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (nuovo.rfind("[Q-KRE]\r\n", 0) != 0 || nuovo.size() < 12 || nuovo.compare(nuovo.size() - 12, 12, "PA_9____V=\r\n") != 0)
     Guasto("the upgraded file is not whole");
   for (std::size_t i = 1; i < r.size(); ++i)
-    if (r[i].size() < 10 || r[i][9] != '=') Guasto("line " + std::to_string(i + 1) + " of the upgraded file has no key");
+    if (r[i].size() < 10 || r[i][9] != '=')
+      Guasto("line " + std::to_string(i + 1) + " of the upgraded file has no key");
 
   // Read back: the old title and date; a value refused only when the old file held it.
   static kyx::Contenuto_Layout contenuto;

@@ -22,10 +22,13 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/scratch.h"
 #include "platform/data/criteria.h"
 #include "platform/data/exact_number.h"
 
 namespace {
+
+[[noreturn]] void Guasto(const char* testo) { kyx::fuzz::Fail_Input("criteria_fuzz", testo); }
 
 using kyx::data::Criteria;
 using kyx::data::ExactNumber;
@@ -132,15 +135,17 @@ Decimale Of_Thousandths(int64_t t) {
 void Exact(std::string_view text, const std::vector<std::vector<Value>>& rows) {
   ExactNumber n;
   if (!kyx::data::ParseExactNumber(text, &n)) return;
-  if (!Digits_Only(n.digits)) std::abort();
-  if (!n.digits.empty() && (n.digits.front() == '0' || n.digits.back() == '0')) std::abort();
-  if (n.digits.empty() && (n.negative || n.exponent != 0)) std::abort();  // zero has one form
+  if (!Digits_Only(n.digits)) Guasto("an exact number's digits are not digits only");
+  if (!n.digits.empty() && (n.digits.front() == '0' || n.digits.back() == '0'))
+    Guasto("an exact number's digits keep a zero at an end");
+  if (n.digits.empty() && (n.negative || n.exponent != 0))  // zero has one form
+    Guasto("zero read with a sign or an exponent");
   for (int decimals : {0, 3}) {
     ExactNumber back;
     const std::string plain = kyx::data::PlainText(n, decimals);
     if (!kyx::data::ParseExactNumber(plain, &back) || back.digits != n.digits || back.exponent != n.exponent ||
         back.negative != n.negative)
-      std::abort();
+      Guasto("an exact number's plain text reads back as another number");
   }
   std::vector<int64_t> cells = {0, 1, -1, INT64_MAX, INT64_MIN, 999, -1000};
   for (const auto& row : rows)
@@ -148,7 +153,8 @@ void Exact(std::string_view text, const std::vector<std::vector<Value>>& rows) {
       if (v.kind() == Value::Kind::Decimal) cells.push_back(v.thousandths());
   const Decimale number = Of_Number(n);
   for (const int64_t t : cells)
-    if (kyx::data::CompareThousandths(t, n) != Compare(Of_Thousandths(t), number)) std::abort();
+    if (kyx::data::CompareThousandths(t, n) != Compare(Of_Thousandths(t), number))
+      Guasto("a decimal cell compares otherwise with an exact number than their digits do");
 }
 
 }  // namespace
@@ -164,15 +170,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Criteria c;
   const kyx::data::Status s = Criteria::Parse(text, Lookup, &c);
   if (!s.ok()) {
-    if (s.description().empty()) std::abort();
+    if (s.description().empty()) Guasto("a refusal does not say why");
     return 0;
   }
   const std::vector<int> fields = c.FieldsRead();
   for (size_t i = 0; i < fields.size(); ++i) {
-    if (fields[i] < 0 || fields[i] > 3) std::abort();
+    if (fields[i] < 0 || fields[i] > 3) Guasto("criteria read a field no name gives");
     if (std::find(fields.begin(), fields.begin() + static_cast<std::ptrdiff_t>(i), fields[i]) !=
         fields.begin() + static_cast<std::ptrdiff_t>(i))
-      std::abort();
+      Guasto("criteria list a field they read twice");
   }
   Criteria grouped;
   const bool can_group = !c.empty();  // "()" is not a criterion
@@ -186,8 +192,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           return (*static_cast<const std::vector<Value>*>(r))[static_cast<size_t>(f)];
         },
         &row);
-    if (on_row != through_reader) std::abort();
-    if (can_group && grouped.Matches(row) != on_row) std::abort();
+    if (on_row != through_reader) Guasto("a row judged otherwise through the cell reader");
+    if (can_group && grouped.Matches(row) != on_row) Guasto("a row judged otherwise inside parentheses");
   }
   return 0;
 }

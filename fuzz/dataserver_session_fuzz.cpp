@@ -13,7 +13,8 @@
 // With KYX_FUZZ_SEMI set to a folder, the harness writes its seeds there instead (fuzz/semi.sh):
 // the requests the program sends to the sample (a login with its downloads and descriptions, a
 // data-set download), whole and cut, and requests of the replication program and of an
-// elaboration written after the protocol (tools/dataserver/PROTOCOL.md).
+// elaboration written after the protocol (tools/dataserver/PROTOCOL.md), among them select lists
+// with an empty item; those sent after a login follow the login request alone.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -34,6 +35,7 @@
 #include "fuzz/campione.h"
 #include "fuzz/scratch.h"
 #include "fuzz/server_finto.h"
+#include "fuzz/sessione_vista.h"
 #include "tools/dataserver/code_table.h"
 #include "tools/dataserver/generator.h"
 #include "tools/dataserver/server.h"
@@ -48,6 +50,8 @@ namespace {
 namespace ds = kyx::dataserver;
 
 [[noreturn]] void Guasto(const std::string& Testo) { kyx::fuzz::Fail_Input("dataserver_session_fuzz", Testo); }
+
+kyx::fuzz::Sessione_Vista Vista;
 
 std::unique_ptr<ds::DataServer> Server;
 
@@ -85,13 +89,14 @@ void Semi(const std::string& cartella) {
   const std::string tutto = c.Connessioni().at(0).Richieste;
   const std::string login = tutto.substr(0, dopo_login);
   kyx::fuzz::Put_Seed(cartella, "login", login);
+  // The login request alone (the first exchange is the greeting), which the seeds below follow
+  // with requests of their own.
+  const std::string u = login.substr(0, kyx::fuzz::Scambi(c.Connessioni().at(0)).at(1).Richiesta.size());
   // The login request and the data-set download.
-  std::string dati = login.substr(0, 97) + tutto.substr(dopo_login);
-  kyx::fuzz::Put_Seed(cartella, "dati", dati);
+  kyx::fuzz::Put_Seed(cartella, "dati", u + tutto.substr(dopo_login));
   // Cut inside a request, and at the first of each kind.
-  kyx::fuzz::Put_Seed(cartella, "tagliato", login.substr(0, 97 + 10));
+  kyx::fuzz::Put_Seed(cartella, "tagliato", login.substr(0, u.size() + 16));
   const auto In_Wire = [](const std::string& t) { return kyx::fuzz::In_Wire(t); };
-  const std::string u = login.substr(0, 97);
   const std::string utente = "ROSSI     ALFA      ";
   kyx::fuzz::Put_Seed(cartella, "replica",
                       In_Wire("r00085" + utente + "KYX-Replica    " + "127.0.0.1      " + "12345" + std::string(20, 'h') +
@@ -101,17 +106,25 @@ void Semi(const std::string& cartella) {
                           In_Wire("a00012000000000512") + In_Wire("c00012000819200360"));
   const std::string query = "SELECT k_007,CHAR('ii', 2),decimal(sum(V_001_01+V_001_02), 17, 3) FROM LIBVEN/KYX_D0_00F "
                             "where (k_007 in('NOR')) group by k_007";
-  char testa[8];
-  std::snprintf(testa, sizeof testa, "h%05zu", query.size());
-  kyx::fuzz::Put_Seed(cartella, "elaborazione",
-                      u + In_Wire("l04462" + std::string(4462 + 6, ' ')) + In_Wire(testa + query) + In_Wire("i00000") +
-                          In_Wire("i00000"));
+  const auto h = [&](const std::string& q) {
+    char testa[8];
+    std::snprintf(testa, sizeof testa, "h%05zu", q.size());
+    return In_Wire(testa + q);
+  };
+  const std::string tracciato = In_Wire("l04462" + std::string(4462 + 6, ' '));
+  kyx::fuzz::Put_Seed(cartella, "elaborazione", u + tracciato + h(query) + In_Wire("i00000") + In_Wire("i00000"));
+  // Select lists with an empty item, then a query that runs: the first two fail, the session goes on.
+  kyx::fuzz::Put_Seed(cartella, "elemento_vuoto",
+                      u + tracciato + h("SELECT k_007, FROM LIBVEN/KYX_D0_00F") + h("SELECT FROM LIBVEN/KYX_D0_00F") +
+                          h(query));
   kyx::fuzz::Put_Seed(cartella, "descrizioni", u + In_Wire("k00000d00015" + std::string(14, '0') + "0d0001520240701120000" + "1"));
   kyx::fuzz::Put_Seed(cartella, "testa_errata", u + In_Wire("a0x012000000000512"));
-  kyx::fuzz::Put_Seed(cartella, "blocco_zero", u + In_Wire("b000170000080000000001m00017000000099999000001"));
+  kyx::fuzz::Put_Seed(cartella, "blocco_zero", u + In_Wire("b00017" "0000080" "00000" "00001" "m00017" "0000000" "99999" "00001"));
 }
 
 }  // namespace
+
+const kyx::fuzz::Sessione_Vista& kyx::fuzz::Ultima_Sessione() { return Vista; }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) { return kyx::fuzz::Seeds_On_Request(Semi); }
 
@@ -159,9 +172,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Every answer whole and within its bounds, one per request read at most.
   const auto richieste = Server->Requests();
   std::vector<std::string> payload;
+  Vista = {};
+  for (const auto& r : richieste) Vista.richieste.push_back(r.text);
   for (std::size_t p = 0; p < risposte.size();) {
     if (risposte.size() - p < 6) Guasto("an answer ends inside its head");
     const char stato = tabella.Decode(static_cast<uint8_t>(risposte[p]));
+    Vista.stati += stato;
     if (std::string_view("012389").find(stato) == std::string_view::npos)
       Guasto(std::string("an answer has the status \"") + stato + "\"");
     std::size_t n = 0;

@@ -209,7 +209,8 @@ std::string Atteso(Immagine I, std::string_view Dati) {
     if (F.Fine > 0 && kyx::blocchi::Vista_Wire(0, F.Fine, 1) == "A") break;
     Rec.Azzera();
     if (!D(0, Rec)) continue;
-    if (Rec.Fuori_Misura()) Guasto("wire record " + std::to_string(r + 1) + " was stored with a number that did not fit");
+    if (Rec.Fuori_Misura())
+      Guasto("wire record " + std::to_string(r + 1) + " was stored with a number that did not fit");
     Contenuto += Rec.Dati();
   }
   return Contenuto;

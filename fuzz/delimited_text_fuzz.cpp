@@ -26,6 +26,8 @@
 
 namespace {
 
+[[noreturn]] void Guasto(const char* testo) { kyx::fuzz::Fail_Input("delimited_text_fuzz", testo); }
+
 struct Campo {
   std::string_view testo;
   bool citato = false;
@@ -66,14 +68,14 @@ void Numero(std::string_view t, char decimale) {
   double v = 0;
   const bool preso = kyx::xls::Leggi_Numero(t, decimale, v);
   const bool cifre = !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
-  if (cifre && !preso) std::abort();
+  if (cifre && !preso) Guasto("digits alone are not taken as a number");
   if (!preso) return;
   std::string c;
   for (const char ch : t) {
     if (ch == decimale) c += '.';
     else if (ch != (decimale == ',' ? '.' : ',')) c += ch;
   }
-  if (std::strtod(c.c_str(), nullptr) != v) std::abort();
+  if (std::strtod(c.c_str(), nullptr) != v) Guasto("a number taken as another value than the C library reads");
 }
 
 }  // namespace
@@ -92,26 +94,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string_view> linee = Linee(file);
   kyx::xls::Testo_Delimitato t;
   std::string errore;
-  if (!t.Apri(path, errore, [](size_t, std::string_view) { return true; })) std::abort();
-  if (t.Linee() != linee.size()) std::abort();
+  if (!t.Apri(path, errore, [](size_t, std::string_view) { return true; })) Guasto("the text file does not open");
+  if (t.Linee() != linee.size()) Guasto("another count of lines than the rules give");
   for (size_t i = 0; i < linee.size(); ++i) {
-    if (t.Linea(i) != linee[i]) std::abort();
+    if (t.Linea(i) != linee[i]) Guasto("a line other than the rules give");
     const std::vector<Campo> attesi = Campi(linee[i], sep);
     size_t k = 0;
     kyx::xls::Per_Campi(t.Linea(i), sep, [&](int n, std::string_view testo, bool citato) {
       if (static_cast<size_t>(n) != k || k >= attesi.size() || testo != attesi[k].testo || citato != attesi[k].citato)
-        std::abort();
+        Guasto("a field other than the rules give");
       Numero(testo, decimale);
       ++k;
       return true;
     });
-    if (k != attesi.size()) std::abort();
+    if (k != attesi.size()) Guasto("another count of fields than the rules give");
   }
   t.Chiudi();
 
   kyx::xls::Libro libro;
   if (!libro.Apri_Testo(path, sep, decimale, tipi, errore)) {
-    if (errore.empty()) std::abort();
+    if (errore.empty()) Guasto("the sheet refuses the file without saying why");
     return 0;
   }
   for (size_t i = 0; i < std::min<size_t>(linee.size(), 32); ++i) {
@@ -121,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::string mostrato = libro.Testo(static_cast<int>(i + 1), static_cast<int>(k + 1));
       double v;
       const bool numero = !c.citato && !(k < tipi.size() && tipi[k] == 2) && kyx::xls::Leggi_Numero(c.testo, decimale, v);
-      if (!numero && mostrato != c.testo.substr(0, 0xFFFF)) std::abort();
+      if (!numero && mostrato != c.testo.substr(0, 0xFFFF)) Guasto("a cell shows another text than its field");
     }
   }
   return 0;

@@ -419,7 +419,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto& richieste = Server.Richieste;
   for (std::size_t i = 0; i < richieste.size(); ++i) {
     const std::string giusta = i == 0 ? "k00000" : std::string("d00015") + kData_Prima + (i == 1 ? "0" : "1");
-    if (richieste[i] != giusta) Guasto("request " + std::to_string(i + 1) + " is \"" + richieste[i] + "\", not \"" + giusta + "\"");
+    if (richieste[i] != giusta)
+      Guasto("request " + std::to_string(i + 1) + " is \"" + richieste[i] + "\", not \"" + giusta + "\"");
   }
 
   Atteso a = Atteso_Di(segmenti, prima);
@@ -441,7 +442,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!std::binary_search(dopo.begin(), dopo.end(), r)) diff += " expected " + Mostra(r);
     Guasto("the update stored other rows than the rules make:" + diff);
   }
-  if (!a.Ora.empty() ? data_dopo != a.Ora : !Data_Ora(data_dopo)) Guasto("\"Data\" is " + data_dopo + " after the update");
+  if (!a.Ora.empty() ? data_dopo != a.Ora : !Data_Ora(data_dopo))
+    Guasto("\"Data\" is " + data_dopo + " after the update");
   if (kyx::Data_Descrizioni != data_dopo) Guasto("Data_Descrizioni is not the new \"Data\"");
   std::string cifre;
   for (const char c : Host.Panel("Numero"))

@@ -10,6 +10,13 @@
 #include "common/modello.h"
 #include "engine/stato_motore.h"
 #include "engine/x_evaluate.h"
+#include "fuzz/scratch.h"
+
+namespace {
+
+[[noreturn]] void Guasto(const char* testo) { kyx::fuzz::Fail_Input("formula_fuzz", testo); }
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kyx;
@@ -28,8 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view formula(reinterpret_cast<const char*>(data), size);
   const double valore = Evaluate(formula);
   const int32_t livello = Evaluate_Livello(formula);
-  if (!std::isfinite(valore) || livello < -1) std::abort();
+  if (!std::isfinite(valore) || livello < -1) Guasto("a value that is not finite, or a level below -1");
   const double ancora = Evaluate(formula);
-  if (!(ancora == valore) || Evaluate_Livello(formula) != livello) std::abort();
+  if (!(ancora == valore) || Evaluate_Livello(formula) != livello)
+    Guasto("the same formula read again gives another value or level");
   return 0;
 }

@@ -16,6 +16,8 @@
 
 namespace {
 
+[[noreturn]] void Guasto(const char* testo) { kyx::fuzz::Fail_Input("ini_fuzz", testo); }
+
 using kyx::ini::IniFile;
 
 std::string lower(std::string_view s) {
@@ -75,16 +77,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   IniFile ini(path);
   const Snapshot before = read_all(ini);
   for (const auto& [names, read] : before) {
-    if (read.size() > 254) std::abort();
+    if (read.size() > 254) Guasto("a value read of more than 254 characters");
   }
 
   if (!ini.Write(section, key, value)) return 0;  // refused names change nothing
-  if (ini.Read(section, key, "\x01missing") != expected_read(value)) std::abort();
+  if (ini.Read(section, key, "\x01missing") != expected_read(value)) Guasto("the value written reads back otherwise");
   const auto written = std::make_pair(lower(kyx::ini::trim(section)), lower(kyx::ini::trim(key)));
   Snapshot after = read_all(ini);
   after.erase(written);
   Snapshot kept = before;
   kept.erase(written);
-  if (after != kept) std::abort();
+  if (after != kept) Guasto("a write changed another key");
   return 0;
 }

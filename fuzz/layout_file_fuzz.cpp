@@ -6,7 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/scratch.h"
 #include "layouts/file_layout.h"
+
+namespace {
+
+[[noreturn]] void Guasto(const char* testo) { kyx::fuzz::Fail_Input("layout_file_fuzz", testo); }
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view byte(reinterpret_cast<const char*>(data), size);
@@ -14,10 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string messaggio;
   if (kyx::Leggi_Contenuto_Layout(byte, contenuto, messaggio)) {
     for (const kyx::Filtro_Salvato& f : contenuto.Filtri) {
-      if (f.Operatore < 1 || f.Operatore > 3) std::abort();
+      if (f.Operatore < 1 || f.Operatore > 3) Guasto("a filter's operator out of range");
     }
   } else if (messaggio.empty()) {
-    std::abort();  // a refusal always says why
+    Guasto("a refusal does not say why");  // a refusal always says why
   }
   return 0;
 }

@@ -23,6 +23,8 @@
 
 namespace {
 
+[[noreturn]] void Guasto(const char* testo) { kyx::fuzz::Fail_Input("parametri_fuzz", testo); }
+
 bool Codificabile(char c) { return static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) <= 123; }
 
 }  // namespace
@@ -36,17 +38,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // As a stored value.
   std::string testo, check;
   kyx::Decodifica_Parametri(testo, input, check);
-  if (testo.size() != input.size()) std::abort();
+  if (testo.size() != input.size()) Guasto("unscrambling gives other than one character per stored one");
   size_t fillers = 0, stranieri = 0;
   for (size_t i = 0; i < testo.size(); ++i) {
-    if (!Codificabile(testo[i]) && testo[i] != kyx::text::kFiller) std::abort();
+    if (!Codificabile(testo[i]) && testo[i] != kyx::text::kFiller)
+      Guasto("unscrambling gives a character without a scrambled form");
     fillers += testo[i] == kyx::text::kFiller;
     stranieri += !Codificabile(input[i]);
   }
-  if (fillers != stranieri) std::abort();
+  if (fillers != stranieri) Guasto("the filler stands for other than the stored characters outside 32 .. 123");
   if (tutti) {
     std::string codificato, check2;
-    if (!kyx::Codifica_Parametri(testo, codificato, check2) || codificato != input || check2 != check) std::abort();
+    if (!kyx::Codifica_Parametri(testo, codificato, check2) || codificato != input || check2 != check)
+      Guasto("an unscrambled text scrambles back to another value or check");
   }
 
   // As a text to scramble and store.
@@ -55,21 +59,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (tutti) {
     std::string codificato2, check4;
     if (!kyx::Codifica_Parametri(input, codificato2, check4) || codificato2 != codificato || check4 != check3)
-      std::abort();
+      Guasto("the two ways of scrambling a text differ");
   } else {
     std::string codificato2 = "x", check4 = "y";
-    if (kyx::Codifica_Parametri(input, codificato2, check4) || !codificato2.empty() || !check4.empty()) std::abort();
+    if (kyx::Codifica_Parametri(input, codificato2, check4) || !codificato2.empty() || !check4.empty())
+      Guasto("a text with characters outside 32 .. 123 is scrambled");
   }
   // A settings read gives at most 254 characters: the program's blocks are 75 and 151.
   if (codificato.size() <= 252) {
     kyx::ini::IniFile ini(kyx::fuzz::Put_File("KYX.INI", ""));
-    if (!ini.Write("Profilo", "Parametri", kyx::Valore_Ini_Protetto(codificato))) std::abort();
-    if (ini.Read("Profilo", "Parametri", "\x01") != codificato) std::abort();
+    if (!ini.Write("Profilo", "Parametri", kyx::Valore_Ini_Protetto(codificato)))
+      Guasto("the scrambled value cannot be written to a settings file");
+    if (ini.Read("Profilo", "Parametri", "\x01") != codificato)
+      Guasto("the scrambled value reads back otherwise from a settings file");
   }
   std::string indietro, check5;
   kyx::Decodifica_Parametri(indietro, codificato, check5);
   for (size_t i = 0; i < input.size(); ++i)
-    if (indietro[i] != (Codificabile(input[i]) ? input[i] : kyx::text::kFiller)) std::abort();
-  if (tutti && check5 != check3) std::abort();
+    if (indietro[i] != (Codificabile(input[i]) ? input[i] : kyx::text::kFiller))
+      Guasto("a scrambled text unscrambles to another text");
+  if (tutti && check5 != check3) Guasto("a scrambled text unscrambles with another check");
   return 0;
 }

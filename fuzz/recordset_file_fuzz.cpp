@@ -20,6 +20,12 @@
 #include "fuzz/scratch.h"
 #include "platform/data/recordset_file.h"
 
+namespace {
+
+[[noreturn]] void Guasto(const char* testo) { kyx::fuzz::Fail_Input("recordset_file_fuzz", testo); }
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
@@ -36,20 +42,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                   fields = f;
                                 },
                                 [&](std::vector<kyx::data::Value>& row, size_t at, size_t total) {
-                                  if (field_lists != 1 || row.size() != fields.size()) std::abort();
-                                  if (at < last_at || at > total || total != file.size()) std::abort();
+                                  if (field_lists != 1 || row.size() != fields.size())
+                                    Guasto("a row handed on before the fields, or not of their count");
+                                  if (at < last_at || at > total || total != file.size())
+                                    Guasto("the reading tells a position that goes back or past the end");
                                   last_at = at;
                                   rows.push_back(row);
                                 }});
   const bool older = file.substr(0, kyx::fuzz::kOlder_Magic.size()) == kyx::fuzz::kOlder_Magic;
   if (!s.ok()) {
-    if (s.description().empty() || (older && field_lists != 0)) std::abort();
+    if (s.description().empty() || (older && field_lists != 0))
+      Guasto("a refusal does not say why, or an older-format file handed on its fields");
     return 0;
   }
-  if (field_lists != 1) std::abort();
+  if (field_lists != 1) Guasto("a file read without its fields handed on once");
   if (older) {
     const auto flags = static_cast<uint16_t>(static_cast<uint8_t>(file[10]) | static_cast<uint8_t>(file[11]) << 8);
-    if (kyx::fuzz::Older_File(kyx::fuzz::Older_Body(flags, fields, rows)) != file) std::abort();
+    if (kyx::fuzz::Older_File(kyx::fuzz::Older_Body(flags, fields, rows)) != file)
+      Guasto("an older-format file read is not the fields and rows it gave, written again");
   }
   return 0;
 }

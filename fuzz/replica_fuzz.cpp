@@ -36,6 +36,8 @@
 
 namespace {
 
+[[noreturn]] void Guasto(const char* testo) { kyx::fuzz::Fail_Input("replica_fuzz", testo); }
+
 // The server's end: what is left to send, a piece at a time.
 struct Server {
   int Lato = -1;
@@ -77,7 +79,7 @@ bool Prepara() {
 
 void Letture(std::string_view lunghezze, std::string_view inviato, size_t pezzo) {
   int lati[2];
-  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, lati) != 0) std::abort();
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, lati) != 0) Guasto("no socket pair");
   kyx::Socket_Aperti[1] = lati[0];
   kyx::Byte_In_Buffer = 0;
   Dati_Server = Server{lati[1], inviato, pezzo};
@@ -89,18 +91,21 @@ void Letture(std::string_view lunghezze, std::string_view inviato, size_t pezzo)
     const int32_t prima = kyx::Byte_In_Buffer;
     const bool ok = kyx::Sock_Leggi(indice, lunghezza);
     if (l < 1 || l > 8192) {
-      if (ok || kyx::Byte_In_Buffer != prima) std::abort();
+      if (ok || kyx::Byte_In_Buffer != prima) Guasto("a read of a length no read takes succeeds or changes the buffer");
       continue;
     }
     const bool ci_sono = letti + static_cast<size_t>(l) <= inviato.size();
-    if (ok != ci_sono) std::abort();
+    if (ok != ci_sono) Guasto("a read fails while its bytes are all there, or succeeds without them");
     if (!ok) {
       // Everything was sent and has arrived: it stays buffered for a shorter read.
-      if (static_cast<size_t>(kyx::Byte_In_Buffer) != inviato.size() - letti) std::abort();
-      if (std::memcmp(kyx::Buffer_Ricezione.data(), inviato.data() + letti, inviato.size() - letti) != 0) std::abort();
+      if (static_cast<size_t>(kyx::Byte_In_Buffer) != inviato.size() - letti)
+        Guasto("a failed read does not keep what had arrived");
+      if (std::memcmp(kyx::Buffer_Ricezione.data(), inviato.data() + letti, inviato.size() - letti) != 0)
+        Guasto("a failed read does not keep what had arrived");
       continue;
     }
-    if (std::memcmp(kyx::Buffer_Record.data(), inviato.data() + letti, static_cast<size_t>(l)) != 0) std::abort();
+    if (std::memcmp(kyx::Buffer_Record.data(), inviato.data() + letti, static_cast<size_t>(l)) != 0)
+      Guasto("a read gives other bytes than the next ones sent");
     letti += static_cast<size_t>(l);
   }
   kyx::Socket_Aperti[1] = -1;
@@ -121,23 +126,27 @@ void Larghezze(const kyx::Campi_Voce& c) {
                 {&Campi_Voce::txtIdxSi, 5}};
   static const Campi_Voce predefiniti = kyx::Campi_Da_Blocco("");
   for (const auto& x : kCampi)
-    if ((c.*x.campo).size() > x.larghezza && c.*x.campo != predefiniti.*x.campo) std::abort();
-  if (c.Check1 != 0 && c.Check1 != 1) std::abort();
+    if ((c.*x.campo).size() > x.larghezza && c.*x.campo != predefiniti.*x.campo)
+      Guasto("an entry's field is wider than its block gives it");
+  if (c.Check1 != 0 && c.Check1 != 1) Guasto("an entry's check is neither 0 nor 1");
 }
 
 void Voce(const std::string& blocco) {
   const kyx::Campi_Voce caricata = kyx::Campi_Da_Blocco(blocco);
   Larghezze(caricata);
-  if (caricata.Check1 != (blocco.size() >= 151 && blocco[150] == 'S' ? 1 : 0)) std::abort();
+  if (caricata.Check1 != (blocco.size() >= 151 && blocco[150] == 'S' ? 1 : 0))
+    Guasto("an entry's check is not the block's flag");
   const std::string salvato = kyx::Blocco_Voce(caricata);
-  if (salvato.size() != static_cast<size_t>(kyx::kLunghezza_Blocco_Voce)) std::abort();
+  if (salvato.size() != static_cast<size_t>(kyx::kLunghezza_Blocco_Voce))
+    Guasto("a saved entry is not a block's length");
   const kyx::Campi_Voce una = kyx::Campi_Da_Blocco(salvato);
   const kyx::Campi_Voce due = kyx::Campi_Da_Blocco(kyx::Blocco_Voce(una));
-  if (!(una == due)) std::abort();
+  if (!(una == due)) Guasto("an entry saved and loaded again is another entry");
   // Through the settings file, as the window saves and loads it.
   if (kyx::Scrivi_Voce(1, 1, una)) {
     kyx::Campi_Voce letta;
-    if (kyx::Leggi_Voce(1, letta) != kyx::Esito_Voce::kCaricata || !(letta == due)) std::abort();
+    if (kyx::Leggi_Voce(1, letta) != kyx::Esito_Voce::kCaricata || !(letta == due))
+      Guasto("an entry written to the settings file loads back otherwise");
   }
 }
 

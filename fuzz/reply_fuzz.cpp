@@ -11,10 +11,13 @@
 #include <string_view>
 
 #include "engine/scambio_server.h"
+#include "fuzz/scratch.h"
 #include "platform/data/static_recordset.h"
 #include "server/socket.h"
 
 namespace {
+
+[[noreturn]] void Guasto(const char* testo) { kyx::fuzz::Fail_Input("reply_fuzz", testo); }
 
 // The wire table as Sock_Start builds it from a one-to-one code table (here the identity).
 bool Tabelle() {
@@ -54,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view risposta(reinterpret_cast<const char*>(data) + 1 + voci, size - 1 - static_cast<size_t>(voci));
   (void)kyx::Decodifica_Risposta(risposta, t, rs);
   // Rows come from whole records only: never more than the reply's bytes can hold.
-  if (rs.RecordCount() > static_cast<int64_t>(risposta.size() / static_cast<size_t>(t.Lunghezza()))) std::abort();
+  if (rs.RecordCount() > static_cast<int64_t>(risposta.size() / static_cast<size_t>(t.Lunghezza())))
+    Guasto("more rows than the reply's whole records");
   return 0;
 }

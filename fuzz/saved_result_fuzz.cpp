@@ -22,6 +22,8 @@
 
 namespace {
 
+[[noreturn]] void Guasto(const char* testo) { kyx::fuzz::Fail_Input("saved_result_fuzz", testo); }
+
 using kyx::data::StaticRecordset;
 using kyx::data::Value;
 using Rows = std::vector<std::vector<Value>>;
@@ -29,13 +31,13 @@ using Rows = std::vector<std::vector<Value>>;
 // The visible rows of an open recordset, walked from the first.
 Rows Walk(StaticRecordset& rs) {
   Rows out;
-  if (!rs.MoveFirst().ok() && rs.RecordCount() > 0) std::abort();
+  if (!rs.MoveFirst().ok() && rs.RecordCount() > 0) Guasto("the first row cannot be reached");
   while (!rs.AfterLast()) {
     std::vector<Value>& row = out.emplace_back();
     for (int f = 0; f < rs.FieldCount(); ++f) row.push_back(rs.Field(f));
-    if (!rs.MoveNext().ok()) std::abort();
+    if (!rs.MoveNext().ok()) Guasto("the next row cannot be reached");
   }
-  if (static_cast<int64_t>(out.size()) != rs.RecordCount()) std::abort();
+  if (static_cast<int64_t>(out.size()) != rs.RecordCount()) Guasto("the rows walked are not the record count");
   return out;
 }
 
@@ -93,24 +95,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool readable = kyx::data::ReadRecordsetFile(path, &fields, &rows).ok();
   StaticRecordset rs;
   if (!rs.Load(path).ok()) {
-    if (readable || rs.IsOpen() || rs.RecordCount() != -1) std::abort();
+    if (readable || rs.IsOpen() || rs.RecordCount() != -1)
+      Guasto("a file the reader reads does not open, or a refused one leaves the recordset open");
     return 0;
   }
-  if (!readable || rs.Fields() != fields || !Same_Rows(Walk(rs), rows)) std::abort();
+  if (!readable || rs.Fields() != fields || !Same_Rows(Walk(rs), rows))
+    Guasto("the recordset holds other fields or rows than the file reader gives");
   if (fields.empty()) return 0;
 
   // Sorted on the first field, descending: no row sorts above the one before it.
   if (fields[0].name.find(']') != std::string::npos) return 0;  // a name a sort text cannot hold
-  if (!rs.SetSort("[" + fields[0].name + "] DESC").ok()) std::abort();
+  if (!rs.SetSort("[" + fields[0].name + "] DESC").ok()) Guasto("a sort on the first field is refused");
   const Rows sorted = Walk(rs);
   for (size_t r = 1; r < sorted.size(); ++r)
-    if (kyx::data::CompareForSort(sorted[r - 1][0], sorted[r][0]) < 0) std::abort();
+    if (kyx::data::CompareForSort(sorted[r - 1][0], sorted[r][0]) < 0) Guasto("a row sorts above the one before it");
 
   // Saved in that order and read back: the same, where each value was of its field's type.
   const std::string again = kyx::fuzz::Scratch_Folder() + "again.dat";
   if (!rs.Save(again).ok()) return 0;
   StaticRecordset back;
   if (!back.Load(again).ok() || !Same_Fields(back.Fields(), rs.Fields()) || !Same_Rows(sorted, Walk(back), &fields))
-    std::abort();
+    Guasto("the result saved and read back is another");
   return 0;
 }

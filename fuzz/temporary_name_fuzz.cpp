@@ -13,9 +13,12 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/scratch.h"
 #include "platform/files/files.h"
 
 namespace {
+
+[[noreturn]] void Guasto(const char* testo) { kyx::fuzz::Fail_Input("temporary_name_fuzz", testo); }
 
 using kyx::files::temporary_name;
 using kyx::files::writer_of_temporary;
@@ -45,10 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const long given = writer_of_temporary(name, target);
   const long any = writer_of_temporary(name);
-  if (given < 0 || any < 0) std::abort();
-  if (given != model(name, target) || any != model(name, {})) std::abort();
+  if (given < 0 || any < 0) Guasto("a negative process number");
+  if (given != model(name, target) || any != model(name, {})) Guasto("the reader and the model of the naming disagree");
   // A temporary of this target is one of some target, with the same writer.
-  if (given > 0 && any != given) std::abort();
+  if (given > 0 && any != given) Guasto("a temporary of this target is read otherwise as one of any target");
 
   // What a writer names after this target, with numbers taken from the input, reads back.
   if (!target.empty()) {
@@ -57,8 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const long pid = static_cast<long>(bits % static_cast<uint64_t>(std::numeric_limits<pid_t>::max())) + 1;
     const std::string made = temporary_name(target, pid, static_cast<unsigned long>(bits >> 20),
                                             static_cast<unsigned long long>(bits >> 7) % 1000000);
-    if (writer_of_temporary(made, target) != pid || writer_of_temporary(made) != pid) std::abort();
-    if (writer_of_temporary(made, target + "x") != 0) std::abort();
+    if (writer_of_temporary(made, target) != pid || writer_of_temporary(made) != pid)
+      Guasto("a name the writers make does not read back its process number");
+    if (writer_of_temporary(made, target + "x") != 0)
+      Guasto("a name the writers make reads as a temporary of another target");
   }
   return 0;
 }

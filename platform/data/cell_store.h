@@ -71,6 +71,10 @@ class CellStore {
   // Sorts `order` (row indexes) stably by the keys, as CompareForSort orders each key's values.
   void Sort(std::vector<int>* order, const std::vector<SortKey>& keys);
 
+  // The columns held by the stores of the whole process (a column a copy shares counts once): a
+  // column's cells are freed when the last store that holds it lets it go.
+  static size_t LiveColumns() { return live_columns_.load(std::memory_order_relaxed); }
+
  private:
   // One value per row, held once while every row has the same: the rows' own array is made at
   // the first row that differs. Until then the array holds the one value, and a row's index is
@@ -132,7 +136,7 @@ class CellStore {
   class SharedColumn {
    public:
     SharedColumn() : p_(new Counted) {}
-    explicit SharedColumn(Column&& column) : p_(new Counted{std::move(column)}) {}
+    explicit SharedColumn(Column&& column) : p_(new Counted(std::move(column))) {}
     SharedColumn(const SharedColumn& o) : p_(o.p_) { p_->holders.fetch_add(1, std::memory_order_relaxed); }
     SharedColumn(SharedColumn&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
     SharedColumn& operator=(SharedColumn o) noexcept {
@@ -149,6 +153,11 @@ class CellStore {
 
    private:
     struct Counted {
+      Counted() { live_columns_.fetch_add(1, std::memory_order_relaxed); }
+      explicit Counted(Column&& c) : column(std::move(c)) { live_columns_.fetch_add(1, std::memory_order_relaxed); }
+      ~Counted() { live_columns_.fetch_sub(1, std::memory_order_relaxed); }
+      Counted(const Counted&) = delete;
+      Counted& operator=(const Counted&) = delete;
       Column column;
       std::atomic<size_t> holders{1};
     };
@@ -179,6 +188,8 @@ class CellStore {
   void BuildKeys(const Column& col, OrderKeys& k);
   void Grow(size_t n);
   void ReleaseWork();
+
+  static inline std::atomic<size_t> live_columns_{0};
 
   std::vector<SharedColumn> cols_;
   std::vector<Keyed> keys_;  // by column

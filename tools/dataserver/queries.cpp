@@ -309,6 +309,11 @@ bool PrepareQuery(Store& store, const std::string& text, PreparedQuery* out, std
     std::string bare;
     for (char c : item)
       if (c != ' ') bare += c;
+    // Nothing between two commas, or between the head and FROM: no column to lay out.
+    if (bare.empty()) {
+      *error = "an empty item in the select list";
+      return false;
+    }
     const std::string upper = Upper(bare);
     RecordItem it;
     std::string literal;

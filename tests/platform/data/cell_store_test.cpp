@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -286,6 +287,35 @@ TEST(CellStoreCopy, ACopyLetGoOnAnotherThreadLeavesTheColumnToChangeInPlace) {
     originale.Read(r, 1, &v);
     EXPECT_EQ(v.integer(), -static_cast<int64_t>(r));
   }
+}
+
+// A column lives while some store holds it: a copy shares its columns (none more live), a change
+// gives the changed side a column of its own, and each column is freed when the last store that
+// holds it lets it go, whether that is the original or the copy, by going, by a Reset or by being
+// assigned another store.
+TEST(CellStoreCopy, AColumnIsFreedWhenTheLastStoreHoldingItLetsGo) {
+  const size_t fuori = CellStore::LiveColumns();  // columns of stores this test does not make
+  const auto vive = [&] { return CellStore::LiveColumns() - fuori; };
+  auto originale = std::make_unique<CellStore>();
+  originale->Reset(3);
+  for (int r = 0; r < 4; ++r) originale->Append({Value("k" + std::to_string(r)), Value(r * 1.5), Value(int64_t{r})});
+  ASSERT_EQ(vive(), 3u);
+  auto copia = std::make_unique<CellStore>(originale->Copy());
+  EXPECT_EQ(vive(), 3u) << "a copy shares its columns";
+  copia->Replace(2, 1, Value(-1.0));
+  EXPECT_EQ(vive(), 4u) << "the changed column is the copy's own";
+  *copia = CellStore();
+  EXPECT_EQ(vive(), 3u) << "the copy's own column goes with it; the shared ones stay";
+  copia = std::make_unique<CellStore>(originale->Copy());
+  originale.reset();
+  EXPECT_EQ(vive(), 3u) << "the copy still holds every column";
+  Value v;
+  copia->Read(3, 0, &v);
+  EXPECT_EQ(v.text(), "k3");
+  copia->Reset(2);
+  EXPECT_EQ(vive(), 2u) << "a Reset lets the old columns go";
+  copia.reset();
+  EXPECT_EQ(vive(), 0u);
 }
 
 // A sort works in two arrays of row numbers (4 bytes a row each, where keyed rows took 16), which go

@@ -57,6 +57,9 @@ const Dialetto kDialetto[] = {
     {"SELECT k_007,decimal(sum(V_001_01), 17, 3) FROM LIBXXX/KYX_D0_00F", "", {}},  // no such library
     {"SELECT k_007 FROM KYX_D0_00F", "", {}},                                    // no library at all
     {"SELECT k_007 FROM LIBVEN/KYX_D0_00F where k_007 = 'NOR", "", {}},           // an open literal
+    {"SELECT FROM LIBVEN/KYX_D0_00F", "", {}},                                    // nothing selected
+    {"SELECT k_007, FROM LIBVEN/KYX_D0_00F group by k_007", "", {}},              // an empty item
+    {"SELECT k_007,  ,k_008 FROM LIBVEN/KYX_D0_00F group by k_007, k_008", "", {}},
 };
 
 class QueriesTest : public SampleServer {};
@@ -132,6 +135,7 @@ TEST_F(QueriesTest, AQueryIsAnsweredInBlocksOfRecordsAfterTheLayoutRecord) {
   EXPECT_EQ(reply.length, 0);
   const auto h = [](const std::string& t) { return "h" + Digits(static_cast<long>(t.size()), 5) + t; };
   EXPECT_EQ(client->Exchange(h("SELECT k_007 FROM KYX_D0_00F")).status, '2');
+  EXPECT_EQ(client->Exchange(h("SELECT k_007, FROM LIBVEN/KYX_D0_00F")).status, '2');
   reply = client->Exchange(h("SELECT k_001 FROM LIBVEN/KYX_D0_00F where K_001 = '2024' group by k_001"));
   EXPECT_EQ(reply.status, '1') << "still serving";
   EXPECT_EQ(table().DecodeText(reply.payload), "2024");
