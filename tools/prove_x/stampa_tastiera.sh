@@ -200,12 +200,13 @@ controllo_livelli() {
 
 controllo_stampa() {
   local prima dialogo elenco salva righe mancanti testo
-  # Close "Tempo" again, then the area "Anagrafiche", its key "Zona", the layout "Vendite per zona".
+  # Close "Tempo" again, then the area "Anagrafiche", its key "Zona", the layout "Vendite per zona"
+  # (the second under "Zona", after "Vendite per zona e agente").
   click "$MAIN" 13 65
   prima=$(storico)
   click "$MAIN" 13 83
   click "$MAIN" 29 101
-  click "$MAIN" 110 155
+  click "$MAIN" 110 137
   attendi_elaborazione "$prima" 120
   sleep 1
   nessuna_finestra "the elaboration of \"Vendite per zona\""
