@@ -101,7 +101,11 @@ void Colonna_Livello_Chiave(const Elemento& e) {
   const int n = static_cast<int>(vb::Val(vb::Mid(e.calc, 3, 1)));
   const char lettera = e.calc[1];
   const int16_t chiave = Liv_Riga_Chiave[C(n - 1)];
-  if (!Cerca(Rs_Chiavi.get(), {Sistema_Informativo, chiave}) || Testo(*Rs_Chiavi, "KINDB") == "G") {
+  // A level the queries do not group by (a period key, a number) is no level of the run: its
+  // column is hidden and keys no row, as when the level has no key, so that the layout gives its
+  // fixed rows.
+  if (!Livello_Preso[C(n)] || !Cerca(Rs_Chiavi.get(), {Sistema_Informativo, chiave}) ||
+      Testo(*Rs_Chiavi, "KINDB") == "G") {
     Col_Visibile[c] = 0;
     return;
   }
@@ -233,7 +237,7 @@ void Smista(const Elemento& e) {
     Colonna_Incrociata(e);
   } else if (colonna && Like(t, "[#]L[1-9]<##>*")) {
     const int n = static_cast<int>(vb::Val(vb::Mid(t, 3, 1)));
-    if (Liv_Riga_Chiave[C(n - 1)] >= 1) {
+    if (Liv_Riga_Chiave[C(n - 1)] >= 1 && Livello_Preso[C(n)]) {
       Col_Tipo[c] = 40;
       if (Numero_Livelli == 1) Grafico_Chiave_Descrizione = static_cast<int16_t>(e.col);
     } else {

@@ -48,6 +48,7 @@ void Chiavi_Riga() {
   Numero_Livelli = 0;
   Livello_Indice = 0;
   Lunghezza_Livello.fill(0);
+  Livello_Preso.fill(false);
   for (int i = 1; i <= 9; ++i) {
     const int16_t chiave = Liv_Riga_Chiave[C(i - 1)];
     // The slot key is never a column of the data: its place holds the two characters 'ii'. A
@@ -55,6 +56,7 @@ void Chiavi_Riga() {
     if (chiave == Sinf_Idx_Key && Sinf_Idx_Key > 0) {
       Select_Chiavi += Dialetto_Server() ? "CHAR('ii', 2)," : "'ii',";
       Lunghezza_Livello[C(i)] = 2;
+      Livello_Preso[C(i)] = true;
       Numero_Livelli = static_cast<int16_t>(i);
       Livello_Indice = static_cast<int16_t>(i);
       continue;
@@ -62,6 +64,7 @@ void Chiavi_Riga() {
     if (!Cerca(Rs_Chiavi.get(), {Sistema_Informativo, chiave})) continue;
     const std::string kind = Testo(*Rs_Chiavi, "KINDB");
     if (kind != "K" && kind != "A") continue;
+    Livello_Preso[C(i)] = true;
     Numero_Livelli = static_cast<int16_t>(i);
     const std::string nome = "k_" + Cifre(chiave, 3) + ",";
     Select_Chiavi += nome;

@@ -122,6 +122,10 @@ extern std::string Verso_Ordinamento_Elaborazione;
 extern std::string Select_Chiavi;
 extern std::string Group_By;
 extern std::array<int16_t, 10> Lunghezza_Livello;   // code length of row level n at n
+// Row level n (at n) is one the queries group by, or the slot level. Any other level (its key
+// unset, unknown, or of a kind that cannot be grouped, such as a period "D") is not part of the
+// run: neither its column nor its description column shows it.
+extern std::array<bool, 10> Livello_Preso;
 extern int16_t Livello_Indice;               // row level holding the data-set slot key; 0 none
 // The user's filter: the whole condition (server request), the condition over the keys other
 // than the slot key and the data-set slots it lets through.

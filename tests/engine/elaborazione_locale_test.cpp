@@ -917,6 +917,47 @@ TEST_F(Locale, ASkippedRowLevelTakesNoFieldOfTheWorkRows) {
             (Righe{{"9999992", "NORD", "3.0", "NORD"}, {"9999992", "SUD", "10.0", "SUD "}, {"9999994", " ", "13.0", "-"}}));
 }
 
+// A row level on a key the queries cannot group by (a period, a number other than the slot key)
+// is no level of the run, as a level without a key is: a layout with no other level gives its
+// fixed rows and the total, one with a further level its groups; the level's code and
+// description columns are hidden, and nothing is told.
+TEST_F(Locale, ARowLevelOnAKeyTheQueriesCannotGroupByIsLeftOutOfTheRun) {
+  Chiave(4, "D", 6);  // a month
+  Chiave(5, "I", 3);  // a document number
+  Elementi({{.col = 1, .calc = "#L1(004)"},
+            {.col = 2, .calc = "#L1<01>"},
+            {.col = 3, .calc = "#+V001#", .tot = "T"},
+            {.rig = 2, .col = 3, .calc = "#+V001#", .tot = "T"}});
+  Layout(4, "Per area");
+  Elementi({{.col = 1, .calc = "#L1(004)"}, {.col = 2, .calc = "#L2(001)"}, {.col = 3, .calc = "#+V001#", .tot = "T"}}, 4);
+  Dato("NORD", "A01", 1, 2, 3);
+  Dato("SUD", "A02", 10);
+  Dato("NORD", "A03", 4);
+  struct Caso {
+    int16_t layout, livello_1, livello_2;
+    Righe attese;  // c000 and the last column, by c000 and then the amount
+  };
+  const Righe fisse = {{"0000012", "20.0"}, {"0000022", "20.0"}, {"9999994", "40.0"}};
+  const Righe aree = {{"9999992", "NORD", "10.0"}, {"9999992", "SUD", "10.0"}, {"9999994", " ", "20.0"}};
+  const Caso casi[] = {
+      {3, -1, -1, fisse}, {3, 4, -1, fisse}, {3, 5, -1, fisse},
+      {4, -1, 1, aree},   {4, 4, 1, aree},   {4, 5, 1, aree},
+  };
+  for (const Caso& caso : casi) {
+    SCOPED_TRACE("layout " + std::to_string(caso.layout) + " level 1 on key " + std::to_string(caso.livello_1));
+    Layout_Corrente = caso.layout;
+    Liv_Riga_Chiave.fill(-1);
+    Liv_Riga_Chiave[0] = caso.livello_1;
+    Liv_Riga_Chiave[1] = caso.livello_2;
+    ASSERT_TRUE(Esegui_Elaborazione());
+    EXPECT_TRUE(host.shown().empty()) << host.shown().front().text;
+    const std::string colonne = caso.layout == 3 ? "c000, c003" : "c000, c002, c003";
+    EXPECT_EQ(Sql(Mdb(3), "SELECT " + colonne + " FROM DATI ORDER BY " + colonne), caso.attese);
+    EXPECT_EQ(Col_Visibile[1], 0) << "the level's code column";
+    if (caso.layout == 3) EXPECT_EQ(Col_Visibile[2], 0) << "its description column";
+  }
+}
+
 // The description columns of two levels show the descriptions of the codes beside them, found
 // under the keys' description key; a subtotal row describes its own level only.
 TEST_F(Locale, DescriptionColumnsDescribeTheCodesOfTheirLevels) {

@@ -28,12 +28,12 @@ class Modello : public Motore {
 TEST_F(Modello, LevelKeyColumnsTakeTheirWidthsAndAttributes) {
   Liv_Riga_Chiave[0] = 1;
   Liv_Riga_Chiave[1] = 2;
-  Liv_Riga_Chiave[2] = 4;
+  Liv_Riga_Chiave[2] = 9;
   Liv_Riga_Chiave[3] = 6;
   Elementi({{.col = 1, .calc = "#L1(001)"},
             {.col = 2, .calc = "#L2(002)"},
             {.col = 3, .calc = "#R1(001)", .snint = "S", .sntot = "N"},
-            {.col = 4, .calc = "#R3(004)", .formato = "00"},
+            {.col = 4, .calc = "#R3(009)", .formato = "00"},
             {.col = 5, .calc = "#L4(006)"},
             {.col = 6, .calc = "#L5(007)"}});
   Esegui_Elaborazione();
@@ -53,7 +53,8 @@ TEST_F(Modello, LevelKeyColumnsTakeTheirWidthsAndAttributes) {
   EXPECT_EQ(Liv_Intestazione[0], "S");
   EXPECT_EQ(Liv_Subtotale[0], "N");
   EXPECT_EQ(Liv_Formato[0], "@@@");
-  // A deeper "R" level is hidden; its key (kind "I") is two wide; the element's format wins.
+  // A deeper "R" level is hidden; its key (the slot key, of kind "I") is two wide; the element's
+  // format wins.
   EXPECT_EQ(Col_Visibile[4], 0);
   EXPECT_EQ(Col_Tipo[4], 2);
   EXPECT_EQ(Liv_Formato[2], "00");

@@ -187,14 +187,16 @@ Status AddSalesLayouts(Store& store) {
 
   // 2: a level chosen in the dialog, a cross-tab of amounts by month, a count of products, both
   //    for the months from the first parameter to the second (months written as 202401): the
-  //    range of each element's filter holds the parameters' placeholders.
-  LayoutDef l2 = Layout(2, "Vendite per cliente e mese");
+  //    range of each element's filter holds the parameters' placeholders. The dialog proposes
+  //    the level of the run before: the name says the level is chosen, and the level column is
+  //    headed by the title of the key chosen ("#L1D").
+  LayoutDef l2 = Layout(2, "Vendite mensili per livello a scelta");
   l2.parameters[0] = "Mese iniziale";
   l2.parameter_keys[0] = 2;
   l2.parameters[1] = "Mese finale";
   l2.parameter_keys[1] = 2;
   std::vector<ElementDef> e2 = {
-      Element(1, 1, 1, "#L1(?\?\?)", "Livello"),
+      Element(1, 1, 1, "#L1(?\?\?)", "#L1D"),
       Element(2, 1, 2, "#L1<01>", "Descrizione"),
       // One column per month, each titled with its month, and its total on the total row.
       Element(3, 1, 3, "#C1(002)#+V002#", "Importo #C1C", "###,###,##0", "T"),

@@ -3,14 +3,14 @@
 # program under Xvfb with real X input, on the demo's sample (medium, seed 42) served by our data
 # server. Kyx starts with "/AUTO" on a new program folder; once its login is over, three checks
 # run on the same process, each told in one line:
-#   livelli  "Vendite per cliente e mese" from the structure tree opens the levels dialog; its row
-#            level is chosen with the keys alone (Right opens the level, Down reaches "Cliente",
-#            Space takes it). When the keys leave the dialog as it was, the line says so and the
-#            level is taken with a click on "Cliente", as a user would have to; then Tab reaches
-#            the first parameter box, the months are typed ("Mese iniziale", Tab, "Mese
-#            finale") and Enter runs the elaboration: its result must list customers and come
-#            into the main window, and the dialog must close. The dialog opened again must close
-#            on Esc, running nothing.
+#   livelli  "Vendite mensili per livello a scelta" from the structure tree opens the levels
+#            dialog; its row level is chosen with the keys alone (Right opens the level, Down
+#            reaches "Cliente", Space takes it). When the keys leave the dialog as it was, the
+#            line says so and the level is taken with a click on "Cliente", as a user would have
+#            to; then Tab reaches the first parameter box, the months are typed ("Mese
+#            iniziale", Tab, "Mese finale") and Enter runs the elaboration: its result must list
+#            customers and come into the main window, and the dialog must close. The dialog
+#            opened again must close on Esc, running nothing.
 #   stampa   "Vendite per zona" from the structure tree, then the toolbar's "SetStampa": in the
 #            print dialog the "Nome" list is opened with a click and its last entry ("Stampa su
 #            file PDF", which every machine lists last) taken with End and Enter; its "Stampa"
@@ -130,11 +130,11 @@ diverse() {
 
 controllo_livelli() {
   local prima dialogo codici altri scelta fuoco
-  # The area "Tempo", its key "Mese", its one layout "Vendite per cliente e mese".
+  # The area "Tempo", its key "Mese", its one layout "Vendite mensili per livello a scelta".
   click "$MAIN" 13 65
   click "$MAIN" 29 101
   click "$MAIN" 110 119
-  dialogo=$(window 30 "Vendite per cliente e mese")
+  dialogo=$(window 30 "Vendite mensili per livello a scelta")
   sleep 1
   nessuna_finestra "the levels dialog" "$dialogo"
   import -window root "$DIR/livelli-aperto.png"
@@ -181,13 +181,13 @@ controllo_livelli() {
   codici=$(righe_risultato | grep -v '^TOTALE' | cut -f1)
   altri=$(grep -cvE '^C[0-9]{5}$' <<<"$codici" || true)
   if [ -z "$codici" ] || [ "$altri" != 0 ]; then
-    fail "the result of \"Vendite per cliente e mese\" does not list customers: $(head -n 3 <<<"$codici" | tr '\n' ' ')"
+    fail "the result of \"Vendite mensili per livello a scelta\" does not list customers: $(head -n 3 <<<"$codici" | tr '\n' ' ')"
   fi
 
   # Esc on the dialog opened again: it closes and runs nothing.
   prima=$(storico)
   click "$MAIN" 110 119
-  dialogo=$(window 30 "Vendite per cliente e mese")
+  dialogo=$(window 30 "Vendite mensili per livello a scelta")
   sleep 1
   fuoco=$(xdotool getwindowfocus 2>/dev/null || true)
   [ "$fuoco" = "$dialogo" ] || fail "the levels dialog opened again does not have the keyboard focus"
@@ -200,12 +200,13 @@ controllo_livelli() {
 
 controllo_stampa() {
   local prima dialogo elenco salva righe mancanti testo
-  # Close "Tempo" again, then the area "Anagrafiche", its key "Zona", the layout "Vendite per zona".
+  # Close "Tempo" again, then the area "Anagrafiche", its key "Zona", the layout "Vendite per zona"
+  # (the second under "Zona", after "Vendite per zona e agente").
   click "$MAIN" 13 65
   prima=$(storico)
   click "$MAIN" 13 83
   click "$MAIN" 29 101
-  click "$MAIN" 110 155
+  click "$MAIN" 110 137
   attendi_elaborazione "$prima" 120
   sleep 1
   nessuna_finestra "the elaboration of \"Vendite per zona\""

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/filtri_sql.h"
+#include "common/formatta_valore.h"
 #include "common/stato.h"
 #include "common/stato_db.h"
 #include "db/mdb2.h"
@@ -57,7 +58,7 @@ struct Prova {
 
 const Prova kLayout[] = {
     {1, {7, 8}, {}, {"2024"}},           // Vendite per zona e agente
-    {2, {9}, {2}, {"202401", "202406"}},  // Vendite per cliente e mese
+    {2, {9}, {2}, {"202401", "202406"}},  // Vendite mensili per livello a scelta
     {3, {11, 10}, {}, {}},               // Prodotti per linea
     {4, {9}, {}, {}},                    // Clienti (da drill)
     {5, {7}, {}, {}},                    // Vendite per zona
@@ -224,8 +225,11 @@ TEST_F(CampioneDemo, EveryLayoutOfTheTreeShowsUnderEachTitleWhatItNames) {
     ASSERT_TRUE(livelli::Prepara(0).Trovato);
     for (const Prova& p : kLayout) {
       if (p.layout != layout) continue;
-      for (size_t i = 0; i < p.righe.size(); ++i)
-        if (Liv_Riga_Chiave[i] == 0) Liv_Riga_Chiave[i] = p.righe[i];
+      for (size_t i = 0; i < p.righe.size(); ++i) {
+        if (Liv_Riga_Chiave[i] != 0) continue;
+        Liv_Riga_Chiave[i] = p.righe[i];
+        Liv_Riga_Testo[i] = Leggi_Descrizione(Sistema_Informativo, p.righe[i]);  // as the dialog takes it
+      }
       for (size_t i = 0; i < p.parametri.size(); ++i) Parametri_Valore[i] = p.parametri[i];
     }
     ASSERT_TRUE(Esegui_Elaborazione());
@@ -234,7 +238,9 @@ TEST_F(CampioneDemo, EveryLayoutOfTheTreeShowsUnderEachTitleWhatItNames) {
     ASSERT_FALSE(Dati("SELECT 1 FROM DATI WHERE substr(c000, 7, 1) = '2' LIMIT 1").empty()) << "no detail row";
     for (const auto& e : Dati0("SELECT COL, CALC, INTE, TOT FROM LAY_ELEM WHERE LAY = " + nodo[1] + " ORDER BY IDX")) {
       const int colonna = std::atoi(e[0].c_str());
-      const std::string calc = vb::Trim(e[1]), titolo = vb::Trim(e[2]);
+      // The heading as the grid shows it (a level's placeholder gives the title of its key).
+      const std::string calc = vb::Trim(e[1]);
+      const std::string titolo = vb::Trim(Col_Intestazione[static_cast<size_t>(colonna)]);
       // A level column: only codes of the key its title names.
       if (vb::Like(calc, "[#]L[1-9](*")) {
         const int k = Chiave_Del_Titolo(titolo);

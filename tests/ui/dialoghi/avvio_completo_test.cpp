@@ -14,6 +14,7 @@
 #include "common/avvio.h"
 #include "common/registro_istanze.h"
 #include "layouts/installa/installa_layout.h"
+#include "platform/vb/vb.h"
 #include "server/socket.h"
 #include "tests/server/tabella.h"
 #include "tests/ui/ambiente_struttura.h"
@@ -176,8 +177,8 @@ TEST_F(CampioneCompleto, KeysFoldersChartWorkbookLookMonthTitlesAndOutlineAreThe
   EXPECT_EQ(Numero_Livelli, 1);
   EXPECT_TRUE(base.Toolbar1->Buttons("Grafico").Enabled());
 
-  // "Vendite per cliente e mese" asks its row level (the zone here) and its months (the whole
-  // year); it gives a column per month, each titled with its own month.
+  // "Vendite mensili per livello a scelta" asks its row level (the zone here) and its months (the
+  // whole year); it gives a column per month, each titled with its own month.
   base.twL_NodeClick(base.twL->Nodes("A001K001L002"));
   FrmMenuLivelli* d = frmMenuLivelli.peek();
   ASSERT_TRUE(d && d->isVisible());
@@ -208,6 +209,37 @@ TEST_F(CampioneCompleto, KeysFoldersChartWorkbookLookMonthTitlesAndOutlineAreThe
   }
   EXPECT_GT(righe, 3);
   EXPECT_TRUE(host.shown().empty());
+}
+
+// The sample's layout whose row level is chosen in the levels dialog, opened after "Prodotti per
+// linea": the dialog proposes that run's level (the product line), which "Elabora" takes. What the
+// window shows says so: the level column is headed by the key shown, and the caption's name
+// names no key the result is not by (its row and column levels).
+TEST_F(CampioneCompleto, ALayoutOfAChosenLevelSaysWhichLevelItShows) {
+  Main("/AUTO");
+  ASSERT_TRUE(frmBase.Loaded());
+  FrmBase& base = *frmBase;
+  Esegui(base, "A001K001L003");
+  base.twL_NodeClick(base.twL->Nodes("A001K002L002"));
+  FrmMenuLivelli* d = frmMenuLivelli.peek();
+  ASSERT_TRUE(d && d->isVisible());
+  EXPECT_EQ(d->tw[0]->Nodes("L1").Text(), "Linea prodotto");
+  d->pa_Valore[1]->SetText("202401");
+  d->pa_Valore[2]->SetText("202412");
+  d->Toolbar1_ButtonClick(d->Toolbar1->Buttons("Elabora"));
+  ASSERT_EQ(Layout_Corrente, 2);
+  ASSERT_EQ(Liv_Riga_Chiave[0], 11);
+  EXPECT_TRUE(host.shown().empty());
+  EXPECT_EQ(Col_Intestazione[1], "Linea prodotto");
+
+  const std::string titolo = base.lbl_twE[0]->text().toStdString();
+  const std::string nome = vb::UCase(titolo.substr(0, titolo.find("  ")));
+  ASSERT_FALSE(nome.empty());
+  for (const auto& k : Sql(Mdb(0), "SELECT IDX, TESTO FROM CHIAVI WHERE SINF = 'VENDITE'")) {
+    const int chiave = std::stoi(k[0]);
+    if (chiave == Liv_Riga_Chiave[0] || chiave == Liv_Colonna_Chiave[0]) continue;
+    EXPECT_EQ(nome.find(vb::UCase(vb::Trim(k[1]))), std::string::npos) << "\"" << titolo << "\" names " << k[1];
+  }
 }
 
 // The link falls silent in the middle of a server elaboration: "Errore 026", and the program goes

@@ -446,6 +446,31 @@ TEST_F(Livelli, AClickOnAnAreaCellOfTheShownResultDrillsDown) {
   EXPECT_EQ(f.Grid1->TextMatrix(1, 1), "A01") << "the target's result is shown";
 }
 
+// A layout that takes its level from its node, listed under a period key: the queries cannot
+// group by a period, so the layout runs at once as it would without the level, its fixed row
+// and the total shown and saved into the history; under the area it gives the areas.
+TEST_F(Livelli, ALayoutUnderAPeriodNodeGivesItsFixedRowAndTheTotal) {
+  Chiave(3, "D", 6, "Mese", "03");
+  Layout(6, "Dal nodo", "04");
+  Elementi(6, {"#L1(!!!)", "#L1<01>", "#+V001#"});
+  Struttura(5, 3, 6);
+  Struttura(5, 1, 6);
+  FrmBase& f = Carica();
+  f.twL_NodeClick(f.twL->Nodes("A005K003L006"));
+  EXPECT_EQ(frmMenuLivelli.peek(), nullptr) << "nothing to choose: run at once";
+  EXPECT_TRUE(host.shown().empty()) << host.shown().front().text;
+  EXPECT_EQ(Liv_Riga_Chiave[0], 3);
+  EXPECT_EQ(Storico_Ultimo, 1);
+  EXPECT_EQ(Sql(Mdb(3), "SELECT c000, c003 FROM DATI ORDER BY c000"),
+            (std::vector<std::vector<std::string>>{{"0000012", "20.0"}, {"9999994", "20.0"}}));
+  EXPECT_EQ(f.StatusBar1->Panels("Numero").Text(), " 2 ");
+  EXPECT_EQ(std::count(traccia.begin(), traccia.end(), "Visualizza_Griglia"), 1);
+  EXPECT_TRUE(files::file_exists(dir.file("STORICO/KYX_E_000001_2.DAT")));
+
+  f.twL_NodeClick(f.twL->Nodes("A005K001L006"));
+  EXPECT_EQ(Dettaglio("c001, c003"), (std::vector<std::vector<std::string>>{{"NORD", "10.0"}, {"SUD", "10.0"}}));
+}
+
 TEST_F(Livelli, TheProgramFillsTheTreeAndDialogSlots) {
   namespace ab = agganci_base;
   EXPECT_TRUE(ab::Carica_Albero_Struttura && ab::Carica_da_TW && ab::Carica_da_Drill && ab::Popup[3]);
