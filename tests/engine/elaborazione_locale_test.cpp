@@ -954,7 +954,9 @@ TEST_F(Locale, ARowLevelOnAKeyTheQueriesCannotGroupByIsLeftOutOfTheRun) {
     const std::string colonne = caso.layout == 3 ? "c000, c003" : "c000, c002, c003";
     EXPECT_EQ(Sql(Mdb(3), "SELECT " + colonne + " FROM DATI ORDER BY " + colonne), caso.attese);
     EXPECT_EQ(Col_Visibile[1], 0) << "the level's code column";
-    if (caso.layout == 3) EXPECT_EQ(Col_Visibile[2], 0) << "its description column";
+    if (caso.layout == 3) {
+      EXPECT_EQ(Col_Visibile[2], 0) << "its description column";
+    }
   }
 }
 
