@@ -22,8 +22,7 @@ struct Riga {
   int64_t chiave = 0;
   char operatore = '?';
   std::string valore_1, valore_2;
-  // A row of FILTRO that the login downloaded with a lock code of the server's (any but " " and
-  // "D"): a limit the server sets on this user, which the user's own rows narrow within.
+  // A row of FILTRO that is no row of the user's own (Blocco_Utente): a limit of the server's.
   bool del_server = false;
 };
 
@@ -73,11 +72,7 @@ bool Leggi_Righe(const std::string& sql, bool con_chiave, const Trasforma_Valore
         riuscito = false;
         break;
       }
-      if (con_blocco) {
-        const data::Value& blocco = lettore->Field(base + 3);
-        const std::string codice = vb::RTrim(Testo_Campo(blocco));
-        r.del_server = blocco.is_null() || !(codice.empty() || codice == "D");
-      }
+      if (con_blocco) r.del_server = !Blocco_Utente(lettore->Field(base + 3));
       righe.push_back(std::move(r));
     }
     riuscito = lettore->MoveNext().ok();
@@ -154,21 +149,25 @@ void Selezione_Chiavi(const std::vector<Riga>& righe, Chiavi_Filtro& flag) {
   }
 }
 
-// The key selection of the user's filter: the server's rows and the user's own each choose keys
-// from the flags as given, and a key is in play only when both choose it, so that the user's
-// choice narrows within the server's and never adds a key the server left out.
+// Takes out of `flag` every key that the server's rows of the index key (`limiti`) leave out of
+// their own selection, made from every key: whatever chose the flags, no key the server left out
+// stays in play.
+void Entro_I_Limiti(const std::vector<Riga>& limiti, Chiavi_Filtro& flag) {
+  if (limiti.empty()) return;
+  Chiavi_Filtro scelte{};
+  for (int k = 1; k <= Numero_Flag(); ++k) scelte[static_cast<size_t>(k)] = -1;
+  Selezione_Chiavi(limiti, scelte);
+  for (int k = 1; k <= Numero_Flag(); ++k)
+    if (scelte[static_cast<size_t>(k)] == 0) flag[static_cast<size_t>(k)] = 0;
+}
+
+// The key selection of the user's filter, from every key: the user's own rows choose, within the
+// server's choice.
 void Selezione_Chiavi_Utente(const std::vector<Riga>& righe, Chiavi_Filtro& flag) {
   std::vector<Riga> del_server, proprie;
   for (const Riga& r : righe) (r.del_server ? del_server : proprie).push_back(r);
-  if (del_server.empty() || proprie.empty()) {
-    Selezione_Chiavi(righe, flag);
-    return;
-  }
-  Chiavi_Filtro limiti = flag;
-  Selezione_Chiavi(del_server, limiti);
   Selezione_Chiavi(proprie, flag);
-  for (int k = 1; k <= Numero_Flag(); ++k)
-    if (limiti[static_cast<size_t>(k)] == 0) flag[static_cast<size_t>(k)] = 0;
+  Entro_I_Limiti(del_server, flag);
 }
 
 // The condition of one key's rows, ordered by operator and value 1, without the group's own
@@ -309,6 +308,12 @@ bool Apici_Pari(const std::string& testo) { return std::count(testo.begin(), tes
 
 }  // namespace
 
+bool Blocco_Utente(const data::Value& Blocco) {
+  if (Blocco.is_null()) return false;
+  const std::string codice = vb::RTrim(Testo_Campo(Blocco));
+  return codice.empty() || codice == "D";
+}
+
 bool Filtro_Chiave_SQL(std::string& Testo, Chiavi_Filtro& Chiavi, const std::string& Separatore) {
   Testo = "";
   const int massimo = Numero_Flag();
@@ -384,13 +389,7 @@ bool Filtro_Layout_SQL(const std::string& Testo_Utente, const Chiavi_Filtro& Chi
                    false, Valore_Utente, limiti, true))
     return false;
   std::erase_if(limiti, [](const Riga& r) { return !r.del_server; });
-  if (!limiti.empty()) {
-    Chiavi_Filtro scelte_server{};
-    for (int k = 1; k <= massimo; ++k) scelte_server[static_cast<size_t>(k)] = -1;
-    Selezione_Chiavi(limiti, scelte_server);
-    for (int k = 1; k <= massimo; ++k)
-      if (scelte_server[static_cast<size_t>(k)] == 0) flag[static_cast<size_t>(k)] = 0;
-  }
+  Entro_I_Limiti(limiti, flag);
 
   // The element's condition: values trimmed on both sides, then their placeholders expanded (an
   // empty value stays empty).

@@ -17,11 +17,19 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/data/value.h"
+
 namespace kyx {
 
 // Key-selection flags: entry k for key number k = 1..64 (entry 0 is not used); -1 (True) when
 // the key is in play, 0 when it is not. The caller owns the array.
 using Chiavi_Filtro = std::array<int16_t, 65>;
+
+// Whether a row of FILTRO with lock code `Blocco` is the user's own: written by the filter commands
+// (" ") or a default the server proposes and the user may remove ("D"). Every other code (and a
+// missing one) marks a limit the server sets on this user at every login: the commands never
+// touch it, the layout files keep no copy of it, and the user's own rows of its key narrow within it.
+bool Blocco_Utente(const data::Value& Blocco);
 
 // The condition text of the user's filter over every key but Sinf_Idx_Key, each group followed by
 // Separatore (the engine separates them by a tab, the data-sets menu by nothing); the text begins

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "common/filtri_sql.h"
 #include "common/impostazioni.h"
 #include "common/modello.h"
 #include "common/stato.h"
@@ -256,13 +257,9 @@ std::string Testo_File_Layout(const std::string& Titolo, const std::string& Data
   if (Rs_Filtro && Rs_Filtro->IsOpen() && Rs_Filtro->MoveFirst().ok()) {
     int n = 0;
     const auto testo = [](const data::Value& v) { return vb::RTrim(v.AsText()); };
-    const auto del_utente = [&] {
-      const data::Value& b = Rs_Filtro->Field("BLOCCO");
-      return !b.is_null() && (testo(b).empty() || testo(b) == "D");
-    };
     for (bool riga_letta = true; riga_letta && !Rs_Filtro->AfterLast() && n < 9999;
          riga_letta = Rs_Filtro->MoveNext().ok()) {
-      if (!del_utente()) continue;
+      if (!Blocco_Utente(Rs_Filtro->Field("BLOCCO"))) continue;
       const std::string p = "UF_" + Cifre(++n, 4) + "_";
       riga(p + "K=", N(Rs_Filtro->Field("KEY").AsInteger()));
       riga(p + "O=", testo(Rs_Filtro->Field("OPER")));

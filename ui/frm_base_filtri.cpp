@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/filtri_sql.h"
 #include "common/modello.h"
 #include "common/formatta_valore.h"
 #include "common/stato.h"
@@ -34,15 +35,9 @@ std::string Rtrim(const std::string& s) {
   return r;
 }
 
-// A row of the user's own: written here (" ") or by a drill ("D"). Rows of any other lock code
-// come from the download: they are the limits the server sets on this user, and no command
-// deletes, toggles or stands in for them.
-bool Riga_Utente(const data::TableRecordset& rs) {
-  const data::Value& b = rs.Field("BLOCCO");
-  if (b.is_null()) return false;
-  const std::string Blocco = Rtrim(Testo(b));
-  return Blocco.empty() || Blocco == "D";
-}
+// A row of the user's own (Blocco_Utente); the server's limits are never deleted, toggled or
+// stood in for.
+bool Riga_Utente(const data::TableRecordset& rs) { return Blocco_Utente(rs.Field("BLOCCO")); }
 
 // A value row that the clear commands may remove: one of the user's own, not the marker.
 bool Eliminabile(const data::TableRecordset& rs) { return Testo(rs.Field("VALO_1")) != "*" && Riga_Utente(rs); }
