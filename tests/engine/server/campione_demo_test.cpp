@@ -30,6 +30,7 @@
 #include "server/collegamento.h"
 #include "server/dati_locali.h"
 #include "server/risposta.h"
+#include "tests/engine/server/dati_da_filtro.h"
 #include "tests/engine/server/livelli_risultato.h"
 #include "tests/server/ambiente_collegamento.h"
 #include "tests/server/server_dati.h"
@@ -90,19 +91,9 @@ class CampioneDemo : public test::AmbienteCollegamento {
     agganci_motore::reset();
   }
 
-  // "Nuovo ( da Filtro )": set 1 of every system for the user's filter, as the menu builds it.
+  // "Nuovo ( da Filtro )": set 1 of every system for the user's filter, with no message.
   void Scarica_Dati_Locali() {
-    std::string Filtro;
-    Chiavi_Filtro Chiavi{};
-    Filtro_Chiave_SQL(Filtro, Chiavi, "");
-    Menu_Dati m;
-    m.Elemento_Nuovo = m.Elemento_Carica = 1;
-    m.Filtro = Filtro.empty() ? "" : "where " + vb::Mid(Filtro, 6) + " ";
-    ASSERT_TRUE(Registra_Dati_Locali(m, [](const std::string& f, const std::string& s) {
-      int32_t Livello = 0;
-      return Traduci_Chiavi_Server(f, s, Livello);
-    }));
-    Carica_Dati_Locali(m);
+    ASSERT_NO_FATAL_FAILURE(test::Scarica_Dati_Da_Filtro());
     ASSERT_TRUE(host.shown().empty()) << host.shown().front().text;
   }
 

@@ -13,10 +13,7 @@
 #include <vector>
 
 #include "common/avvio.h"
-#include "common/filtri_sql.h"
-#include "engine/scambio_server.h"
-#include "server/dati_locali.h"
-#include "server/risposta.h"
+#include "tests/engine/server/dati_da_filtro.h"
 #include "tests/ui/ambiente_struttura.h"
 #include "tests/ui/dialoghi/ambiente_server.h"
 #include "tests/ui/dialoghi/finestre_installate.h"
@@ -226,17 +223,7 @@ TEST_F(LimitiServer, AClickOrADrillNarrowsWithinTheServersRestrictionConnectedAn
   if (HasFatalFailure()) return;
 
   // "Nuovo ( da Filtro )": the data sets for the user's filter, then "Server" to leave.
-  std::string Filtro_Dati;
-  Chiavi_Filtro Chiavi{};
-  ASSERT_TRUE(Filtro_Chiave_SQL(Filtro_Dati, Chiavi, ""));
-  Menu_Dati m;
-  m.Elemento_Nuovo = m.Elemento_Carica = 1;
-  m.Filtro = Filtro_Dati.empty() ? "" : "where " + vb::Mid(Filtro_Dati, 6) + " ";
-  ASSERT_TRUE(Registra_Dati_Locali(m, [](const std::string& file, const std::string& sistema) {
-    int32_t Livello = 0;
-    return Traduci_Chiavi_Server(file, sistema, Livello);
-  }));
-  Carica_Dati_Locali(m);
+  ASSERT_NO_FATAL_FAILURE(Scarica_Dati_Da_Filtro());
   ASSERT_TRUE(host.shown().empty()) << host.shown().front().text;
   f.Esegui_Pulsante(f.Toolbar1->Buttons("Server"), ui::vbLeftButton);
   ASSERT_FALSE(Connesso);
