@@ -76,17 +76,20 @@ bool Esegui_Elaborazione() {
   Formule_Oltre_Limiti = false;
   if (agganci_motore::Imposta_Bar) agganci_motore::Imposta_Bar();
 
-  // B, C
+  // B, C. A filter condition that cannot be made (its message shown) ends the run before anything
+  // reaches the server: its queries would read every row, past the server's limits on the user.
+  Risposta_Server_Fallita = false;
   Chiavi_Riga();
   Filtri_Elaborazione();
+  if (Risposta_Server_Fallita) return false;
   Titolo_Elaborazione();
 
   // D, E, F, G
   Azzera_Modello_Colonne();
   Modello_Colonne();
+  if (Risposta_Server_Fallita) return false;
 
   // H
-  Risposta_Server_Fallita = false;
   if (Dialetto_Server() && !Richiesta_Layout_Server()) return false;
   if (!Apri_Database_Modo()) return false;
 

@@ -252,6 +252,12 @@ void Esegui_Una(int16_t q, int32_t Passata, std::string Sql, bool Ultima) {
   Rs_Lavoro.reset();
 }
 
+// "Errore 027 - Richiesta_ESEGUI" for a failure that no query's text explains: the reason alone.
+void Errore_Senza_Query(const std::string& Motivo) {
+  host::MsgBox(std::string("Errore 027 - Richiesta_ESEGUI") + '\r' + Motivo, host::vbCritical | host::vbOKOnly,
+               Titolo_Programma);
+}
+
 }  // namespace
 
 bool Crea_Dati2(const std::string& Sql) {
@@ -278,6 +284,12 @@ void Esecuzione_Fallita(int16_t q, const std::string& Sql, const data::Status& M
 
 void Valore_Rifiutato(const data::Status& Motivo) { Esecuzione_Fallita(0, "", Motivo); }
 
+void Passo_Fallito(const std::string& Motivo) {
+  if (Risposta_Server_Fallita) return;
+  Errore_Senza_Query(Motivo);
+  Risposta_Server_Fallita = true;
+}
+
 void Totale_Rifiutato(int Colonna, const data::Status& Motivo) {
   if (Fuori_Portata(Motivo)) Valore_Rifiutato(Totale_Fuori_Portata(Colonna));
 }
@@ -290,8 +302,7 @@ void Errore_Query(int16_t q, const std::string& Sql, const std::string& Motivo) 
 
 void Errore_Query(int16_t q, const std::string& Sql, const data::Status& Motivo) {
   if (!Fuori_Portata(Motivo)) return Errore_Query(q, Sql, data::UserText(Motivo));
-  host::MsgBox(std::string("Errore 027 - Richiesta_ESEGUI") + '\r' + Motivo.description(),
-               host::vbCritical | host::vbOKOnly, Titolo_Programma);
+  Errore_Senza_Query(Motivo.description());
 }
 
 void Esegui_Query() {

@@ -49,6 +49,9 @@ void Esecuzione_Fallita(int16_t q, const std::string& Sql, const data::Status& M
 // The same for a value that its column refused as beyond its range, named by its column and row
 // (valore_fuori_portata.h): the reason alone follows the error's number.
 void Valore_Rifiutato(const data::Status& Motivo);
+// The same for a step of the run that cannot be made before any query is sent (a filter condition
+// that cannot be composed): the reason alone follows the error's number.
+void Passo_Fallito(const std::string& Motivo);
 // The same for a subtotal or grand total of column Colonna that its column refused as beyond its
 // range (Fuori_Portata: a value beyond the 17 digits of an exact column), told by the column's
 // heading (Totale_Fuori_Portata); any other refusal, or none, changes nothing.

@@ -13,8 +13,10 @@
 #include "common/stato_db.h"
 #include "engine/agganci_motore.h"
 #include "engine/campi.h"
+#include "engine/esecuzione_query.h"
 #include "engine/query_elaborazione.h"
 #include "engine/stato_motore.h"
+#include "engine/valore_fuori_portata.h"
 #include "platform/ini/ini_file.h"
 #include "platform/vb/vb.h"
 
@@ -64,10 +66,14 @@ void Attributi_Chiave(int col) {
   if (vb::Trim(Col_Formato[C(col)]).empty()) Col_Formato[C(col)] = Testo(*Rs_Chiavi, "FORMATO");
 }
 
-// The element's condition (Col_Where, Col_Where_Flag) from the user's filter and its own rows.
+// The element's condition (Col_Where, Col_Where_Flag) from the user's filter and its own rows. A
+// condition that cannot be made (a placeholder nothing fills, a row that cannot be read) leaves
+// none, and the element's query would read every row, past the server's limits on the user: the
+// run ends after the model, with one message that names the column.
 void Filtro_Elemento(const Elemento& e) {
   if (!e.registrato) return;
-  Filtro_Layout_SQL(Filtro_Chiavi, Filtro_Slot, "\t", static_cast<int16_t>(e.i), e.sistema);
+  if (!Filtro_Layout_SQL(Filtro_Chiavi, Filtro_Slot, "\t", static_cast<int16_t>(e.i), e.sistema))
+    Passo_Fallito("Il filtro della colonna \"" + Titolo_Colonna(e.col) + "\" non pu\xF2 essere composto");
 }
 
 // The attributes every column-defining row gives its column.

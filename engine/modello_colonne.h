@@ -30,7 +30,8 @@ void Azzera_Colonna(std::size_t c);
 // Reads the element rows of Layout_Corrente from the row on which Rs_Lay_Elem stands, fills the
 // column model and the per-element arrays, then sets the default sort and pairs the code and
 // description columns of the levels. Needs the row keys and filters of the run (Chiavi_Riga,
-// Filtri_Elaborazione) already made.
+// Filtri_Elaborazione) already made. An element whose filter condition cannot be made fails the
+// run's step (Passo_Fallito); the model is still read to its end.
 void Modello_Colonne();
 
 // The default sort: Colonna_Ordinamento and Verso_Ordinamento, and the run's own sort column and

@@ -11,6 +11,7 @@
 #include "common/stato_db.h"
 #include "engine/agganci_motore.h"
 #include "engine/campi.h"
+#include "engine/esecuzione_query.h"
 #include "engine/stato_motore.h"
 #include "platform/vb/vb.h"
 
@@ -76,9 +77,12 @@ void Chiavi_Riga() {
 }
 
 void Filtri_Elaborazione() {
-  Filtro_Completo_SQL(Filtro_Completo);
   Filtro_Slot.fill(-1);
-  Filtro_Chiave_SQL(Filtro_Chiavi, Filtro_Slot, "\t");
+  // Without the user's filter the queries (and the server's layout record) would carry no
+  // condition at all, the server's limits on the user included: the run ends instead.
+  const bool completo = Filtro_Completo_SQL(Filtro_Completo);
+  const bool per_chiave = Filtro_Chiave_SQL(Filtro_Chiavi, Filtro_Slot, "\t");
+  if (!completo || !per_chiave) Passo_Fallito("Il filtro dell'utente non pu\xF2 essere composto");
 }
 
 void Titolo_Elaborazione() {

@@ -21,7 +21,8 @@ bool Dialetto_Server();
 // The row levels: Numero_Livelli, Select_Chiavi, Group_By, Lunghezza_Livello, Livello_Indice.
 void Chiavi_Riga();
 
-// The user's filter: Filtro_Completo, Filtro_Chiavi and Filtro_Slot.
+// The user's filter: Filtro_Completo, Filtro_Chiavi and Filtro_Slot. When either text cannot be
+// made, the run's step fails (Passo_Fallito: one message, Risposta_Server_Fallita).
 void Filtri_Elaborazione();
 
 // The caption of the elaboration: the layout's description and the text of its structure-tree

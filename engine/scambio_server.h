@@ -56,8 +56,9 @@ enum class Esito_Risposta {
 // of such a reply reaches the history. The server's own failure of a query (status "2") ends only
 // that query, as it always did. A query or value list that the database of the "SQL" mode fails
 // sets it too (esecuzione_query.cpp, modi_esecuzione.cpp), and so does a sum that a cell of DATI
-// or a derived cell of the display copy cannot hold, in any mode (Esecuzione_Fallita).
-// Esegui_Elaborazione clears it when a run starts.
+// or a derived cell of the display copy cannot hold, in any mode (Esecuzione_Fallita), and a
+// filter condition that cannot be made (Passo_Fallito). Esegui_Elaborazione clears it when a run
+// starts.
 extern bool Risposta_Server_Fallita;
 
 // The reading of a reply, apart from where its bytes come from: Leggi puts the next n bytes into

@@ -15,15 +15,6 @@ namespace {
 
 size_t C(int n) { return static_cast<size_t>(n); }
 
-// The heading as the grid shows it, on one line: a cross-tab column's placeholders expanded,
-// "Venduto|in euro" as "Venduto in euro"; a column without one by its number.
-std::string Titolo(int Colonna) {
-  std::string t = Colonna >= 0 && Colonna < 256 ? Intestazione_Espansa(C(Colonna)) : std::string();
-  std::replace(t.begin(), t.end(), '|', ' ');
-  t = vb::Trim(t);
-  return t.empty() ? std::to_string(Colonna) : t;
-}
-
 // Code `Codice` of row level n as the grid shows it on a detail row: by the attributes of the
 // level's column (its format, "#MID(2,5)#" showing "C00013" as "00013"; a period as a date), or
 // by its key's when the level has no column.
@@ -38,8 +29,15 @@ data::Status Rifiuto(const std::string& Testo) { return data::Status::Error(data
 
 }  // namespace
 
+std::string Titolo_Colonna(int Colonna) {
+  std::string t = Colonna >= 0 && Colonna < 256 ? Intestazione_Espansa(C(Colonna)) : std::string();
+  std::replace(t.begin(), t.end(), '|', ' ');
+  t = vb::Trim(t);
+  return t.empty() ? std::to_string(Colonna) : t;
+}
+
 data::Status Totale_Fuori_Portata(int Colonna) {
-  return Rifiuto("Un totale della colonna \"" + Titolo(Colonna) + "\" supera le 17 cifre ammesse");
+  return Rifiuto("Un totale della colonna \"" + Titolo_Colonna(Colonna) + "\" supera le 17 cifre ammesse");
 }
 
 data::Status Cella_Fuori_Portata(int Colonna, const std::vector<std::string>& Codici) {
@@ -49,8 +47,8 @@ data::Status Cella_Fuori_Portata(int Colonna, const std::vector<std::string>& Co
     if (codice.empty()) continue;
     riga += (riga.empty() ? "" : " ") + vb::Trim(Codice_Mostrato(static_cast<int>(l + 1), codice));
   }
-  return Rifiuto("Il valore della colonna \"" + Titolo(Colonna) + "\"" + (riga.empty() ? std::string() : " alla riga " + riga) +
-                 " supera le 17 cifre ammesse");
+  return Rifiuto("Il valore della colonna \"" + Titolo_Colonna(Colonna) + "\"" +
+                 (riga.empty() ? std::string() : " alla riga " + riga) + " supera le 17 cifre ammesse");
 }
 
 data::Status Valore_Fuori_Portata(int Colonna, const std::function<data::Value(int)>& Cella) {

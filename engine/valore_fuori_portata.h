@@ -13,6 +13,11 @@
 
 namespace kyx {
 
+// The heading of column Colonna as the grid shows it, on one line: a cross-tab column's
+// placeholders expanded, "Venduto|in euro" as "Venduto in euro"; a column without one by its
+// number. Every message of a run names a column so.
+std::string Titolo_Colonna(int Colonna);
+
 // The refusal of a subtotal or a grand total of column Colonna.
 data::Status Totale_Fuori_Portata(int Colonna);
 // The refusal of the cell of column Colonna in the detail row whose levels hold the codes Codici

@@ -135,7 +135,9 @@ void FrmMenuDati::Carica(const std::string& Tipo_Chiamata) {
 
   std::string Filtro;
   Chiavi.fill(0);
-  Filtro_Chiave_SQL(Filtro, Chiavi, "");
+  // A user's filter that cannot be read gives no text, and a set registered with none would hold
+  // every record, past the server's limits on the user: "Nuovo" is then not offered.
+  const bool Filtro_Letto = Filtro_Chiave_SQL(Filtro, Chiavi, "");
   Menu.Filtro = Filtro.empty() ? "" : "where " + vb::Mid(Filtro, 6) + " ";
 
   bool Presente = false;
@@ -159,14 +161,16 @@ void FrmMenuDati::Carica(const std::string& Tipo_Chiamata) {
     Item[0]->SetCaption("  Aggiorna  ( elemento " + Numero_Elemento(Menu.Elemento) + Non_Connesso);
     Item[1]->SetCaption("  Elimina  ( elemento " + Numero_Elemento(Menu.Elemento));
   }
-  if (Elemento_Esistente < 1) {
+  if (!Filtro_Letto) {
+    Item[2]->SetCaption("  Nuovo  ( filtro non valido )");
+  } else if (Elemento_Esistente < 1) {
     Item[2]->SetCaption("  Nuovo  ( da Filtro )" + Non_Connesso);
   } else {
     Item[2]->SetCaption("  Nuovo  ( gi\xE0 presente elemento " + Numero_Elemento(Elemento_Esistente));
   }
   Item[0]->SetEnabled(Menu.Elemento > 0 && Connesso);
   Item[1]->SetEnabled(Menu.Elemento > 0);
-  Item[2]->SetEnabled(Elemento_Esistente < 1 && Connesso);
+  Item[2]->SetEnabled(Filtro_Letto && Elemento_Esistente < 1 && Connesso);
 
   Show(ui::vbModeless);
   Imposta_Finestra_Dialogo(hWnd());

@@ -228,6 +228,10 @@ TEST_F(FiltriSql, LayoutElementConditions) {
        "where (k_005 not in('Y')) and ((k_003 in('A'))) "},
       {"another system keeps both", {{3, "=", "A"}}, {{3, "=", "Z"}}, "ALTRO",
        "where ((e_003 in('Z'))) and ((k_003 in('A')))"},
+      // The server's limit on this system's key 7 stays in the user's text, whose keys the server
+      // maps to the other system's; as the element's "e_007" it would limit another key.
+      {"another system keeps the server's limits as the user's", {Server(7, "=", "NOR"), {3, "=", "A"}},
+       {{7, "=", "SUD"}}, "ALTRO", "where ((e_007 in('SUD'))) and ((k_003 in('A'))) and ((k_007 in('NOR')))"},
       {"element values are trimmed, a blank one is empty", {}, {{3, "=", "  B  "}, {3, "N", " "}}, "",
        "where ((k_003 in('B')) and k_003 not in(''))"},
       {"the element's index key rows make no SQL", {{9, "=", "1"}}, {{9, "=", "2"}}, "", ""},

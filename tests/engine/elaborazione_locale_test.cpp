@@ -1161,6 +1161,57 @@ TEST_F(Locale, WithoutADataSetOfTheSystemTheRunIsRefusedWithOneMessage) {
   EXPECT_EQ(Numero_Record, 0);
 }
 
+// A filter condition that cannot be made (a placeholder of an element's filter that nothing
+// fills, a row of the user's filter without its key) would leave its query with no condition at
+// all: the run would read every row, past the server's limits on the user, and show and save that
+// as the result. It ends instead with one message; the result on show and the history stay.
+TEST_F(Locale, AFilterConditionThatCannotBeMadeEndsTheRunWithOneMessage) {
+  Elementi({{.col = 1, .calc = "#L1(001)"}, {.col = 2, .calc = "#+V001#", .inte = "Venduto|in euro", .tot = "T"}});
+  Dato("NORD", "A01", 4, 6);
+  Dato("SUD", "A02", 10);
+  // The server's limit on this user: the area NORD only.
+  Riga("FILTRO", {"KEY", "OPER", "VALO_1", "VALO_2", "BLOCCO"}, {1, "=", "NORD", " ", "N"});
+  int salvati = 0;
+  agganci_motore::Salva_Layout = [&](const std::string&, int16_t) { ++salvati; };
+  ASSERT_TRUE(Esegui_Elaborazione());
+  const Righe dati = Dati("c000, c001, c002");
+  ASSERT_EQ(dati, (Righe{{"9999992", "NORD", "10.0"}, {"9999994", " ", "10.0"}}));
+  const data::Recordset* risultato = Rs_Griglia.get();
+
+  const struct {
+    const char* caso;
+    const char* guasto;  // the damage done to the definitions
+    const char* motivo;  // the message's second line
+  } casi[] = {
+      {"an element's placeholder that no parameter fills",
+       "INSERT INTO LAY_FILTRO (LAY, IDX, KEY, OPER, VALO_1, VALO_2) VALUES (3, 2, 2, 'D', '#X1C', '')",
+       "Il filtro della colonna \"Venduto in euro\" non pu\xF2 essere composto"},
+      {"a row of the user's filter without its key",
+       "INSERT INTO FILTRO (OPER, VALO_1, VALO_2, BLOCCO) VALUES ('=', 'SUD', ' ', ' ')",
+       "Il filtro dell'utente non pu\xF2 essere composto"},
+  };
+  for (const auto& c : casi) {
+    SCOPED_TRACE(c.caso);
+    ASSERT_TRUE(Cn_MDB0->Execute(c.guasto).ok());
+    const size_t mostrati = host.shown().size();
+    host.expect("Errore 027 - Richiesta_ESEGUI\r");
+    EXPECT_FALSE(Esegui_Elaborazione());
+    EXPECT_EQ(host.pending(), 0u);
+    ASSERT_EQ(host.shown().size(), mostrati + 1) << "one message";
+    EXPECT_EQ(host.shown().back().text, std::string("Errore 027 - Richiesta_ESEGUI\r") + c.motivo);
+    EXPECT_EQ(host.shown().back().style, 16) << "critical icon";
+    EXPECT_EQ(salvati, 1) << "nothing saved into the history";
+    EXPECT_EQ(Rs_Griglia.get(), risultato) << "the result on show stays";
+    EXPECT_EQ(Numero_Record, 2);
+    EXPECT_EQ(Dati("c000, c001, c002"), dati);
+    ASSERT_TRUE(Cn_MDB0->Execute("DELETE FROM LAY_FILTRO; DELETE FROM FILTRO WHERE KEY IS NULL").ok());
+  }
+  // The definitions mended, the run gives the same figures again.
+  EXPECT_TRUE(Esegui_Elaborazione());
+  EXPECT_EQ(Dati("c000, c001, c002"), dati);
+  EXPECT_EQ(salvati, 2);
+}
+
 // A set whose download did not end (marked "*" in the register: stopped half-way, or registered
 // and never loaded) holds a part of the system's records or none: a local run on it would make a
 // partial result and save it as the system's. So would a run whose layout reads another system

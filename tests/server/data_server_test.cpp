@@ -107,6 +107,8 @@ TEST_F(DataServerTest, InjectedFaultsEndTheLoginWithTheirMessageBeforeTheStructu
     EXPECT_EQ(host.pending(), 0u);
     EXPECT_FALSE(Collegamento_Attivo());
     EXPECT_EQ(dir.read("Dati/KYX_2.MDB"), dati);
+    // The work files written before the fault go with the login that stopped.
+    EXPECT_TRUE(Nel_Dati("KYX_*.DAT").empty()) << testing::PrintToString(Nel_Dati("KYX_*.DAT"));
   }
   server_->ClearFaults();
   ds::Fault rifiuto;

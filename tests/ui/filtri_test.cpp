@@ -1,6 +1,7 @@
 // The user's filter table FILTRO edited by the main window's commands, the key and filter tree
 // twF rebuilt from it, and the condition the elaboration builds from it applied to a local data
 // table: the filtered rows equal the rows picked by hand.
+#include <algorithm>
 #include <memory>
 
 #include "common/stato_db.h"
@@ -381,6 +382,40 @@ TEST_F(Filtri, EveryCommandLeavesTheServersRowsAsDownloaded) {
   }
   // A key that still holds the server's rows never gets the marker that would mean "unfiltered".
   EXPECT_EQ(Tabella().front(), "12 = CEN| |N");
+}
+
+// A click on a value the server's row holds passes over that row to a row of the user's with the
+// same key, operator and both values. The row after it in the table's order is another one, the
+// same in all but one of them: it stays, and the clicked value becomes a row of the user's.
+TEST_F(Filtri, AClickPassesTheServersRowOnlyToTheUsersOwnSameRow) {
+  Carica();
+  struct Caso {
+    const char* nome;
+    std::vector<std::vector<data::Value>> righe;  // key, operator, value 1, value 2, lock
+    std::vector<std::string> clic;                // values clicked on key 12, one each, or two for a range
+    uint8_t operatore;
+    std::vector<std::string> attesa;              // FILTRO afterwards, sorted
+  };
+  const std::vector<Caso> casi = {
+      {"the user's exclusion of the value",
+       {{12, "=", "NOR", " ", "N"}, {12, "N", "NOR", " ", " "}},
+       {"NOR"}, 1, {"12 = NOR| | ", "12 = NOR| |N", "12 N NOR| | "}},
+      {"the next key's same value",
+       {{12, "=", "NOR", " ", "N"}, {13, "=", "NOR", " ", " "}},
+       {"NOR"}, 1, {"12 = NOR| | ", "12 = NOR| |N", "13 = NOR| | "}},
+      {"a range with the same start",
+       {{12, "D", "NOR", "SUD", "N"}, {12, "D", "NOR", "ZZZ", " "}},
+       {"NOR", "SUD"}, 3, {"12 D NOR|SUD| ", "12 D NOR|SUD|N", "12 D NOR|ZZZ| "}},
+  };
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.nome);
+    ASSERT_TRUE(Cn_MDB0->Execute("DELETE FROM FILTRO").ok());
+    for (const auto& r : c.righe) Riga("FILTRO", {"KEY", "OPER", "VALO_1", "VALO_2", "BLOCCO"}, r);
+    for (const std::string& v : c.clic) Comando(12, v, "", c.operatore, "E*");
+    std::vector<std::string> dopo = Tabella();
+    std::sort(dopo.begin(), dopo.end());
+    EXPECT_EQ(dopo, c.attesa);
+  }
 }
 
 }  // namespace

@@ -103,6 +103,24 @@ TEST_F(MenuDati, ItemsFollowTheConnectionTheSelectedSetAndTheStoredFilters) {
   EXPECT_TRUE(f.Enabled());
 }
 
+// A user's filter that cannot be read (here its table gone) gives no text: a set registered with
+// it would hold every record of the system, past the server's limits on the user. "Nuovo" says
+// why it is not offered, also beside a set stored without a filter; the stored sets stay offered.
+TEST_F(MenuDati, AFilterThatCannotBeReadOffersNoNewSet) {
+  Insieme(1, 2, "where (k_001 in(''A'')) ");
+  ASSERT_TRUE(Cn_MDB0->Execute("ALTER TABLE FILTRO RENAME TO FILTRO_PERSO").ok());
+  Connesso = true;
+  const std::vector<std::string> attese = {"  Aggiorna  ( elemento 1 ) +", "  Elimina  ( elemento 1 ) +",
+                                           "  Nuovo  ( filtro non valido ) -"};
+  frmMenuDati->Carica("1");
+  EXPECT_EQ(Voci(), attese);
+  frmMenuDati->cmdAnnulla_Click();
+  Insieme(2, 1);
+  frmMenuDati->Carica("1");
+  EXPECT_EQ(Voci(), attese);
+  frmMenuDati->cmdAnnulla_Click();
+}
+
 // The confirmation shows "Annulla" and "Esegui" side by side with room between them.
 TEST_F(MenuDati, TheConfirmationsButtonsStandApart) {
   Insieme(1, 3);

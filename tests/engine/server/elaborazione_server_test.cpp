@@ -344,6 +344,49 @@ TEST_F(ServerElaborazione, ARefusedOrUnansweredLayoutRecordEndsTheRunAndAFailedQ
   EXPECT_FALSE(Collegamento_Attivo());
 }
 
+// A filter condition that cannot be made (the local definitions damaged) ends the run before the
+// server hears of it: the layout record would carry no filter of the user's and the queries no
+// condition, past the server's limits on the user. One message, and the link stays; a user's
+// filter that cannot be made ends the run before its title is shown.
+TEST_F(ServerElaborazione, AFilterConditionThatCannotBeMadeSendsTheServerNothing) {
+  Layout_Zone_Agenti();
+  int titoli = 0;
+  agganci_motore::Imposta_Titolo = [&](const std::string&) { ++titoli; };
+  const struct {
+    const char* caso;
+    const char* guasto;
+    const char* motivo;
+    bool prima_del_titolo;  // the run ends before its title is shown
+  } casi[] = {
+      {"a row of the user's filter without its key",
+       "INSERT INTO FILTRO (OPER, VALO_1, VALO_2, BLOCCO) VALUES ('=', 'SUD', ' ', ' ')",
+       "Il filtro dell'utente non pu\xF2 essere composto", true},
+      {"an element's placeholder of a parameter without its key",
+       "UPDATE LAYOUT SET PKEY_1 = NULL WHERE IDX = 1;"
+       "INSERT INTO LAY_FILTRO (LAY, IDX, KEY, OPER, VALO_1, VALO_2) VALUES (1, 6, 8, 'D', '#X1C', '')",
+       "Il filtro della colonna \"Importo\" non pu\xF2 essere composto", false},
+  };
+  for (const auto& c : casi) {
+    SCOPED_TRACE(c.caso);
+    ASSERT_TRUE(Cn_MDB0->Execute(c.guasto).ok());
+    titoli = 0;
+    host.expect(std::string("Errore 027 - Richiesta_ESEGUI\r") + c.motivo);
+    EXPECT_FALSE(Esegui_Elaborazione());
+    EXPECT_EQ(host.pending(), 0u);
+    EXPECT_EQ(host.shown().back().text, std::string("Errore 027 - Richiesta_ESEGUI\r") + c.motivo);
+    EXPECT_TRUE(Richieste(ds::RequestKind::kLayout).empty());
+    EXPECT_TRUE(Richieste(ds::RequestKind::kQuery).empty());
+    if (c.prima_del_titolo) {
+      EXPECT_EQ(titoli, 0);
+    }
+    EXPECT_TRUE(Collegamento_Attivo());
+    ASSERT_TRUE(
+        Cn_MDB0->Execute("DELETE FROM FILTRO WHERE KEY IS NULL; DELETE FROM LAY_FILTRO WHERE VALO_1 = '#X1C'").ok());
+  }
+  ASSERT_TRUE(Esegui_Elaborazione());
+  EXPECT_EQ(Richieste(ds::RequestKind::kLayout).size(), 1u);
+}
+
 // A query our data server cannot run (here one naming a key its system does not have) is answered
 // with the failed-query status "2": the program says "Errore 027" with the failed query, keeps
 // the link, and the next run goes through on it.
