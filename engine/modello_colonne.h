@@ -41,4 +41,12 @@ void Ordinamento_Predefinito();
 // Col_Ordine the description column takes.
 void Abbina_Descrizioni();
 
+// The attributes by which the outline columns (attribute "*", tokens "#R<n>(...)") show the codes
+// of their row levels, from the column model and the levels' keys (Liv_Riga_Chiave): the type and
+// description key of the level's key in CHIAVI of Sistema_Informativo, the column's format or
+// else the key's, as the run sets them; a key missing from CHIAVI shows its codes as they stand.
+// The other levels' are cleared. A result reopened from its layout file, which does not hold
+// them, takes them from here rather than from whatever ran before it.
+void Attributi_Livelli();
+
 }  // namespace kyx
