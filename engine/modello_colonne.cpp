@@ -448,4 +448,21 @@ void Attributi_Livelli() {
   }
 }
 
+void Colonne_Grafico() {
+  Grafico_Chiave = -1;
+  Grafico_Chiave_Descrizione = -1;
+  if (Numero_Livelli != 1) return;
+  for (int c = 1; c <= Numero_Colonne; ++c) {
+    const std::string& t = Col_Calcolo[C(c)];
+    // The level's key column has its key (an outline's, once its rows are laid out, -2); a level
+    // the run did not take has none. Its description column is of kind 40 when the level was
+    // taken; the outline's is always there.
+    if (vb::Like(t, "[#][LR][1-9](?\?\?)*")) {
+      if (Col_Chiave[C(c)] >= 1 || Col_Chiave[C(c)] == -2) Grafico_Chiave = static_cast<int16_t>(c);
+    } else if ((vb::Like(t, "[#]L[1-9]<##>*") && Col_Tipo[C(c)] == 40) || vb::Like(t, "[#]R1<##>*")) {
+      Grafico_Chiave_Descrizione = static_cast<int16_t>(c);
+    }
+  }
+}
+
 }  // namespace kyx

@@ -49,4 +49,10 @@ void Abbina_Descrizioni();
 // them, takes them from here rather than from whatever ran before it.
 void Attributi_Livelli();
 
+// The columns that label the chart (Grafico_Chiave, Grafico_Chiave_Descrizione) from the column
+// model and Numero_Livelli, as the run sets them: the key and description columns of the only row
+// level, -1 when there is not exactly one. A result reopened from its layout file takes them from
+// here rather than from whatever ran before it.
+void Colonne_Grafico();
+
 }  // namespace kyx

@@ -267,9 +267,11 @@ bool Carica_Layout(int16_t Passo, const std::string& Nome_File, bool Aggiorna) {
   Applica_Colonne(L);
   const int32_t corrente = Elaborazione_Corrente;
   Applica_Intestazione(L);
-  // The outline columns show their codes by the attributes of their levels' keys, which the file
-  // does not hold: from the keys table, not from the levels of the run or list shown before.
+  // The outline columns show their codes by the attributes of their levels' keys, and the chart
+  // is labelled by the columns of the only level: the file holds neither, which come from the keys
+  // table and the column model, not from the run or list shown before.
   Attributi_Livelli();
+  Colonne_Grafico();
   std::string chiave_layout = agganci_layout::Leggi_Chiave_Layout ? agganci_layout::Leggi_Chiave_Layout() : "";
   if (L.Chiave_Layout) chiave_layout = *L.Chiave_Layout;
   Applica_Filtri(L);

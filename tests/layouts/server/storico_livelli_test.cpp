@@ -1,8 +1,8 @@
-// An outline entry of the history shown again after other runs and after a restart: the sample's
-// "Prodotti per linea" (lines "#R1(011)", their products "#R2(010)" in the same column) run
-// against our real data server, then another layout, then "Precedente". Its outline column shows
-// the codes as the sample's keys show them: a line as it is ("LA"), a product by its format
-// "#MID(3,6)#" (the six digits of "LA000019"), whatever ran before it.
+// Entries of the history shown again after other runs and after a restart, against our real data
+// server's sample: each shows what the run showed, whatever ran before it. The outline column of
+// "Prodotti per linea" (lines "#R1(011)", their products "#R2(010)" in the same column) shows the
+// codes as the sample's keys show them: a line as it is ("LA"), a product by its format
+// "#MID(3,6)#" (the six digits of "LA000019"); a chart is labelled by the entry's own level.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -117,6 +117,32 @@ TEST_F(StoricoLivelli, AnOutlineEntryShowsItsCodesWhateverRanBefore) {
     ASSERT_TRUE(Carica_Layout(-1, "", false));
     ASSERT_EQ(Elaborazione_Corrente, voce);
     EXPECT_EQ(Verifica_Linee(*Rs_Griglia), mostrate);
+  }
+}
+
+// The chart of an entry is labelled by the columns of its only row level, whatever ran before:
+// "Vendite per zona" by its zone (column 1) and the zone's description (column 2) after the two
+// levels of "Zone e agenti"; the two levels of "Prodotti per linea" by none after it.
+TEST_F(StoricoLivelli, AnEntrysChartTakesItsOwnLevelColumns) {
+  ASSERT_TRUE(Connesso);
+  const struct {
+    const Layout_Campione& voce;
+    const Layout_Campione& dopo;
+    int16_t chiave, descrizione;
+  } casi[] = {{kZone, kZoneAgenti, 1, 2}, {kProdotti, kZone, -1, -1}};
+  for (const auto& c : casi) {
+    SCOPED_TRACE(std::string(c.voce.titolo) + " after " + c.dopo.titolo);
+    Esegui(c.voce);
+    const int32_t voce = Elaborazione_Corrente;
+    EXPECT_EQ(Grafico_Chiave, c.chiave);
+    EXPECT_EQ(Grafico_Chiave_Descrizione, c.descrizione);
+    Esegui(c.dopo);
+    Storico_Primo = 1;
+    Elaborazione_Corrente = Storico_Ultimo;
+    ASSERT_TRUE(Carica_Layout(-1, "", false));
+    ASSERT_EQ(Elaborazione_Corrente, voce);
+    EXPECT_EQ(Grafico_Chiave, c.chiave);
+    EXPECT_EQ(Grafico_Chiave_Descrizione, c.descrizione);
   }
 }
 
