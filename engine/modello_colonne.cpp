@@ -102,6 +102,15 @@ void Definisci_Colonna(const Elemento& e, const ini::IniSnapshot& ini) {
   Col_Totale[c] = tot == "T" ? 2 : tot == "S" ? 3 : tot == "U" ? 4 : 1;
 }
 
+// What an outline column (attribute "*") shows its codes by: the type and description key of its
+// level's key, on which Rs_Chiavi stands, and the column's own format or else the key's.
+void Attributi_Livello(size_t l, size_t c) {
+  Liv_Attributo[l] = Testo(*Rs_Chiavi, "ATTR");
+  Byte_Di(Numero(*Rs_Chiavi, "KEY_D"), Liv_Kde[l]);
+  Liv_Formato[l] = vb::Trim(Col_Formato[c]);
+  if (Liv_Formato[l].empty()) Liv_Formato[l] = Testo(*Rs_Chiavi, "FORMATO");
+}
+
 void Colonna_Livello_Chiave(const Elemento& e) {
   const size_t c = C(e.col);
   const int n = static_cast<int>(vb::Val(vb::Mid(e.calc, 3, 1)));
@@ -122,13 +131,10 @@ void Colonna_Livello_Chiave(const Elemento& e) {
     if (vb::Trim(Testo(*Rs_Lay_Elem, "SNTOT")) == "S") Subtotali_Richiesti = -1;
   } else {
     Col_Attributo[c] = "*";
-    Liv_Attributo[l] = Testo(*Rs_Chiavi, "ATTR");
-    Byte_Di(Numero(*Rs_Chiavi, "KEY_D"), Liv_Kde[l]);
-    Liv_Formato[l] = vb::Trim(Col_Formato[c]);
+    Attributi_Livello(l, c);
     Liv_Intestazione[l] = vb::Trim(Testo(*Rs_Lay_Elem, "SNINT"));
     Liv_Subtotale[l] = vb::Trim(Testo(*Rs_Lay_Elem, "SNTOT"));
     Livelli_R = -1;
-    if (Liv_Formato[l].empty()) Liv_Formato[l] = Testo(*Rs_Chiavi, "FORMATO");
   }
 
   // Kind: the indented label of the "R" levels, a key of kind "I" (two digits), else the code.
@@ -429,6 +435,38 @@ void Abbina_Descrizioni() {
         Col_Descrizione[C(d)] = static_cast<int16_t>(c);
         Col_Ordine[C(d)] = Col_Ordine[C(c)];
       }
+    }
+  }
+}
+
+void Attributi_Livelli() {
+  for (size_t l = 0; l < 9; ++l) {
+    Liv_Attributo[l].clear();
+    Liv_Kde[l] = 0;
+    Liv_Formato[l].clear();
+  }
+  for (int c = 1; c <= Numero_Colonne; ++c) {
+    const std::string& calc = Col_Calcolo[C(c)];
+    if (Col_Attributo[C(c)] != "*" || !vb::Like(calc, "[#]R[1-9](*")) continue;
+    const size_t l = C(calc[2] - '1');
+    if (Cerca(Rs_Chiavi.get(), {Sistema_Informativo, Liv_Riga_Chiave[l]})) Attributi_Livello(l, C(c));
+    else Liv_Attributo[l] = "2";  // a key the system no longer has: its codes as they stand
+  }
+}
+
+void Colonne_Grafico() {
+  Grafico_Chiave = -1;
+  Grafico_Chiave_Descrizione = -1;
+  if (Numero_Livelli != 1) return;
+  for (int c = 1; c <= Numero_Colonne; ++c) {
+    const std::string& t = Col_Calcolo[C(c)];
+    // The level's key column has its key (an outline's, once its rows are laid out, -2); a level
+    // the run did not take has none. Its description column is of kind 40 when the level was
+    // taken; the outline's is always there.
+    if (vb::Like(t, "[#][LR][1-9](?\?\?)*")) {
+      if (Col_Chiave[C(c)] >= 1 || Col_Chiave[C(c)] == -2) Grafico_Chiave = static_cast<int16_t>(c);
+    } else if ((vb::Like(t, "[#]L[1-9]<##>*") && Col_Tipo[C(c)] == 40) || vb::Like(t, "[#]R1<##>*")) {
+      Grafico_Chiave_Descrizione = static_cast<int16_t>(c);
     }
   }
 }

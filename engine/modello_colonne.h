@@ -42,4 +42,18 @@ void Ordinamento_Predefinito();
 // Col_Ordine the description column takes.
 void Abbina_Descrizioni();
 
+// The attributes by which the outline columns (attribute "*", tokens "#R<n>(...)") show the codes
+// of their row levels, from the column model and the levels' keys (Liv_Riga_Chiave): the type and
+// description key of the level's key in CHIAVI of Sistema_Informativo, the column's format or
+// else the key's, as the run sets them; a key missing from CHIAVI shows its codes as they stand.
+// The other levels' are cleared. A result reopened from its layout file, which does not hold
+// them, takes them from here rather than from whatever ran before it.
+void Attributi_Livelli();
+
+// The columns that label the chart (Grafico_Chiave, Grafico_Chiave_Descrizione) from the column
+// model and Numero_Livelli, as the run sets them: the key and description columns of the only row
+// level, -1 when there is not exactly one. A result reopened from its layout file takes them from
+// here rather than from whatever ran before it.
+void Colonne_Grafico();
+
 }  // namespace kyx

@@ -31,15 +31,26 @@ void Chiama(const std::function<void()>& f) {
   if (f) f();
 }
 
-// A file that could not be read, and why.
+// A file that could not be read, and why; for an entry of the history, its number and the caption
+// its layout file gives it (title and date), where the file has them.
 struct Non_Caricato {
   std::string file, motivo;
+  int64_t numero = 0;
+  std::string titolo;
 };
 
 // The box names the file by its path on this system, as the file manager and the shell show it:
 // the stored folder texts keep their Windows separators, which a path of the program folder
 // joined to "Dati\STORICO\" would mix with its own.
 std::string Righe_File(const Non_Caricato& n) { return "\r" + files::native_path(n.file) + "\r" + n.motivo; }
+
+// An entry of the history as the user knows it, before its file: its number and the caption it
+// is shown with ("Elaborazione 4: Vendite per zona  16/12/2026 02:24:21").
+std::string Righe_Voce(const Non_Caricato& n) {
+  std::string voce = "\rElaborazione " + std::to_string(n.numero);
+  if (const std::string titolo = vb::Trim(n.titolo); !titolo.empty()) voce += ": " + titolo;
+  return voce + Righe_File(n);
+}
 
 void Avviso(const Non_Caricato& n) {
   host::MsgBox("Impossibile caricare l'elaborazione" + Righe_File(n), host::vbExclamation, Titolo_Programma);
@@ -51,7 +62,7 @@ void Avviso_Saltate(const std::vector<Non_Caricato>& saltate, bool mostrata, int
   constexpr size_t kNominate = 5;
   const bool una = saltate.size() == 1;
   std::string testo = una ? "Impossibile caricare l'elaborazione" : "Impossibile caricare le elaborazioni";
-  for (size_t i = 0; i < saltate.size() && i < kNominate; ++i) testo += Righe_File(saltate[i]);
+  for (size_t i = 0; i < saltate.size() && i < kNominate; ++i) testo += Righe_Voce(saltate[i]);
   if (saltate.size() > kNominate) testo += "\r... e altre " + std::to_string(saltate.size() - kNominate);
   testo += "\r\r";
   if (mostrata)
@@ -74,17 +85,23 @@ bool Leggi_Elaborazione(const std::string& file, const std::string& file_1, bool
   constexpr const char* kManca = "il file non esiste o non \xE8 leggibile";
   std::string byte;
   if (!presente(file) || !files::read_file(files::native_path(file), byte)) {
-    errore = {file, kManca};
+    errore.file = file;
+    errore.motivo = kManca;
     return false;
   }
   std::string motivo;
-  if (!Leggi_Contenuto_Layout(byte, L, motivo)) {
-    errore = {file, motivo};
+  const bool letto = Leggi_Contenuto_Layout(byte, L, motivo);
+  // The caption as far as the layout file gives it, damaged or not.
+  errore.titolo = L.Titolo;
+  if (!letto) {
+    errore.file = file;
+    errore.motivo = motivo;
     return false;
   }
   if (!con_risultato) return true;
   if (!presente(file_1)) {
-    errore = {file_1, kManca};
+    errore.file = file_1;
+    errore.motivo = kManca;
     return false;
   }
   risultato = std::make_unique<data::StaticRecordset>();
@@ -98,7 +115,8 @@ bool Leggi_Elaborazione(const std::string& file, const std::string& file_1, bool
   const data::Status s = host::LongWork::Aside([&] { return risultato->Load(percorso); });
   if (!s.ok()) {
     risultato.reset();
-    errore = {file_1, data::NumberAndText(s)};
+    errore.file = file_1;
+    errore.motivo = data::NumberAndText(s);
     return false;
   }
   return true;
@@ -220,6 +238,7 @@ bool Carica_Layout(int16_t Passo, const std::string& Nome_File, bool Aggiorna) {
         n += verso;
       if (n < Storico_Primo || n > Storico_Ultimo || n < 1) break;
       Non_Caricato errore;
+      errore.numero = n;
       letta = Leggi_Elaborazione(File_Storico(File_Storico_2, n), File_Storico(File_Storico_1, n), !Aggiorna, true, L,
                                  risultato, errore);
       if (letta)
@@ -248,6 +267,11 @@ bool Carica_Layout(int16_t Passo, const std::string& Nome_File, bool Aggiorna) {
   Applica_Colonne(L);
   const int32_t corrente = Elaborazione_Corrente;
   Applica_Intestazione(L);
+  // The outline columns show their codes by the attributes of their levels' keys, and the chart
+  // is labelled by the columns of the only level: the file holds neither, which come from the keys
+  // table and the column model, not from the run or list shown before.
+  Attributi_Livelli();
+  Colonne_Grafico();
   std::string chiave_layout = agganci_layout::Leggi_Chiave_Layout ? agganci_layout::Leggi_Chiave_Layout() : "";
   if (L.Chiave_Layout) chiave_layout = *L.Chiave_Layout;
   Applica_Filtri(L);

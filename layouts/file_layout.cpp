@@ -141,6 +141,11 @@ bool Leggi_Contenuto_Layout(std::string_view Byte, Contenuto_Layout& C, std::str
   }
   Gruppo_Filtro gruppo;
   Lettura L;
+  // Whether the file is whole: every writer (the save, the upgrade of the old form) writes the keys
+  // of every column it counts and ends the file with the key of the last parameter. A file cut
+  // short lacks that key; one whose column keys stop before its count lacks the last column's.
+  bool chiusura = false;
+  int ultima_colonna = 0;
   for (size_t r = 1; r < righe.size(); ++r) {
     const std::string& riga = righe[r];
     const std::string chiave = riga.substr(0, 10);
@@ -161,7 +166,10 @@ bool Leggi_Contenuto_Layout(std::string_view Byte, Contenuto_Layout& C, std::str
     else if (chiave == "_PreP____=") L.Metti(chiave, v, C.Precedenza_P);
     else if (vb::Like(chiave, "C_###_????")) {
       const int c = static_cast<int>(vb::Val(chiave.substr(2, 3)));
-      if (c >= 1 && c <= C.Numero_Colonne) Campo_Colonna(L, chiave, C.Colonne[static_cast<size_t>(c)], chiave.substr(6), v);
+      if (c >= 1 && c <= C.Numero_Colonne) {
+        Campo_Colonna(L, chiave, C.Colonne[static_cast<size_t>(c)], chiave.substr(6), v);
+        ultima_colonna = std::max(ultima_colonna, c);
+      }
     } else if (vb::Like(chiave, "UF_????_?=")) {
       const char campo = chiave[8];
       if (campo == 'K') {
@@ -185,9 +193,21 @@ bool Leggi_Contenuto_Layout(std::string_view Byte, Contenuto_Layout& C, std::str
       else if (tipo == "VC" && campo == 'V') C.Liv_Colonna_Testo[i] = v;
       else if (tipo == "PA" && campo == 'D') C.Parametri_Descrizione[i] = v;
       else if (tipo == "PA" && campo == 'V') C.Parametri_Valore[i] = v;
+      if (chiave == "PA_9____V=") chiusura = true;
     }
   }
-  // A key the file does not hold keeps its default: only a file that is not keyed is refused.
+  if (!chiusura) {
+    Messaggio = "il file \xE8 incompleto: manca la chiave di chiusura PA_9____V";
+    return false;
+  }
+  if (ultima_colonna < C.Numero_Colonne) {
+    Messaggio = "il file \xE8 incompleto: le chiavi delle colonne arrivano alla colonna " +
+                std::to_string(ultima_colonna) + " di " + std::to_string(C.Numero_Colonne);
+    return false;
+  }
+  // Any other key the file does not hold keeps its default (a file of another version, or one the
+  // upgrade wrote, lacks some).
+  //
   // The layout key carries three numbers of three characters (layout, area, key) that the loader
   // takes as Integers: "9E9" is a number, but not one of them.
   if (C.Chiave_Layout && L.Chiave_Illeggibile.empty()) {

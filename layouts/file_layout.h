@@ -74,9 +74,11 @@ struct Contenuto_Layout {
 };
 
 // Parses the bytes of a layout file. False, with Messaggio saying why, for a file that is not a
-// keyed layout file (empty, binary, the old positional form), that has no column count, that
-// ends before its closing parameter key, or whose numeric key holds a value that does not read as
-// a number of its type (garbage, an overflow); an empty value leaves the default.
+// keyed layout file (empty, binary, the old positional form), that ends before its closing
+// parameter key, whose column keys stop before its column count, or whose numeric key holds a
+// value that does not read as a number of its type (garbage, an overflow); an empty value leaves
+// the default, and so does a key the file does not hold. A keyed file refused leaves in Contenuto
+// what was read of it (its caption, where the file has its title and date, names it to the user).
 bool Leggi_Contenuto_Layout(std::string_view Byte, Contenuto_Layout& Contenuto, std::string& Messaggio);
 
 // The whole layout file of the current elaboration from the shared state (column model, filter

@@ -84,8 +84,15 @@ bool Converti_Testo(const std::vector<std::string>& r, std::string& t) {
   double colonne = 0;
   for (const char* chiave : kTesta) {
     const std::string v = prossima();
-    if (std::string(chiave) == "_CMax____=") colonne = Conteggio(v);
-    riga(chiave, v);
+    if (std::string(chiave) != "_CMax____=") {
+      riga(chiave, v);
+      continue;
+    }
+    // The count of the columns converted below, as the loader reads it: the old line may hold a
+    // number that the loader would round otherwise ("2.7": two columns, which it would read as
+    // three, the last one missing). A count out of range is refused below.
+    colonne = Conteggio(v);
+    riga(chiave, colonne >= 0 && colonne <= 255 ? Numero_Cifre(static_cast<int64_t>(colonne), 3) : v);
   }
   prossima();  // a value with no counterpart in the keyed form
   riga("_Liv_____=", prossima());

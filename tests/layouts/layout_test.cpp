@@ -190,7 +190,7 @@ TEST_F(Layout, TheReaderTakesWhatTheKeysSayAndRefusesDamagedFiles) {
          EXPECT_EQ(l.Colonne[5].Totale, 2);
          EXPECT_EQ(l.Colonne[5].Larghezza, 1500);
        }},
-      {"[Q-KRE]\r\n_CMax____=1\r\nUF_0001_K=3\r\nUF_0001_O=D\r\nUF_0001_V=100,200\r\n"
+      {"[Q-KRE]\r\n_CMax____=000\r\nUF_0001_K=3\r\nUF_0001_O=D\r\nUF_0001_V=100,200\r\n"
        "UF_0002_K=4\r\nUF_0002_O==\r\nUF_0002_V=A,B,C\r\nUF_0003_K=5\r\nUF_0003_O=D\r\nUF_0003_V=1,2,3\r\n"
        "UF_0004_K=6\r\nUF_0004_V=senza operatore\r\n" + coda,
        true,
@@ -213,17 +213,23 @@ TEST_F(Layout, TheReaderTakesWhatTheKeysSayAndRefusesDamagedFiles) {
          EXPECT_EQ(l.Titolo, "x");
          EXPECT_EQ(l.Numero_Colonne, 0);
        }},
-      {"[Q-KRE]\r\n_CMax____=002\r\nC_002_Hea=due\r\nC_002_Dim=900\r\nPA_1____D=Anno\r\nPA_1____V=2015\r\n", true,
+      {"[Q-KRE]\r\n_CMax____=002\r\nC_002_Hea=due\r\nC_002_Dim=900\r\nPA_1____D=Anno\r\nPA_1____V=2015\r\n" + coda, true,
        [](const Contenuto_Layout& l) {
          EXPECT_EQ(l.Numero_Colonne, 2);
          EXPECT_EQ(l.Colonne[2].Intestazione, "due");
          EXPECT_EQ(l.Colonne[2].Larghezza, 900);
          EXPECT_EQ(l.Colonne[1].Larghezza, 1500);
          EXPECT_EQ(l.Parametri_Valore[0].value_or("-"), "2015");
-         EXPECT_FALSE(l.Parametri_Valore[8].has_value());  // kept as the program holds it
+         EXPECT_FALSE(l.Parametri_Descrizione[8].has_value());  // kept as the program holds it
        }},
-      {"[Q-KRE]\r\n_CMax____=001\r\nC_001_Hea=tronc", true,
-       [](const Contenuto_Layout& l) { EXPECT_EQ(l.Colonne[1].Intestazione, "tronc"); }},
+      // Cut short: without the closing key (inside a column's keys, after the header, nothing
+      // but the first line), or with column keys that stop before the column count.
+      {"[Q-KRE]\r\n_CMax____=001\r\nC_001_Hea=tronc", false, nullptr},
+      {"[Q-KRE]\r\n_CMax____=002\r\nC_002_Hea=due\r\nC_002_Dim=900\r\nPA_1____D=Anno\r\nPA_1____V=2015\r\n", false,
+       nullptr},
+      {"[Q-KRE]\r\n", false, nullptr},
+      {"[Q-KRE]\r\n_CMax____=003\r\nC_001_Hea=uno\r\nC_002_Hea=due\r\n" + coda, false, nullptr},
+      {"[Q-KRE]\r\n_CMax____=003\r\nC_003_Pre=2\r\nPA_9____V", false, nullptr},
       // A number that does not read as one of its type: overflow, garbage, out of range.
       {"[Q-KRE]\r\n_Anno____=1E999\r\n_CMax____=001\r\n" + coda, false, nullptr},
       {"[Q-KRE]\r\n_CMax____=1E999\r\n" + coda, false, nullptr},
@@ -395,15 +401,23 @@ TEST_F(Layout, SteppingPassesOverNumbersWithoutFiles) {
 // A history whose entries 3 to 6 do not load, each its own way: 3's result damaged, 4's layout
 // file damaged, 5's result a link to a good result elsewhere, 6's pair links to a good entry
 // elsewhere. A step goes over them to the next entry that loads and tells those it passed over in
-// one box, by the path of this system; a link is neither counted nor read, so 6 is passed over as
-// a number without files. When none loads, the display stays and the box says so.
+// one box, each by its number and, where its layout file gives them, its title and date, then
+// by the path of this system; a link is neither counted nor read, so 6 is passed over as a
+// number without files. When none loads, the display stays and the box says so.
 TEST_F(Layout, SteppingPassesOverEntriesThatDoNotLoadAndTellsThemOnce) {
   Modello();
+  const std::string data = "16/12/2026 02:24:21";
   for (int32_t n : {1, 2, 3, 4, 5, 7, 9}) {
     Elaborazione_Corrente = n;
     Col_Intestazione[1] = "elaborazione " + std::to_string(n);
     Salva_Layout("ADD", 0);
+    ASSERT_TRUE(ini::IniFile(File_Storico(File_Storico_2, n)).Write("Q-KRE", "_Data____", data));
   }
+  // The entry as the box names it: entries 3 and 5 have their layout file whole.
+  const auto voce = [&](const std::string& file) {
+    const int n = std::stoi(file.substr(6, 6));
+    return "\rElaborazione " + std::to_string(n) + (n == 3 || n == 5 ? ": Vendite per area  Area  " + data : "");
+  };
   TempDir fuori;
   const auto nome = [](int n, int parte) {
     return "KYX_E_" + Numero_Cifre(n, 6) + "_" + std::to_string(parte) + ".DAT";
@@ -469,7 +483,7 @@ TEST_F(Layout, SteppingPassesOverEntriesThatDoNotLoadAndTellsThemOnce) {
         p.saltate.size() == 1 ? "Impossibile caricare l'elaborazione" : "Impossibile caricare le elaborazioni";
     size_t da = 0;
     for (const std::string& f : p.saltate) {
-      const size_t dove = testo.find("\r" + Storico(f) + "\r", da);
+      const size_t dove = testo.find(voce(f) + "\r" + Storico(f) + "\r", da);
       EXPECT_NE(dove, std::string::npos) << f << " not named after the previous one in:\n" << testo;
       if (dove != std::string::npos) da = dove + 1;
     }
@@ -484,6 +498,58 @@ TEST_F(Layout, SteppingPassesOverEntriesThatDoNotLoadAndTellsThemOnce) {
   }
   // The links stay as they were.
   for (const auto& [n, parte] : {std::pair{5, 1}, {6, 1}, {6, 2}}) EXPECT_TRUE(files::exists(Storico(nome(n, parte))));
+}
+
+// A layout file cut short is no entry to show: cut inside its last column's keys, after its
+// fifteen header lines, or to its first line. "Precedente" passes over it to the entry before,
+// which it shows, and one box names it by its number, its title and date where the cut left them,
+// its file and why.
+TEST_F(Layout, SteppingPassesOverALayoutFileCutShort) {
+  Modello();
+  const std::string data = "16/12/2026 02:24:21";
+  for (int32_t n : {1, 2, 3}) {
+    const std::string titolo = "E0" + std::to_string(n);
+    agganci_layout::Titolo_Elaborazione = [titolo] { return titolo; };
+    Elaborazione_Corrente = n;
+    Col_Intestazione[1] = "elaborazione " + std::to_string(n);
+    Salva_Layout("ADD", 0);
+    ASSERT_TRUE(ini::IniFile(File_Storico(File_Storico_2, n)).Write("Q-KRE", "_Data____", data));
+  }
+  const std::string intero = Leggi(Storico("KYX_E_000002_2.DAT"));
+  const std::vector<std::string> righe = Righe(intero);
+  ASSERT_EQ(righe[15], "C_001_Hea=elaborazione 2");
+  const auto prime = [&](size_t n) {
+    std::string t;
+    for (size_t i = 0; i < n; ++i) t += righe[i] + "\r\n";
+    return t;
+  };
+  const size_t ultima_colonna = intero.find("C_003_Cal=");
+  ASSERT_NE(ultima_colonna, std::string::npos);
+  const struct {
+    const char* come;
+    std::string testo;
+    std::string voce;
+  } tagli[] = {
+      {"inside the last column's keys", intero.substr(0, ultima_colonna + 12), ": E02  " + data},
+      {"after the header", prime(15), ": E02  " + data},
+      {"to its first line", prime(1), ""},
+  };
+  for (const auto& t : tagli) {
+    SCOPED_TRACE(t.come);
+    dir.write("Dati/STORICO/KYX_E_000002_2.DAT", t.testo);
+    Storico_Primo = 1;
+    Storico_Ultimo = Elaborazione_Corrente = 3;
+    host.expect("L'elaborazione \xE8 stata saltata.");
+    EXPECT_TRUE(Carica_Layout(-1, "", false));
+    EXPECT_EQ(Elaborazione_Corrente, 1);
+    EXPECT_EQ(Col_Intestazione[1], "elaborazione 1");
+    EXPECT_EQ(Numero_Record, 4);
+    ASSERT_FALSE(host.shown().empty());
+    const std::string& box = host.shown().back().text;
+    const std::string atteso = "Impossibile caricare l'elaborazione\rElaborazione 2" + t.voce + "\r" +
+                               Storico("KYX_E_000002_2.DAT") + "\ril file \xE8 incompleto";
+    EXPECT_EQ(box.rfind(atteso, 0), 0u) << box;
+  }
 }
 
 // A link in the history folder under the name of a new entry's layout file (the numbers go past

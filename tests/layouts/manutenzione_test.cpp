@@ -221,6 +221,24 @@ TEST_F(Manutenzione, OldFilesBecomeKeyedFilesTheLoaderReads) {
   EXPECT_EQ(Leggi(dir.file("Dati/PREFERITI/Vendite/KYX_E_000001_2.DAT")), nuovo);
 }
 
+// An old count of columns that is no whole number ("2.7"): the upgrade converts two columns, and
+// the keyed file counts the two it holds, which the loader reads (it would round 2.7 to three and
+// find the third column's keys missing).
+TEST_F(Manutenzione, AnUpgradedFileCountsTheColumnsItHolds) {
+  std::string vecchio = Vecchio({});
+  vecchio.replace(vecchio.find("2014\r\n2\r\n"), 9, "2014\r\n2.7\r\n");
+  dir.write("Dati/PREFERITI/KYX_E_000001_2.DAT", vecchio);
+  Converti_Preferiti(Cartella_Preferiti);
+  const std::string nuovo = Leggi(dir.file("Dati/PREFERITI/KYX_E_000001_2.DAT"));
+  const std::vector<std::string> r = Righe(nuovo);
+  EXPECT_NE(std::find(r.begin(), r.end(), "_CMax____=002"), r.end()) << nuovo;
+  Contenuto_Layout l;
+  std::string motivo;
+  ASSERT_TRUE(Leggi_Contenuto_Layout(nuovo, l, motivo)) << motivo;
+  EXPECT_EQ(l.Numero_Colonne, 2);
+  EXPECT_EQ(l.Colonne[2].Intestazione, "Col 2");
+}
+
 TEST_F(Manutenzione, OldConditionsTakeTheNewSyntax) {
   const std::pair<std::string, std::string> casi[] = {
       {"k_001 = 'A','B' and k_002 = 'C' ", " ((k_001 in('A','B' ))) and ((k_002 in('C' )))"},

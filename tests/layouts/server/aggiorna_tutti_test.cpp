@@ -6,21 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "common/impostazioni.h"
-#include "common/stato.h"
-#include "engine/agganci_motore.h"
 #include "engine/elaborazione.h"
-#include "engine/stato_motore.h"
-#include "layouts/agganci_layout.h"
 #include "layouts/file_layout.h"
-#include "layouts/layout.h"
-#include "layouts/preferiti.h"
 #include "platform/data/static_recordset.h"
 #include "platform/ini/ini_file.h"
-#include "server/collegamento.h"
-#include "server/socket.h"
-#include "tests/server/ambiente_collegamento.h"
-#include "tests/server/server_dati.h"
+#include "tests/layouts/server/ambiente_storico.h"
 
 namespace kyx {
 namespace {
@@ -29,46 +19,16 @@ namespace ds = dataserver;
 const char kChiave[] = "A001K007L001";
 const char kVecchiaData[] = "01/01/2000 00:00:00";
 
-class AggiornaTutti : public test::AmbienteCollegamento {
+class AggiornaTutti : public test::AmbienteStorico {
  protected:
-  AggiornaTutti() {
-    stato_motore::reset();
-    agganci_motore::reset();
-    agganci_layout::reset();
-    preferiti::reset();
-    server_ = test::Avvia_Server_Dati(dir);
-    Ini("[001]\nNome=VENDITE\n");
-    int32_t h = 0;
-    Connesso = Collegamento_Server(h);
-    files::make_folder(dir.file("STORICO"));
-    files::make_folder(dir.file("PREFERITI/Vendite"));
-    Cartella_Storico = dir.path() + "/STORICO\\";
-    Cartella_Preferiti = dir.path() + "/PREFERITI\\";
-    File_Storico_1 = Cartella_Storico + "KYX_E_######_1.DAT";
-    File_Storico_2 = Cartella_Storico + "KYX_E_######_2.DAT";
-    Elementi_Storico = 9999;
-    agganci_motore::Salva_Layout = [](const std::string& o, int16_t c) { Salva_Layout(o, c); };
-    agganci_layout::Titolo_Elaborazione = [] { return std::string("Zone e agenti"); };
-    agganci_layout::Leggi_Chiave_Layout = [this] { return chiave_; };
-    agganci_layout::Imposta_Chiave_Layout = [this](const std::string& k) { chiave_ = k; };
+  AggiornaTutti() : AmbienteStorico(kChiave) {
     agganci_layout::Segna_Layout = [](const std::string& k) { return k == kChiave; };
-  }
-  ~AggiornaTutti() override {
-    sock::reset();
-    server_->Stop();
-    stato_motore::reset();
-    agganci_motore::reset();
-    agganci_layout::reset();
-    preferiti::reset();
   }
 
   static int64_t Righe(const std::string& file) {
     data::StaticRecordset rs;
     return rs.Load(files::native_path(file)).ok() ? rs.RecordCount() : -1;
   }
-
-  std::unique_ptr<ds::DataServer> server_;
-  std::string chiave_ = kChiave;
 };
 
 TEST_F(AggiornaTutti, AFailedRefreshKeepsItsResultAndTheOthersGoOn) {

@@ -52,7 +52,7 @@ class Preferiti : public AmbienteDialoghi {
     const std::string base = Disco(cartella + "/KYX_E_" + n);
     ASSERT_TRUE(files::write_file_atomic(base + "_2.DAT", "[Q-KRE]\r\n_Elab____=" + titolo +
                                                            "\r\n_Link____=[Link]\r\n_Anno____=2024\r\n_CMax____=001\r\n"
-                                                           "PA_9____V=\r\n"));
+                                                           "C_001_Hea=Valore\r\nPA_9____V=\r\n"));
     data::StaticRecordset rs;
     ASSERT_TRUE(rs.AppendField(data::TextField("c000", 12)).ok());
     ASSERT_TRUE(rs.AppendField(data::DoubleField("c001")).ok());
