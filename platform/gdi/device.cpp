@@ -289,12 +289,11 @@ int32_t EndDoc(Handle dc) {
   int error = 0;
   if (c->pdf_output) {
     // A document without pages puts nothing on paper: no file is made or replaced either. One
-    // cut short (a full disk) replaces nothing: why it was cut is the error of a write tried
-    // again at its end.
-    if (ok && c->pages > 0 && !Pdf_Intero(c->pdf_output->temporary_path())) {
-      ok = false;
-      error = files::append_error(c->pdf_output->temporary_path(), 1 << 16);
-    }
+    // that failed or came out cut short (a full disk) replaces nothing. The printer tells no
+    // reason: it is the error of a write tried again at the end of what it wrote.
+    const std::string temporary = c->pdf_output->temporary_path();
+    if (ok && c->pages > 0 && !Pdf_Intero(temporary)) ok = false;
+    if (!ok) error = files::append_error(temporary, 1 << 16);
     if (ok && c->pages > 0) {
       ok = c->pdf_output->commit();
       if (!ok) error = c->pdf_output->error();
