@@ -91,6 +91,7 @@ class AggiornaTutti : public test::AmbienteCollegamento {
     }
     return preferiti;
   }
+  // The run that gives the history its pair 1.
   void Prima_Elaborazione() {
     Layout_Corrente = 1;
     Liv_Riga_Chiave.fill(-1);
@@ -112,35 +113,11 @@ class AggiornaTutti : public test::AmbienteCollegamento {
 
 TEST_F(AggiornaTutti, AFailedRefreshKeepsItsResultAndTheOthersGoOn) {
   ASSERT_TRUE(Connesso);
-  Layout_Corrente = 1;
-  Liv_Riga_Chiave.fill(-1);
-  Liv_Colonna_Chiave.fill(-1);
-  Liv_Riga_Chiave[0] = 7;
-  Liv_Riga_Chiave[1] = 8;
-  Parametri_Valore[0] = "2024";
-  ASSERT_TRUE(Esegui_Elaborazione());
+  Prima_Elaborazione();
   const int64_t righe = Righe(File_Storico(File_Storico_1, 1));
   ASSERT_GT(righe, 3);
-
-  // Ten favourites copied from that pair, each with a saved result of one row and an old date.
-  data::StaticRecordset uno;
-  ASSERT_TRUE(uno.AppendField(data::TextField("c000", 12)).ok());
-  ASSERT_TRUE(uno.OpenFabricated().ok());
-  (void)uno.AddNew();
-  (void)uno.Set("c000", data::Value("9999994"));
-  (void)uno.Update();
-  std::vector<std::string> preferiti;
-  for (int i = 1; i <= 10; ++i) {
-    const std::string base = Cartella_Preferiti + "Vendite\\KYX_E_" + Numero_Cifre(i, 6);
-    std::string layout;
-    ASSERT_TRUE(files::read_file(files::native_path(File_Storico(File_Storico_2, 1)), layout));
-    ASSERT_TRUE(files::write_file_atomic(files::native_path(base + "_2.DAT"), layout));
-    ASSERT_TRUE(uno.Save(files::native_path(base + "_1.DAT")).ok());
-    ini::IniFile f(base + "_2.DAT");
-    ASSERT_TRUE(f.Write("Q-KRE", "_Data____", kVecchiaData));
-    ASSERT_TRUE(f.Write("Q-KRE", "_NKey____", kChiave));
-    preferiti.push_back(base + "_2.DAT");
-  }
+  const std::vector<std::string> preferiti = Preferiti(10);
+  ASSERT_FALSE(HasFailure());
   std::string saved_4;
   ASSERT_TRUE(files::read_file(files::native_path(File_Risultato(preferiti[3])), saved_4));
 
@@ -184,6 +161,7 @@ TEST_F(AggiornaTutti, AFullDiskLeavesNoHalfEntryAndTheOneBoxSaysWhatFailedAndWhy
   ASSERT_TRUE(Connesso);
   Prima_Elaborazione();
   const std::vector<std::string> preferiti = Preferiti(3);
+  ASSERT_FALSE(HasFailure());
   std::vector<std::string> prima;
   for (const std::string& p : preferiti) {
     prima.push_back(Byte(p));
