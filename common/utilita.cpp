@@ -88,7 +88,7 @@ bool Verifica_Permessi_Cartella(const std::string& Cartella, bool* Disco_Pieno) 
       files::native_path(std::string(text::trim_blanks(Cartella)) + "KYX_PERMESSO_.TXT");
   // The write is flushed at once, so that a full disk shows in errno here.
   const auto pieno = [&] {
-    if (Disco_Pieno) *Disco_Pieno = errno == ENOSPC || errno == EDQUOT;
+    if (Disco_Pieno) *Disco_Pieno = files::disk_full(errno);
   };
   {
     errno = 0;
@@ -118,6 +118,19 @@ bool Verifica_Permessi_Cartella(const std::string& Cartella, bool* Disco_Pieno) 
   if (!riga.empty() && riga.back() == '\r') riga.pop_back();
   const bool cancellato = files::remove_file(prova);
   return riga == "{prova}" && cancellato;
+}
+
+std::string Testo_Cartella_Non_Scrivibile(const std::string& Cartella, bool Disco_Pieno) {
+  if (Disco_Pieno) return "La cartella " + Cartella + "\r" + "non pu\xF2 ricevere file: il disco \xE8 pieno. ";
+  return "La cartella " + Cartella + "\r" + "non ha i permessi di lettura e scrittura. ";
+}
+
+std::string Motivo_Scrittura(int Errore) {
+  return files::disk_full(Errore) ? "il disco \xE8 pieno" : "errore durante la scrittura del file";
+}
+
+std::string Testo_File_Conservato(const std::string& File) {
+  return files::file_exists(files::native_path(File)) ? "Il file salvato prima resta com'era." : "";
 }
 
 }  // namespace kyx

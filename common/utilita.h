@@ -44,4 +44,18 @@ void Conta_Righe_Intestazione();
 // its creation fails. `Disco_Pieno`, when given, tells a failure because the disk is full.
 bool Verifica_Permessi_Cartella(const std::string& Cartella, bool* Disco_Pieno = nullptr);
 
+// The message of a folder that takes no files: a full disk is told as such, since no change of
+// permissions would help it.
+std::string Testo_Cartella_Non_Scrivibile(const std::string& Cartella, bool Disco_Pieno);
+
+// Why a file could not be written (the system's error number of the failed step), as a message
+// says it after a colon: "il disco è pieno" for a full disk (files::disk_full), else "errore
+// durante la scrittura del file".
+std::string Motivo_Scrittura(int Errore);
+
+// The sentence that closes the box of a file that could not be replaced, "Il file salvato prima
+// resta com'era.", when a file of that name (a system text) is there, which the failed write left
+// as it was; "" when there is none.
+std::string Testo_File_Conservato(const std::string& File);
+
 }  // namespace kyx

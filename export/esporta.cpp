@@ -78,9 +78,9 @@ void Esporta() {
     host::MsgBox("Il nome della cartella " + Cartella + "\r\xE9 errato o mancante. ", host::vbCritical, Titolo_Programma);
     return;
   }
-  if (!Verifica_Permessi_Cartella(Cartella)) {
-    host::MsgBox("La cartella " + Cartella + "\rnon ha i permessi di lettura e scrittura. ", host::vbCritical,
-                 Titolo_Programma);
+  // A folder on a full disk is told as such: no change of permissions would help it.
+  if (bool pieno = false; !Verifica_Permessi_Cartella(Cartella, &pieno)) {
+    host::MsgBox(Testo_Cartella_Non_Scrivibile(Cartella, pieno), host::vbCritical, Titolo_Programma);
     return;
   }
 

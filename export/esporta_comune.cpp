@@ -185,8 +185,11 @@ void File_Esportazione::Riga(const std::string& Testo) {
   file_.write("\r\n");
 }
 
-void Scrittura_Non_Riuscita(const std::string& File) {
-  host::MsgBox(vb::Trim(File) + "\rerrore durante la scrittura del file: il file non \xE8 stato salvato.",
+void Scrittura_Non_Riuscita(const std::string& File, int Errore) {
+  const std::string nome = vb::Trim(File);
+  const std::string conservato = Testo_File_Conservato(nome);
+  host::MsgBox(nome + "\r" + Motivo_Scrittura(Errore) + ": il file non \xE8 stato salvato." +
+                   (conservato.empty() ? "" : "\r" + conservato),
                host::vbCritical, Titolo_Programma);
   Stato_Esportazione("Salvataggio non effettuato");
 }
@@ -194,7 +197,7 @@ void Scrittura_Non_Riuscita(const std::string& File) {
 bool File_Esportazione::Chiudi() {
   if (!Senza_Fermare([this] { return file_.commit(); })) {
     // A write that failed (a full disk, a lost device) must not pass for a saved file.
-    Scrittura_Non_Riuscita(nome_);
+    Scrittura_Non_Riuscita(nome_, file_.error());
     return false;
   }
   Stato_Esportazione("Salvataggio " + nome_ + " completato");

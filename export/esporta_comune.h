@@ -57,8 +57,10 @@ bool Cella_Vuota(int c, const std::string& Chiave);
 std::string Testo_Cella(const data::Recordset& Rs, int c, const std::string& Chiave);
 
 // A write of a writer's output that failed (a full disk, a spent quota, a lost device): the box
-// naming the file, then "Salvataggio non effettuato". The file of that name stays as it was.
-void Scrittura_Non_Riuscita(const std::string& File);
+// naming the file and why (`Errore`, the system's error number of the failed step: a full disk is
+// told as such), then "Salvataggio non effettuato". The file of that name stays as it was, and
+// the box says so when there is one.
+void Scrittura_Non_Riuscita(const std::string& File, int Errore);
 
 // The checks on a writer's target: asks before replacing an existing file and starts `File` in
 // Prova, showing "è utilizzato da un'altra applicazione." when it cannot be written. False (after
@@ -78,6 +80,8 @@ class File_Esportazione {
   void Riga(const std::string& Testo);
   // Writes bytes as they are (a binary file); false once writing has failed.
   bool Scrivi(std::string_view Dati) { return file_.write(Dati); }
+  // The system's error number of the write that failed (0 while none has).
+  int Errore() const { return file_.error(); }
   // Completes the file: "Salvataggio <File> completato", or the error message and "Salvataggio
   // non effettuato" when writing failed (the old file then stays).
   bool Chiudi();

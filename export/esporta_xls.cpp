@@ -146,7 +146,7 @@ void Esporta_XLS(std::string& File) {
     }
     // The staging text cut short (a full disk) would make a workbook without the rows after the
     // cut, saved as if whole: nothing is saved and the target stays as it was.
-    if (!t.flush()) return Scrittura_Non_Riuscita(File);
+    if (!t.flush()) return Scrittura_Non_Riuscita(File, t.error());
   }
   host::DoEvents();
 

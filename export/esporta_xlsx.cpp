@@ -12,6 +12,7 @@
 
 #include "common/modello.h"
 #include "common/stato.h"
+#include "common/utilita.h"
 #include "engine/stato_motore.h"
 #include "export/agganci_esporta.h"
 #include "export/esporta_comune.h"
@@ -322,7 +323,13 @@ void Esporta_XLSX(std::string& File) {
   std::string motivo;
   bool ok = zip.Open(nome) && XLSX_Parti_Fisse(zip, stili) && Scrivi_Foglio(zip, Rs, colonne, Righe_Filtro(), motivo);
   ok = ok && Senza_Fermare([&zip] { return zip.Commit(); });
-  if (!ok) zip.Discard();
+  if (!ok) {
+    zip.Discard();
+    // A write of the archive that failed says why (a full disk is told as such), and that the
+    // workbook there was stays.
+    if (motivo.empty()) motivo = Motivo_Scrittura(zip.system_error()) + ": il file non \xE8 stato salvato.";
+    if (const std::string c = Testo_File_Conservato(nome); !c.empty()) motivo += "\r\n" + c;
+  }
   // A workbook saved whole is told completed, also when it cannot be shown (the box says why).
   Apri_Cartella_Lavoro(ok, nome, motivo);
   Stato_Esportazione("Salvataggio " + nome + (ok ? " completato" : " NON completato"));

@@ -4,15 +4,36 @@
 // run again on current data (Carica_Layout).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kyx {
 
-// "ADD": writes the layout file and the saved result file (Rs_Griglia) of Elaborazione_Corrente
-// into the history and trims the history to Elementi_Storico numbers. "DIM", "VIS", "BLK",
-// "ORD": updates one key of the current elaboration's layout file (only when that file exists)
-// and the remembered copies; "DIM" also stores the width of column Colonna of the current
-// layout in KYX.INI ("Dim L<lll> <ccc>"). Any other operation does nothing.
+// "ADD": writes the saved result file (Rs_Griglia) and the layout file of Elaborazione_Corrente
+// into the history and trims the history to Elementi_Storico numbers. The pair is whole or not
+// there: when a file cannot be written (a full disk) neither is left, nothing is trimmed, and
+// one box says why (see Storico_Non_Salvato). "DIM", "VIS", "BLK", "ORD": updates one key of the
+// current elaboration's layout file (only when that file exists; a write that fails is told and
+// leaves the file as it was) and the remembered copies; "DIM" also stores the width of column
+// Colonna of the current layout in KYX.INI ("Dim L<lll> <ccc>"). Any other operation does
+// nothing.
 void Salva_Layout(const std::string& Operazione, int16_t Colonna);
+
+// While one lives (the refresh of every favourite, one run after another), a save into the
+// history that fails shows no box of its own: its reason (the first line says what failed and
+// why, the second names the history folder) is kept, each once, for the one box at the end.
+class Storico_Non_Salvato {
+ public:
+  Storico_Non_Salvato();
+  ~Storico_Non_Salvato();
+  Storico_Non_Salvato(const Storico_Non_Salvato&) = delete;
+  Storico_Non_Salvato& operator=(const Storico_Non_Salvato&) = delete;
+  void Aggiungi(const std::string& Motivo);
+  const std::vector<std::string>& Motivi() const { return motivi_; }
+
+ private:
+  Storico_Non_Salvato* fuori_;
+  std::vector<std::string> motivi_;
+};
 
 // Passo -1 / +1: the previous / next elaboration of the history that has a layout file (numbers
 // without files are stepped over); Passo 0: the layout file Nome_File (a favourite). Aggiorna

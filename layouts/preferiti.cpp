@@ -166,18 +166,35 @@ bool Elimina_Preferito(const std::string& File_Layout) {
 }
 
 std::vector<std::string> Aggiorna_Preferiti(const std::vector<std::string>& File_Layout,
-                                            const std::function<void()>& Dopo_Ognuno) {
+                                            const std::function<void()>& Dopo_Ognuno,
+                                            std::vector<std::string>* Motivi_Storico) {
   // Without the system's data sets on this computer, whole, no local refresh can go through: that
   // is said once, not once per favourite, and every favourite keeps its saved result. So is the
   // same of another system that some favourites' layouts read.
   if (!File_Layout.empty() && !Verifica_Dati_Locali()) return File_Layout;
   const Avviso_Unico_Dati_Locali Una_Volta;
+  // A run whose entry cannot be saved into the history (a full disk) leaves none of it there and
+  // shows no box of its own: the reason goes to the box of the whole refresh.
+  const Storico_Non_Salvato Storico;
   std::vector<std::string> falliti;
   for (const std::string& f : File_Layout) {
     if (!Carica_Layout(0, f, true)) falliti.push_back(f);
     if (Dopo_Ognuno) Dopo_Ognuno();
   }
+  if (Motivi_Storico) *Motivi_Storico = Storico.Motivi();
   return falliti;
+}
+
+std::string Testo_Aggiorna_Tutti(const std::vector<std::string>& Non_Aggiornati,
+                                const std::vector<std::string>& Motivi_Storico) {
+  std::string testo;
+  if (!Non_Aggiornati.empty()) {
+    testo = "Elaborazioni non aggiornate (restano come erano state salvate):";
+    for (const std::string& f : Non_Aggiornati) testo += "\r" + f;
+  }
+  for (const std::string& m : Motivi_Storico) testo += (testo.empty() ? "" : "\r\r") + m;
+  if (!Motivi_Storico.empty()) testo += "\rLe elaborazioni salvate prima nello storico restano come erano.";
+  return testo;
 }
 
 }  // namespace kyx

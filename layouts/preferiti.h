@@ -75,9 +75,19 @@ bool Elimina_Preferito(const std::string& File_Layout);
 // refresh, then Dopo_Ognuno, the grid's redisplay). A favourite whose refresh does not go through
 // keeps its saved result and date and the run goes on with the next; the failed ones come back.
 // A local run without the system's data sets, whole, refreshes none of them (one message says
-// why); a system that only some layouts read is named once too.
+// why); a system that only some layouts read is named once too. A run whose entry cannot be saved
+// into the history (a full disk) leaves none of it there and shows no box: `Motivi_Storico`, when
+// given, gets the reasons (each once, see Storico_Non_Salvato) for the caller's one box.
 std::vector<std::string> Aggiorna_Preferiti(const std::vector<std::string>& File_Layout,
-                                            const std::function<void()>& Dopo_Ognuno);
+                                            const std::function<void()>& Dopo_Ognuno,
+                                            std::vector<std::string>* Motivi_Storico = nullptr);
+
+// The box that ends "Aggiorna tutti", one for the whole refresh ("" when everything went
+// through): the favourites that keep their saved result (by the names given), then the reason of
+// each failed save into the history (Motivi_Storico of Aggiorna_Preferiti, a full disk told as
+// such) and that the earlier entries stay as they were.
+std::string Testo_Aggiorna_Tutti(const std::vector<std::string>& Non_Aggiornati,
+                                const std::vector<std::string>& Motivi_Storico);
 
 namespace preferiti {
 // Puts this header's state back to its start.

@@ -5,6 +5,7 @@
 #include "common/impostazioni.h"
 #include "common/modello.h"
 #include "common/stato.h"
+#include "common/utilita.h"
 #include "engine/pompa_righe.h"
 #include "engine/stato_motore.h"
 #include "layouts/agganci_layout.h"
@@ -13,6 +14,7 @@
 #include "layouts/stato_layout.h"
 #include "platform/data/static_recordset.h"
 #include "platform/files/files.h"
+#include "platform/host/host.h"
 #include "platform/host/long_work.h"
 #include "platform/ini/ini_file.h"
 #include "platform/vb/vb.h"
@@ -35,12 +37,74 @@ std::string Cartella_Di(const std::string& percorso) {
 // a busy disk (the run's own database written beside) can stretch to a good part of a second: the
 // writes run aside, the window's events going on meanwhile.
 
-// One key of the layout file, written in place; a file that does not exist is not created (an
-// elaboration refused by the server has a number but no files), and a symbolic link in the
-// history folder, no file of the history's own, is not written through.
-void Scrivi_Chiave(const std::string& file, const std::string& chiave, const std::string& valore) {
+// While a Storico_Non_Salvato lives, the innermost one: it keeps the reasons of the failed saves.
+Storico_Non_Salvato* Raccolta = nullptr;
+
+// A save into the history that did not go through: one box that says why (a full disk is told as
+// such) and what stays, or, while the refresh of every favourite runs, the reason kept for its box.
+void Avviso_Storico(int errore) {
+  const std::string motivo = "Impossibile salvare l'elaborazione nello storico: " + Motivo_Scrittura(errore) + ".\r" +
+                             files::native_path(Cartella_Storico);
+  if (Raccolta) {
+    Raccolta->Aggiungi(motivo);
+    return;
+  }
+  host::MsgBox(motivo + "\r\rIl risultato resta visualizzato; le elaborazioni salvate prima restano come erano.",
+               host::vbExclamation, Titolo_Programma);
+}
+
+// The pair of Elaborazione_Corrente, whole or not at all. The saved result goes first, then the
+// layout file, each written beside its name and renamed over it when whole: an entry appears in
+// the history (which goes by the layout files) only with its result. When a step fails (a full
+// disk) the result written is taken back, nothing of the pair is left, and the box says so; the
+// result stays on show and the earlier entries as they were. False then.
+bool Salva_Coppia(const std::string& file_2) {
+  const std::string titolo = agganci_layout::Titolo_Elaborazione ? agganci_layout::Titolo_Elaborazione() : "";
+  const std::string chiave = agganci_layout::Leggi_Chiave_Layout ? agganci_layout::Leggi_Chiave_Layout() : "";
+  files::make_folder(files::native_path(Cartella_Di(file_2)));
+  const std::string testo = Testo_File_Layout(titolo, Data_Salvataggio(), chiave);
+  const std::string percorso_2 = files::native_path(file_2);
+  const std::string percorso_1 = files::native_path(File_Storico(File_Storico_1, Elaborazione_Corrente));
+  // The new pair lies in the history folder itself: a link left under either name goes first (the
+  // writers would replace the file it points to). A file of the folder's own stays until its
+  // replacement is whole.
+  for (const std::string& p : {percorso_1, percorso_2})
+    if (!files::file_exists(p, files::Links::skip)) files::remove_file(p);
+  bool risultato = false;
+  if (auto* rs = dynamic_cast<data::StaticRecordset*>(Rs_Griglia.get()); rs && rs->IsOpen()) {
+    // Half a million rows take a while to write: the window's events run meanwhile.
+    Pompa_Righe pompa;
+    const data::Status esito = rs->Save(percorso_1, [&](size_t n) { pompa.Righe(static_cast<int64_t>(n)); });
+    if (!esito.ok()) {
+      Avviso_Storico(esito.system_error());
+      return false;
+    }
+    risultato = true;
+  }
+  int errore = 0;
+  if (!host::LongWork::Aside([&] { return files::write_file_atomic(percorso_2, testo, false, &errore); })) {
+    if (risultato) files::remove_file(percorso_1);
+    Avviso_Storico(errore);
+    return false;
+  }
+  return true;
+}
+
+// Keys of the layout file, written in place, all in one write of the file (never half of them); a
+// file that does not exist is not created (an elaboration refused by the server has a number but
+// no files), and a symbolic link in the history folder, no file of the history's own, is not
+// written through. A write that fails (a full disk) is told, and the file stays as it was.
+void Scrivi_Chiavi(const std::string& file, const std::vector<ini::IniEntry>& chiavi) {
   if (!files::file_exists(files::native_path(file), files::Links::skip)) return;
-  host::LongWork::Aside([&] { return ini::IniFile(file).Write("Q-KRE", chiave, valore); });
+  ini::IniFile layout(file);
+  if (host::LongWork::Aside([&] { return layout.WriteAll(chiavi); })) return;
+  host::MsgBox("Impossibile salvare la modifica nell'elaborazione: " + Motivo_Scrittura(layout.error()) + ".\r" +
+                   files::native_path(file) + "\rIl file resta com'era.",
+               host::vbExclamation, Titolo_Programma);
+}
+
+void Scrivi_Chiave(const std::string& file, const std::string& chiave, const std::string& valore) {
+  Scrivi_Chiavi(file, {{"Q-KRE", chiave, valore}});
 }
 
 }  // namespace
@@ -62,6 +126,14 @@ void Riduci_Storico() {
   Storico_Primo = static_cast<int32_t>(ultimo + 1);
 }
 
+Storico_Non_Salvato::Storico_Non_Salvato() : fuori_(Raccolta) { Raccolta = this; }
+
+Storico_Non_Salvato::~Storico_Non_Salvato() { Raccolta = fuori_; }
+
+void Storico_Non_Salvato::Aggiungi(const std::string& Motivo) {
+  if (std::find(motivi_.begin(), motivi_.end(), Motivo) == motivi_.end()) motivi_.push_back(Motivo);
+}
+
 void Salva_Layout(const std::string& Operazione, int16_t Colonna) {
   // A sort or a freeze chosen while a list is shown (grid modes 1 and 2) belongs to the list, not
   // to the elaboration: stored, it would reopen the layout sorted or frozen on a wrong column.
@@ -71,29 +143,14 @@ void Salva_Layout(const std::string& Operazione, int16_t Colonna) {
   if (Elaborazione_Corrente >= 1) {
     const std::string file_2 = File_Storico(File_Storico_2, Elaborazione_Corrente);
     if (Operazione == "ADD") {
-      const std::string titolo = agganci_layout::Titolo_Elaborazione ? agganci_layout::Titolo_Elaborazione() : "";
-      const std::string chiave = agganci_layout::Leggi_Chiave_Layout ? agganci_layout::Leggi_Chiave_Layout() : "";
-      files::make_folder(files::native_path(Cartella_Di(file_2)));
-      const std::string testo = Testo_File_Layout(titolo, Data_Salvataggio(), chiave);
-      // The new pair lies in the history folder itself: a link left under the layout file's name
-      // goes first (the writer would replace the file it points to), as the result's name goes
-      // below, link or file.
-      if (!files::file_exists(files::native_path(file_2), files::Links::skip))
-        files::remove_file(files::native_path(file_2));
-      host::LongWork::Aside([&] { return files::write_file_atomic(files::native_path(file_2), testo); });
-      const std::string file_1 = files::native_path(File_Storico(File_Storico_1, Elaborazione_Corrente));
-      files::remove_file(file_1);
-      if (auto* rs = dynamic_cast<data::StaticRecordset*>(Rs_Griglia.get()); rs && rs->IsOpen()) {
-        // Half a million rows take a while to write: the window's events run meanwhile.
-        Pompa_Righe pompa;
-        rs->Save(file_1, [&](size_t n) { pompa.Righe(static_cast<int64_t>(n)); });
-      }
-      Riduci_Storico();
+      // The history is trimmed only once the new entry is whole: a save that failed takes no
+      // earlier entry with it.
+      if (Salva_Coppia(file_2)) Riduci_Storico();
     } else if (Operazione == "BLK") {
       Scrivi_Chiave(file_2, "_CFix____", vb::Format(int64_t{Colonne_Bloccate}, "#0"));
     } else if (Operazione == "ORD") {
-      Scrivi_Chiave(file_2, "_COrd____", Numero_Cifre(Colonna_Ordinamento, 3));
-      Scrivi_Chiave(file_2, "_CVer____", vb::Trim(Verso_Ordinamento));
+      Scrivi_Chiavi(file_2, {{"Q-KRE", "_COrd____", Numero_Cifre(Colonna_Ordinamento, 3)},
+                             {"Q-KRE", "_CVer____", vb::Trim(Verso_Ordinamento)}});
     } else if (Operazione == "DIM" && colonna_buona) {
       Scrivi_Chiave(file_2, "C_" + Numero_Cifre(Colonna, 3) + "_Dim", vb::Format(int64_t{Col_Larghezza[c]}, "#0"));
     } else if (Operazione == "VIS" && colonna_buona) {

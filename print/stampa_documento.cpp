@@ -10,6 +10,7 @@
 #include "common/modello.h"
 #include "common/stato.h"
 #include "common/stato_db.h"
+#include "common/utilita.h"
 #include "engine/pompa_righe.h"
 #include "engine/stato_motore.h"
 #include "platform/gdi/gdi.h"
@@ -31,8 +32,10 @@ int32_t Altezza_Font(double Twips) {
 }
 
 // "Errore 020 " and the code, as the set-up failure is reported; for the failures a user can
-// act on, a second line says what happened.
-void Errore_Stampante(int32_t Codice) {
+// act on, a second line says what happened. A document that goes to a file (`File`, the PDF
+// printers') names it, and why it could not be written (a full disk), and that the file there
+// was stays: the printer replaces it only with a whole document.
+void Errore_Stampante(int32_t Codice, const std::string& File = "") {
   // No PDF file was chosen: the user gave the print up, nothing failed.
   if (Codice == static_cast<int32_t>(gdi::kErrorCancelled)) {
     host::host().SetPanel("Stato", "Stampa non effettuata");
@@ -46,8 +49,15 @@ void Errore_Stampante(int32_t Codice) {
       Testo += "\r\nStampante non trovata: " +
                (vb::Trim(Stampa_Stampante).empty() ? std::string("(predefinita)") : vb::Trim(Stampa_Stampante));
     }
-  } else if (Codice == static_cast<int32_t>(gdi::kErrorAccessDenied)) {
-    Testo += "\r\nImpossibile scrivere il documento sulla stampante.";
+  } else if (Codice == static_cast<int32_t>(gdi::kErrorAccessDenied) ||
+             Codice == static_cast<int32_t>(gdi::kErrorDiskFull)) {
+    const bool pieno = Codice == static_cast<int32_t>(gdi::kErrorDiskFull);
+    if (File.empty()) {
+      Testo += std::string("\r\nImpossibile scrivere il documento sulla stampante") + (pieno ? ": il disco \xE8 pieno." : ".");
+    } else {
+      Testo += "\r\nImpossibile salvare il documento nel file " + File + (pieno ? ": il disco \xE8 pieno." : ".");
+      if (const std::string c = Testo_File_Conservato(File); !c.empty()) Testo += "\r\n" + c;
+    }
   }
   host::MsgBox(Testo, host::vbCritical, Titolo_Programma);
 }
@@ -166,7 +176,7 @@ bool Stampa_Documento() {
   // reported instead of a run that seems to print.
   if (Stampanti_Inizio_Doc(Stampa_DC, Titolo_Programma) <= 0) {
     const uint32_t e = gdi::GetLastError();
-    Errore_Stampante(e != 0 ? static_cast<int32_t>(e) : -1);
+    Errore_Stampante(e != 0 ? static_cast<int32_t>(e) : -1, gdi::DocumentFile(Stampa_DC));
     Elimina_Risorse(Risultato_Mode);
     return false;
   }
@@ -199,9 +209,10 @@ bool Stampa_Documento() {
   if (Stampa_Pagina_Attiva && Stampa_Pagina >= 1) Stampanti_Fine_Pagina(Stampa_DC);
   if (Stampanti_Fine_Doc(Stampa_DC) <= 0) Pagina_Fallita = true;
   const uint32_t Errore_Fine = gdi::GetLastError();
+  const std::string File_Documento = gdi::DocumentFile(Stampa_DC);
   Elimina_Risorse(Risultato_Mode);
   if (Pagina_Fallita) {
-    Errore_Stampante(Errore_Fine != 0 ? static_cast<int32_t>(Errore_Fine) : -1);
+    Errore_Stampante(Errore_Fine != 0 ? static_cast<int32_t>(Errore_Fine) : -1, File_Documento);
     return false;
   }
   return true;

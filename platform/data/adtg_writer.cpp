@@ -206,7 +206,8 @@ Status WriteAdtgFile(const std::string& path, const std::vector<FieldInfo>& fiel
   // The one way every whole file of the program is written: a hidden temporary beside it (which
   // the program's start sweeps away when a killed save left it), renamed over it when whole.
   files::AtomicFile file;
-  if (!file.open(path)) return Status::Error(kFileError, "Cannot create " + path + ": " + std::strerror(file.error()));
+  if (!file.open(path))
+    return Status::FileError(kFileError, "Cannot create " + path + ": " + std::strerror(file.error()), file.error());
 
   std::string buf;
   buf.reserve(kFlushAt + (1 << 16));
@@ -244,7 +245,7 @@ Status WriteAdtgFile(const std::string& path, const std::vector<FieldInfo>& fiel
   } else if (ok) {
     ok = file.commit();
   }
-  if (!ok) return Status::Error(kFileError, "Cannot write " + path + ": " + std::strerror(file.error()));
+  if (!ok) return Status::FileError(kFileError, "Cannot write " + path + ": " + std::strerror(file.error()), file.error());
   return Status::Ok();
 }
 

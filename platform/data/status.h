@@ -46,6 +46,14 @@ class Status {
     return s;
   }
 
+  // The same for a file that could not be written or read, with the system's error number of the
+  // step that failed (errno), which tells a full disk (files::disk_full) from other failures.
+  static Status FileError(int number, std::string description, int system_error) {
+    Status s = Error(number, std::move(description));
+    s.system_error_ = system_error;
+    return s;
+  }
+
   bool ok() const { return number_ == 0; }
   explicit operator bool() const { return ok(); }
   // The error number (0 on success).
@@ -54,11 +62,14 @@ class Status {
   const std::string& description() const { return description_; }
   // What the failure is about, when the layer knows it ("" otherwise).
   const std::string& subject() const { return subject_; }
+  // The system's error number of a file step that failed (0 when the layer gave none).
+  int system_error() const { return system_error_; }
   // "number - description", for logs and test failures.
   std::string ToString() const;
 
  private:
   int number_ = 0;
+  int system_error_ = 0;
   std::string description_;
   std::string subject_;
 };

@@ -254,10 +254,40 @@ bool read_file(std::string_view path, std::string& bytes) {
   return ok;
 }
 
-bool write_file_atomic(std::string_view path, std::string_view bytes, bool owner_only) {
+bool write_file_atomic(std::string_view path, std::string_view bytes, bool owner_only, int* error) {
   AtomicFile file;
-  return file.open(path, owner_only) && file.write(bytes) && file.commit();
+  const bool ok = file.open(path, owner_only) && file.write(bytes) && file.commit();
+  if (error) *error = ok ? 0 : file.error();
+  return ok;
 }
+
+int append_error(std::string_view path, std::size_t bytes) {
+  const int fd = ::open(native_path(path).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int e = errno;
+    ::close(fd);
+    return e;
+  }
+  const std::string zeros(bytes, '\0');
+  int error = 0;
+  for (std::size_t done = 0; done < bytes;) {
+    const ssize_t n = ::write(fd, zeros.data() + done, bytes - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : EIO;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  // The probe's bytes go again: the file is as the writer left it.
+  (void)::ftruncate(fd, st.st_size);
+  ::close(fd);
+  return error;
+}
+
+bool disk_full(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 // ---- AtomicFile -----------------------------------------------------------------------------------
 

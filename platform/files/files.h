@@ -122,8 +122,18 @@ bool read_file(std::string_view path, std::string& bytes);
 // never a half-written file, and the old contents stay when anything fails. The new file gets mode
 // 0600 with `owner_only`, else the mode of the file it replaces (a private file stays private).
 // A symbolic link is followed: its target is replaced, the link stays. False when the folder or an
-// existing target is not writable.
-bool write_file_atomic(std::string_view path, std::string_view bytes, bool owner_only = false);
+// existing target is not writable; `error`, when given, then gets the system's error number of the
+// step that failed (see disk_full).
+bool write_file_atomic(std::string_view path, std::string_view bytes, bool owner_only = false, int* error = nullptr);
+// Why the bytes that another writer put into `path` by its name (a printer writing its PDF, which
+// tells nothing of a write that failed) came out short: the system's error number of a write of
+// `bytes` more at the file's end, tried now and taken back; 0 when it goes through (the room is
+// back, or was never missing).
+int append_error(std::string_view path, std::size_t bytes);
+// True when a write failed for want of room (the system's error number): a full disk, a spent
+// quota, or a file past the size the process may write (EFBIG), which the user meets as a full
+// disk too.
+bool disk_full(int error);
 // Open ... For Append, Print, Close: adds the bytes at the end of the file, creating it when
 // missing. False when the file cannot be opened or written.
 bool append_file(std::string_view path, std::string_view bytes);

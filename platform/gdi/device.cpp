@@ -3,8 +3,13 @@
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QScreen>
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 
+#include "platform/files/files.h"
 #include "platform/gdi/detail.h"
 #include "platform/text/cp1252.h"
 
@@ -166,6 +171,39 @@ uint32_t SetBkColor(Handle dc, uint32_t colour) {
   return before;
 }
 
+namespace {
+
+// Whether the PDF file a printer wrote ends whole. The printer writes the file by its name and
+// says nothing of a write that failed (a full disk): the last "startxref" of a whole file names
+// the offset of its cross-reference table, which lies there only when every byte before it was
+// written, and "%%EOF" follows it.
+bool Pdf_Intero(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in.seekg(0, std::ios::end)) return false;
+  const std::streamoff size = in.tellg();
+  if (size < 32) return false;
+  const std::streamoff from = std::max<std::streamoff>(0, size - 1024);
+  std::string tail(static_cast<std::size_t>(size - from), '\0');
+  if (!in.seekg(from) || !in.read(tail.data(), static_cast<std::streamsize>(tail.size()))) return false;
+  const std::size_t start = tail.rfind("startxref");
+  if (start == std::string::npos || tail.find("%%EOF", start) == std::string::npos) return false;
+  const long long offset = std::strtoll(tail.c_str() + start + 9, nullptr, 10);
+  if (offset <= 0 || offset + 4 > size) return false;
+  char xref[4] = {};
+  if (!in.seekg(offset) || !in.read(xref, 4)) return false;
+  return std::string_view(xref, 4) == "xref";
+}
+
+// The error left for GetLastError when the output cannot be written: a full disk as such.
+uint32_t Errore_Uscita(int error) { return files::disk_full(error) ? kErrorDiskFull : kErrorAccessDenied; }
+
+}  // namespace
+
+std::string DocumentFile(Handle dc) {
+  const Context* c = Printer_Context(dc);
+  return c ? c->pdf_file : std::string();
+}
+
 int32_t StartDoc(Handle dc, std::string_view document_name) {
   Context* c = Printer_Context(dc);
   if (!c) return -1;
@@ -190,7 +228,7 @@ int32_t StartDoc(Handle dc, std::string_view document_name) {
     // page painter opens it only at the first page.
     auto output = std::make_unique<files::AtomicFile>();
     if (!output->open(c->pdf_file)) {
-      SetLastError(kErrorAccessDenied);
+      SetLastError(Errore_Uscita(output->error()));
       return -1;
     }
     c->device->setOutputFileName(QString::fromStdString(output->temporary_path()));
@@ -248,17 +286,24 @@ int32_t EndDoc(Handle dc) {
     ok = c->painter->end() && ok;
     c->painter.reset();
   }
+  int error = 0;
   if (c->pdf_output) {
-    // A document without pages puts nothing on paper: no file is made or replaced either.
+    // A document without pages puts nothing on paper: no file is made or replaced either. One
+    // that failed or came out cut short (a full disk) replaces nothing. The printer tells no
+    // reason: it is the error of a write tried again at the end of what it wrote.
+    const std::string temporary = c->pdf_output->temporary_path();
+    if (ok && c->pages > 0 && !Pdf_Intero(temporary)) ok = false;
+    if (!ok) error = files::append_error(temporary, 1 << 16);
     if (ok && c->pages > 0) {
       ok = c->pdf_output->commit();
+      if (!ok) error = c->pdf_output->error();
     } else {
       c->pdf_output->discard();
     }
     c->pdf_output.reset();
   }
   ++state().journal.Documents_Ended;
-  if (!ok) SetLastError(kErrorAccessDenied);
+  if (!ok) SetLastError(Errore_Uscita(error));
   return ok ? 1 : 0;
 }
 

@@ -32,6 +32,7 @@ using Handle = int32_t;
 
 // Error codes left for GetLastError.
 inline constexpr uint32_t kErrorAccessDenied = 5;         // the output cannot be written
+inline constexpr uint32_t kErrorDiskFull = 112;           // the output's disk is full (ERROR_DISK_FULL)
 inline constexpr uint32_t kErrorInvalidHandle = 6;
 inline constexpr uint32_t kErrorInvalidParameter = 87;
 inline constexpr uint32_t kErrorInvalidPrinterName = 1801;
@@ -182,6 +183,10 @@ void RemovePdfPrinters();
 // machine); false when none was chosen. Installed by the program; unset, StartDoc on that printer
 // fails with kErrorCancelled.
 std::function<bool(std::string& file)>& AskPdfFile();
+
+// The file the documents of a PDF printer's context go to (for kPdfFilePrinter the one chosen as
+// its last document started); "" for another printer or context.
+std::string DocumentFile(Handle dc);
 
 // What the printer contexts did since the last ResetJournal, for tests: documents started and
 // ended, pages started, and the copies and orientation of the last document.

@@ -142,7 +142,7 @@ bool IniFile::WriteAll(const std::vector<IniEntry>& entries) {
   auto doc = load(path_);
   if (!doc) return false;
   for (const IniEntry& e : entries) (void)set_value(*doc, e.section, e.key, e.value);
-  return files::write_file_atomic(path_, doc->serialize(), private_);
+  return files::write_file_atomic(path_, doc->serialize(), private_, &error_);
 }
 
 bool IniFile::DeleteKey(std::string_view section, std::string_view key) {
@@ -156,7 +156,7 @@ bool IniFile::DeleteKey(std::string_view section, std::string_view key) {
   const auto line = range ? doc->find_key(*range, key) : std::nullopt;
   if (!line) return true;  // nothing to remove: the file is not touched
   doc->lines.erase(doc->lines.begin() + static_cast<std::ptrdiff_t>(*line));
-  return files::write_file_atomic(path_, doc->serialize(), private_);
+  return files::write_file_atomic(path_, doc->serialize(), private_, &error_);
 }
 
 bool IniFile::DeleteSection(std::string_view section) {
@@ -169,7 +169,7 @@ bool IniFile::DeleteSection(std::string_view section) {
   if (!range) return true;
   doc->lines.erase(doc->lines.begin() + static_cast<std::ptrdiff_t>(range->header),
                    doc->lines.begin() + static_cast<std::ptrdiff_t>(range->end));
-  return files::write_file_atomic(path_, doc->serialize(), private_);
+  return files::write_file_atomic(path_, doc->serialize(), private_, &error_);
 }
 
 std::vector<std::string> IniFile::ReadSection(std::string_view section) const {
@@ -216,7 +216,7 @@ bool IniFile::WriteSection(std::string_view section, const std::vector<std::stri
     doc->lines.push_back(IniDocument::classify("[" + std::string(section) + "]"));
     doc->lines.insert(doc->lines.end(), body.begin(), body.end());
   }
-  return files::write_file_atomic(path_, doc->serialize(), private_);
+  return files::write_file_atomic(path_, doc->serialize(), private_, &error_);
 }
 
 std::vector<std::string> IniFile::SectionNames() const {

@@ -75,9 +75,14 @@ class IniFile {
   // Names of the sections in file order (first occurrence of each).
   std::vector<std::string> SectionNames() const;
 
+  // The system's error number of the last write of this object that could not replace the file
+  // (0 when none failed so): tells a full disk (files::disk_full).
+  int error() const { return error_; }
+
  private:
   std::string path_;
   bool private_ = false;
+  int error_ = 0;
 };
 
 // The file read once: Read answers as IniFile::Read does at the moment the snapshot was taken,

@@ -45,6 +45,9 @@ class ZipWriter {
 
   // What went wrong first, in English; empty while all is well.
   const std::string& error() const { return error_; }
+  // The system's error number of the archive's file step that failed (0 when none did): tells a
+  // full disk (files::disk_full).
+  int system_error() const { return file_.error(); }
 
  private:
   struct Entry {

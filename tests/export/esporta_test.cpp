@@ -11,6 +11,7 @@
 #include "platform/files/files.h"
 #include "platform/host/scripted_dialogs.h"
 #include "tests/export/ambiente_esporta.h"
+#include "tests/support/disco_pieno.h"
 
 namespace kyx::test {
 namespace {
@@ -142,6 +143,51 @@ TEST_F(Comando, ATargetThatCannotBeWrittenIsInUseAndNothingIsLeftBehind) {
   EXPECT_TRUE(files::folder_exists(Cartella + "cartella.htm"));
   EXPECT_TRUE(File_In_Cartella().empty());
   EXPECT_TRUE(files::list_files(Cartella, ".*").empty()) << "no temporary file stays";
+}
+
+// Each format into a folder on a full disk (here a limit on the size of a file): a folder that
+// takes no file at all is named with its reason; a file that fills the disk as it is written is
+// named with its reason too, nothing is saved, and the file the user chose to replace stays byte
+// for byte, as the box says, with no temporary left beside it.
+TEST_F(Comando, AFullDiskIsToldAsSuchAndTheEarlierFileStays) {
+  const std::string pieno = "il disco \xE8 pieno: il file non \xE8 stato salvato.";
+  const std::string conservato = "Il file salvato prima resta com'era.";
+  struct Caso {
+    std::string nome;
+    int formato;
+    rlim_t limite;
+    std::string messaggio;
+  };
+  const std::vector<Caso> casi = {
+      {"v.txt", 1, 0, "La cartella " + Cartella + "\rnon pu\xF2 ricevere file: il disco \xE8 pieno. "},
+      {"v.txt", 1, 64, Cartella + "v.txt\r" + pieno + "\r" + conservato},
+      {"v.htm", 2, 64, Cartella + "v.htm\r" + pieno + "\r" + conservato},
+      {"v.xls", 3, 64, Cartella + "v.xls\r" + pieno + "\r" + conservato},
+      {"v.xlsx", 4, 64, "Non \xE8 possibile preparare il file\r\n" + Cartella + "v.xlsx\r\n" + pieno + "\r\n" + conservato},
+  };
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.nome + " " + std::to_string(c.limite));
+    dir.write("Dati/EXPORT/" + c.nome, "il file di prima");
+    dialoghi.expect_save(Cartella + c.nome, c.formato);
+    if (c.limite > 0) host.expect("esiste gi\xE0", host::vbYes);
+    host.expect(c.messaggio);
+    const size_t box_prima = host.shown().size();
+    ASSERT_TRUE(Con_Disco_Pieno(c.limite, [] {
+      Esporta();
+      return std::string();
+    }));
+    EXPECT_EQ(host.pending(), 0u);
+    ASSERT_FALSE(host.shown().empty());
+    EXPECT_EQ(host.shown().back().text, c.messaggio);
+    EXPECT_EQ(host.shown().size(), box_prima + (c.limite > 0 ? 2 : 1));
+    EXPECT_TRUE(dir.read("Dati/EXPORT/" + c.nome) == "il file di prima");
+    EXPECT_TRUE(files::list_files(Cartella, ".*").empty()) << "a temporary stayed";
+    if (c.limite > 0) {
+      EXPECT_EQ(Stato(), "Stato=Salvataggio " +
+                             (c.formato == 4 ? Cartella + c.nome + " NON completato" : std::string("non effettuato")));
+    }
+    files::remove_file(Cartella + c.nome);
+  }
 }
 
 TEST_F(Comando, TheExcel97FormatWritesTheWorkbook) {

@@ -21,6 +21,7 @@
 #include "platform/ini/ini_file.h"
 #include "tests/layouts/ambiente_layout.h"
 #include "tests/platform/data/adtg_decoder.h"
+#include "tests/support/disco_pieno.h"
 #include "tests/support/importi_esatti.h"
 
 namespace kyx::test {
@@ -353,6 +354,107 @@ TEST_F(Layout, AFlushHeldByTheDiskLeavesTheWindowsEventsRunning) {
   ini::IniFile f(File_Storico(File_Storico_2, 5));
   EXPECT_EQ(f.Read("Q-KRE", "_CFix____", ""), std::to_string(Colonne_Bloccate));
   EXPECT_TRUE(files::file_exists(Storico("KYX_E_000005_1.DAT")));
+}
+
+// A save into the history on a full disk (here a limit on the size of a file): once the result
+// file cannot be written (a large result), once the layout file (a small result, whose file is
+// written and must be taken back). Neither file of the new pair is left, one box says why, the
+// result stays on show and nothing is trimmed: the earlier entry stays byte for byte, and so does
+// a file that lay under the new result's name. With the room back, the next run saves normally.
+TEST_F(Layout, ASaveOnAFullDiskLeavesNoHalfEntryAndSaysWhy) {
+  Modello();
+  Storico_Primo = 1;
+  Elaborazione_Corrente = Storico_Ultimo = 1;
+  Salva_Layout("ADD", 0);
+  const std::string prima_1 = Leggi(Storico("KYX_E_000001_1.DAT"));
+  const std::string prima_2 = Leggi(Storico("KYX_E_000001_2.DAT"));
+  ASSERT_FALSE(prima_1.empty());
+  ASSERT_FALSE(prima_2.empty());
+  ASSERT_TRUE(Risultato(1)->Save(dir.file("piccolo.dat")).ok());
+  const auto piccolo = static_cast<rlim_t>(files::file_length(dir.file("piccolo.dat")));
+  const auto layout = static_cast<rlim_t>(prima_2.size());
+  ASSERT_LT(piccolo + 64, layout) << "the small result's file must fit where the layout file does not";
+  files::remove_file(dir.file("piccolo.dat"));
+  Elementi_Storico = 1;  // a save that went through would trim entry 1 away
+
+  const struct {
+    const char* caso;
+    int righe;
+    rlim_t limite;
+    std::string rimasto_1;  // a file under the new result's name before the save
+  } casi[] = {{"the result", 3000, layout + 64, "un risultato di prima"}, {"the layout file", 1, layout - 32, ""}};
+  int32_t numero = 1;
+  std::vector<std::string> atteso = {"KYX_E_000001_1.DAT", "KYX_E_000001_2.DAT"};
+  for (const auto& c : casi) {
+    SCOPED_TRACE(c.caso);
+    Elaborazione_Corrente = Storico_Ultimo = ++numero;
+    const std::string nome_1 = "KYX_E_" + Numero_Cifre(numero, 6) + "_1.DAT";
+    if (!c.rimasto_1.empty()) dir.write("Dati/STORICO/" + nome_1, c.rimasto_1);
+    Rs_Griglia = Risultato(c.righe);
+    const data::Recordset* in_vista = Rs_Griglia.get();
+    const size_t box_prima = host.shown().size();
+    host.expect("Impossibile salvare l'elaborazione nello storico: il disco \xE8 pieno.");
+    ASSERT_TRUE(Con_Disco_Pieno(c.limite, [] {
+      Salva_Layout("ADD", 0);
+      return std::string();
+    }));
+    EXPECT_EQ(host.pending(), 0u);
+    ASSERT_EQ(host.shown().size(), box_prima + 1);
+    EXPECT_NE(host.shown().back().text.find(files::native_path(Cartella_Storico)), std::string::npos)
+        << host.shown().back().text;
+    if (!c.rimasto_1.empty()) atteso.push_back(nome_1);
+    EXPECT_EQ(files::list_files(dir.file("Dati/STORICO"), "*"), atteso);
+    EXPECT_TRUE(files::list_files(dir.file("Dati/STORICO"), ".*").empty()) << "a temporary stayed";
+    EXPECT_TRUE(Leggi(Storico("KYX_E_000001_1.DAT")) == prima_1);
+    EXPECT_TRUE(Leggi(Storico("KYX_E_000001_2.DAT")) == prima_2);
+    if (!c.rimasto_1.empty()) {
+      EXPECT_EQ(Leggi(Storico(nome_1)), c.rimasto_1);
+    }
+    EXPECT_EQ(Rs_Griglia.get(), in_vista);
+    EXPECT_EQ(Storico_Primo, 1);
+  }
+
+  Elaborazione_Corrente = Storico_Ultimo = ++numero;
+  Rs_Griglia = Risultato(4);
+  Salva_Layout("ADD", 0);
+  const std::string n = "KYX_E_" + Numero_Cifre(numero, 6);
+  EXPECT_EQ(files::list_files(dir.file("Dati/STORICO"), "*"), (std::vector<std::string>{n + "_1.DAT", n + "_2.DAT"}));
+  EXPECT_EQ(Storico_Primo, numero);
+}
+
+// A key written later into an entry's layout file (a sort, the frozen columns, a column's width or
+// visibility) on a full disk: the write is told, with its reason, and the file stays byte for byte.
+TEST_F(Layout, AKeyThatCannotBeWrittenIsToldAndTheFileStaysAsItWas) {
+  Modello();
+  Elaborazione_Corrente = 4;
+  Modo_Griglia = 3;
+  Salva_Layout("ADD", 0);
+  const std::string prima = Leggi(Storico("KYX_E_000004_2.DAT"));
+  Colonne_Bloccate = 1;
+  Colonna_Ordinamento = 2;
+  Verso_Ordinamento = " ASC";
+  Col_Larghezza[2] = 2222;
+  Col_Visibile[2] = 1;
+  for (const char* op : {"BLK", "ORD", "DIM", "VIS"}) {
+    SCOPED_TRACE(op);
+    const size_t box_prima = host.shown().size();
+    host.expect("Impossibile salvare la modifica nell'elaborazione: il disco \xE8 pieno.");
+    host.on_failure = [](const std::string&) {};  // the width memory of the settings file may say so too
+    ASSERT_TRUE(Con_Disco_Pieno(64, [&] {
+      Salva_Layout(op, 2);
+      return std::string();
+    }));
+    host.on_failure = nullptr;
+    EXPECT_EQ(host.pending(), 0u);
+    ASSERT_GT(host.shown().size(), box_prima);
+    EXPECT_NE(host.shown()[box_prima].text.find(Storico("KYX_E_000004_2.DAT") + "\rIl file resta com'era."),
+              std::string::npos)
+        << host.shown()[box_prima].text;
+    EXPECT_TRUE(Leggi(Storico("KYX_E_000004_2.DAT")) == prima);
+  }
+  // With the room back the keys are written.
+  Salva_Layout("ORD", 0);
+  EXPECT_EQ(ini::IniFile(File_Storico(File_Storico_2, 4)).Read("Q-KRE", "_CVer____", ""), "ASC");
 }
 
 TEST_F(Layout, SavingTrimsTheHistoryToItsSize) {

@@ -25,6 +25,7 @@
 #include "print/stato_stampa.h"
 #include "tests/engine/ambiente_motore.h"
 #include "tests/print/pdf.h"
+#include "tests/support/disco_pieno.h"
 #include "tests/support/importi_esatti.h"
 
 namespace kyx::test {
@@ -365,6 +366,37 @@ TEST_F(Stampa, TheMachinesPdfPrinterAsksForItsFileAndPrintsThere) {
   const std::string testo = Parole_Di(scelto, 1);
   EXPECT_NE(testo.find("Vendite per area"), std::string::npos) << testo;
   EXPECT_NE(testo.find("NORD"), std::string::npos) << testo;
+}
+
+// "Stampa su file PDF" into a file on a full disk (here a limit on the size of a file, below the
+// document's): the box names the file and the full disk and says that the file there was stays,
+// which it does, byte for byte, with no temporary beside it. With the room back the same print
+// replaces it.
+TEST_F(Stampa, APdfFileOnAFullDiskIsToldAndTheEarlierFileStays) {
+  Dati(6, 2);
+  Stampa_Stampante = gdi::kPdfFilePrinter;
+  const std::string scelto = dir.file("scelto.pdf");
+  dir.write("scelto.pdf", "il documento di prima");
+  gdi::AskPdfFile() = [&](std::string& file) {
+    file = scelto;
+    return true;
+  };
+  host.expect("Errore 020 112\r\nImpossibile salvare il documento nel file " + scelto +
+              ": il disco \xE8 pieno.\r\nIl file salvato prima resta com'era.");
+  bool stampato = true;
+  ASSERT_TRUE(Con_Disco_Pieno(2048, [&] {
+    stampato = Stampa_Documento();
+    return std::string();
+  }));
+  EXPECT_FALSE(stampato);
+  EXPECT_EQ(host.pending(), 0u);
+  EXPECT_EQ(host.shown().size(), 1u);
+  EXPECT_TRUE(dir.read("scelto.pdf") == "il documento di prima");
+  EXPECT_TRUE(files::list_files(dir.path(), ".*").empty()) << "a temporary stayed";
+
+  EXPECT_TRUE(Stampa_Documento());
+  gdi::AskPdfFile() = nullptr;
+  EXPECT_EQ(Pagine(scelto), 1);
 }
 
 TEST_F(Stampa, ALongResultBreaksPagesWithItsHeaderOnEachAndPrintsEveryRowOnce) {

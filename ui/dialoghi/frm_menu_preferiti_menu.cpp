@@ -203,20 +203,21 @@ void FrmMenuPreferitiMenu::Item_Click(int Index) {
       titoli[n.Key()] = n.Text();
     }
     Falliti.clear();
-    for (const std::string& f : Aggiorna_Preferiti(elenco, [] {
-           Prima_Riga = -1;
-           Scorrimento_Colonne = -1;
-           Prima_Colonna = -1;
-           if (agganci_base::Visualizza_Griglia) agganci_base::Visualizza_Griglia();
-           frmBase->SetEnabled(false);
-         })) {
+    std::vector<std::string> storico;
+    for (const std::string& f : Aggiorna_Preferiti(
+             elenco,
+             [] {
+               Prima_Riga = -1;
+               Scorrimento_Colonne = -1;
+               Prima_Colonna = -1;
+               if (agganci_base::Visualizza_Griglia) agganci_base::Visualizza_Griglia();
+               frmBase->SetEnabled(false);
+             },
+             &storico)) {
       Falliti.push_back(titoli[f].empty() ? f : titoli[f]);
     }
-    if (!Falliti.empty()) {
-      std::string testo = "Elaborazioni non aggiornate (restano come erano state salvate):";
-      for (const std::string& f : Falliti) testo += "\r" + f;
+    if (const std::string testo = Testo_Aggiorna_Tutti(Falliti, storico); !testo.empty())
       host::MsgBox(testo, host::vbExclamation, Titolo_Programma);
-    }
     host::host().SetPointer(host::vbDefault);
     frmMenuPreferiti->SetEnabled(true);
   }

@@ -29,13 +29,6 @@ bool Numero_In_Intervallo(const std::string& Testo, double Minimo, double Massim
   return v && *v >= Minimo && *v <= Massimo;
 }
 
-// The message of a folder that does not take files: a full disk is told as such, since no change
-// of permissions would help it.
-std::string Testo_Cartella_Non_Scrivibile(const std::string& Cartella, bool Disco_Pieno) {
-  if (Disco_Pieno) return "La cartella " + Cartella + "\r" + "non pu\xF2 ricevere file: il disco \xE8 pieno. ";
-  return "La cartella " + Cartella + "\r" + "non ha i permessi di lettura e scrittura. ";
-}
-
 }  // namespace
 
 void FrmOpzioni::Controlla_Opzioni(bool Senza_Messaggi, bool& Esito) {

@@ -240,7 +240,8 @@ TEST_F(Xls, AStagingTextCutShortByAFullDiskSavesNothingAndSaysSo) {
     return esito;
   });
   ASSERT_TRUE(visto.has_value()) << "the export did not end";
-  EXPECT_NE(visto->find(file + "\rerrore durante la scrittura del file: il file non \xE8 stato salvato.\n"),
+  EXPECT_NE(visto->find(file + "\ril disco \xE8 pieno: il file non \xE8 stato salvato.\rIl file salvato prima resta "
+                                "com'era.\n"),
             std::string::npos)
       << *visto;
   EXPECT_EQ(visto->substr(visto->rfind("Stato=")), "Stato=Salvataggio non effettuato\n") << *visto;
