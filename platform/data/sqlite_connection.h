@@ -2,10 +2,10 @@
 // The SQLite backend of Connection: the four local databases (files named like KYX_0.MDB).
 //
 // Every connection registers the JET collation (collation.h), which the text columns that the
-// catalog creates declare, and the aggregate exact_sum (below), and waits up to 10 seconds for a lock held by another connection (the
-// original's connection time-out). Opening never creates a file unless asked to, never alters a
-// file that is not a database, and first restores a database whose compaction was interrupted
-// after the old file had gone (compaction.h).
+// catalog creates declare, and the aggregate exact_sum (below), and waits up to 10 seconds for a
+// lock held by another connection (the original's connection time-out). Opening never creates a
+// file unless asked to, never alters a file that is not a database, and first restores a database
+// whose compaction was interrupted after the old file had gone (compaction.h).
 #include <memory>
 #include <string>
 
