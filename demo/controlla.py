@@ -17,6 +17,10 @@ its main window was ready.
 
 Usage: controlla.py DATA_FOLDER PICTURE [--result [CONNECTED_COPY]]
        controlla.py --copy DATA_FOLDER CONNECTED_COPY   (keeps the result now in the work database)
+       controlla.py --year DATA_FOLDER SAMPLE YEAR
+         the result of "Vendite per zona e agente" for YEAR holds each agent's amount and the total
+         as sqlite3 sums them from the data server's sample (its file SAMPLE) for that year within
+         the limits of the sample's first user: no row at all for a year outside them.
        controlla.py --check DATA_FOLDER downloaded|elaborated   (exit status only, for waiting)
        controlla.py --check DATA_FOLDER filtro=KEY:CODE|prodotto=CODE|descritti|scaricati
          filtro: the user filter holds, for KEY, only the value "=" CODE (the raw code);
@@ -317,7 +321,41 @@ def absent(data):
     return out
 
 
+# The limits the data server sends its sample's first user (tools/dataserver/generator.cpp): the
+# year 2024, the zones NOR and CEN, the customers C00001 to C00050.
+FIRST_USER_LIMITS = "K_001 = '2024' AND K_007 IN ('NOR', 'CEN') AND K_009 BETWEEN 'C00001' AND 'C00050'"
+
+
+def check_year(data, sample, year):
+    """The result in the work database ("Vendite per zona e agente", c003 the agent, c006 the
+    amount) holds, for each agent and on the grand total row, the amount sqlite3 sums from the
+    sample's data set for `year` within the first user's limits; no row when it sums none."""
+    expected = {agent: amount for agent, amount in rows(
+        sample, "SELECT K_008, sum(V_002_01 + V_002_02 + V_002_03) / 1000.0 FROM \"LIBVEN/KYX_D0_00F\" "
+        "WHERE %s AND K_001 = '%s' GROUP BY K_008" % (FIRST_USER_LIMITS, year.replace("'", "''")))}
+    if expected:
+        expected["Totale"] = sum(expected.values())
+    got = {}
+    for key, agent, amount in rows("%s/KYX_3.MDB" % data, "SELECT c000, c003, c006 FROM DATI"):
+        if key[6:7] in ("2", "4"):
+            got["Totale" if key[6:7] == "4" else agent.strip()] = amount or 0.0
+    if set(got) != set(expected) or any(abs(got[a] - expected[a]) > 0.005 for a in expected):
+        print("controlla: the result for %s: %s; sqlite3 sums %s" % (
+            year, sorted((a, "{:,.2f}".format(v)) for a, v in got.items()),
+            sorted((a, "{:,.2f}".format(v)) for a, v in expected.items())), file=sys.stderr)
+        return 1
+    print("controlla: the result for %s: %d agents, total %s, as sqlite3 sums them from the sample"
+          % (year, len(expected) - 1 if expected else 0, "{:,.2f}".format(expected.get("Totale", 0.0))))
+    return 0
+
+
 def main():
+    if len(sys.argv) == 5 and sys.argv[1] == "--year":
+        try:
+            return check_year(sys.argv[2], sys.argv[3], sys.argv[4])
+        except sqlite3.Error as e:
+            print("controlla: cannot read the result or the sample: %s" % e, file=sys.stderr)
+            return 1
     if len(sys.argv) == 4 and sys.argv[1] == "--check":
         return 0 if ready(sys.argv[2], sys.argv[3]) else 1
     if len(sys.argv) == 4 and sys.argv[1] == "--copy":

@@ -1,15 +1,15 @@
 # Steps sourced by demo/guida_x.sh after the main window's picture (MAIN, DATI, SHOT, YEAR,
-# LAYOUT_TITLE, click, window, fail and until_data are its own): the demo's elaboration again,
-# without the data server, on the data sets downloaded before. The result of the run on the server
-# is kept in $KYX_COLLEGATO (demo/controlla.py --copy); the toolbar's "Server" disconnects and the
-# data server (process $KYX_SERVER_PID) is stopped, so that the next run cannot be anything but a
-# local one; the layout is opened again in the structure tree, the year typed over the one the
-# dialog remembers, and "Elabora" pressed. demo/controlla.py then compares the two results.
+# LAYOUT_TITLE, click, window, fail, storico and until_run are its own): the demo's elaboration
+# again, without the data server, on the data sets downloaded before. The result of the run on the
+# server is kept in $KYX_COLLEGATO (demo/controlla.py --copy); the toolbar's "Server" disconnects
+# and the data server (process $KYX_SERVER_PID) is stopped, so that the next run cannot be
+# anything but a local one; the layout is opened again in the structure tree, the year typed over
+# the one the dialog remembers, and "Elabora" pressed. demo/controlla.py then compares the two
+# results.
 #
 # Positions are those of guida_x.sh: the toolbar's "Server" is its third button (after "Uscita",
 # a separator and "SInf"), the structure tree as guida_x.sh leaves it.
 python3 demo/controlla.py --copy "$DATI" "$KYX_COLLEGATO" || fail "the connected result could not be kept"
-storico() { find "$DATI/STORICO" -maxdepth 1 -name 'KYX_E_*_2.DAT' | wc -l; }
 prima=$(storico)
 
 echo "guida_x: disconnecting (\"Server\") and stopping the data server"
@@ -25,12 +25,7 @@ xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 60 "$YEAR"
 sleep 0.3
 click "$DIALOG" 36 14  # "Elabora"
-for _ in $(seq 1 1200); do
-  [ "$(storico)" -gt "$prima" ] && python3 demo/controlla.py --check "$DATI" elaborated 2>/dev/null && break
-  kill -0 "$KYX_PID" 2>/dev/null || fail "Kyx ended during the local elaboration"
-  sleep 0.2
-done
-[ "$(storico)" -gt "$prima" ] || fail "the local elaboration did not end in 240 s"
+until_run 240 "$prima" elaborated
 sleep 2
 import -window "$MAIN" "${SHOT%.png}-locale.png"
 echo "guida_x: local result, picture ${SHOT%.png}-locale.png"

@@ -9,6 +9,9 @@
 #   servono NAME PACKAGES TOOL...  ends the session as a skipped test when a tool is missing
 #   until_data LIMIT EXPR waits up to LIMIT seconds for the python expression EXPR (over the data
 #                        folder $DATI, read by demo/controlla.py) to hold; fails when Kyx ends
+#   storico              the number of elaborations in the history of $DATI (a file KYX_E_*_2.DAT each)
+#   until_run LIMIT BEFORE [EXPR]  waits up to LIMIT seconds for the history to hold more than
+#                        BEFORE elaborations and, when given, EXPR (as until_data) to hold
 #   click WINDOW X Y     a left click at X, Y of WINDOW, then a moment for Kyx to answer
 #   esci_da_kyx MAIN     presses the toolbar's exit button of the main window MAIN and checks that
 #                        Kyx ends, with status 0
@@ -84,6 +87,21 @@ until_data() {
     sleep 0.2
   done
   fail "not reached after $limit s: $check"
+}
+
+storico() { find "$DATI/STORICO" -maxdepth 1 -name 'KYX_E_*_2.DAT' | wc -l; }
+
+until_run() {
+  local limit=$1 before=$2 check=${3:-}
+  for _ in $(seq 1 $((limit * 5))); do
+    if [ "$(storico)" -gt "$before" ] &&
+      { [ -z "$check" ] || python3 demo/controlla.py --check "$DATI" "$check" 2>/dev/null; }; then
+      return 0
+    fi
+    kill -0 "$KYX_PID" 2>/dev/null || fail "Kyx ended before the elaboration was over"
+    sleep 0.2
+  done
+  fail "the elaboration did not end in $limit s"
 }
 
 click() {

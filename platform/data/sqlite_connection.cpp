@@ -65,15 +65,19 @@ std::string QueryTable(std::string_view sql) {
   return "";
 }
 
-// A result column "sum(A + B ...)" of decimal columns of `table` is a decimal too: SQLite sums
-// their whole thousandths exactly and gives the sum no declared type of its own.
+// A result column "sum(A + B ...)" (or the same through exact_sum) of decimal columns of `table`
+// is a decimal too: SQLite sums their whole thousandths exactly and gives the sum no declared type
+// of its own.
 bool SumOfDecimals(sqlite3* db, const std::string& table, std::string_view expression) {
   std::string text;
   for (char c : expression)
     if (!std::isspace(static_cast<unsigned char>(c))) text += c;
-  if (table.empty() || text.size() < 6 || !SameName(std::string_view(text).substr(0, 4), "sum(") || text.back() != ')')
-    return false;
-  const std::string_view terms = std::string_view(text).substr(4, text.size() - 5);
+  const std::string exact = std::string(kExactSumFunction) + "(";
+  size_t head = 0;
+  for (std::string_view call : {std::string_view("sum("), std::string_view(exact)})
+    if (SameName(std::string_view(text).substr(0, call.size()), call)) head = call.size();
+  if (table.empty() || head == 0 || text.size() < head + 2 || text.back() != ')') return false;
+  const std::string_view terms = std::string_view(text).substr(head, text.size() - head - 1);
   size_t from = 0;
   for (;;) {
     const size_t plus = terms.find('+', from);
@@ -285,6 +289,60 @@ int RegisterJetCollation(sqlite3* db) {
   return sqlite3_create_collation_v2(db, "JET", SQLITE_UTF8, nullptr, JetCollate, nullptr);
 }
 
+namespace {
+
+// The running state of exact_sum: SQLite's own sum() keeps its whole-number sum in 64 bits and
+// stops at the first term that takes it past them; here it is kept in 128 bits (no count of rows
+// can pass them), and only the whole sum is judged. The double beside it sums every term, as
+// sum() does, for a sum with a term that is not a whole number. The memory SQLite gives an
+// aggregate starts zeroed and is aligned for 8 bytes only: the 128-bit sum is copied in and out.
+struct ExactSumState {
+  unsigned char whole[sizeof(__int128)];
+  double real;
+  int64_t terms;
+  int approximate;
+};
+
+void ExactSumStep(sqlite3_context* cx, int, sqlite3_value** argv) {
+  auto* p = static_cast<ExactSumState*>(sqlite3_aggregate_context(cx, sizeof(ExactSumState)));
+  // As sum(): a text that reads as a number counts as that number, Null counts not at all.
+  const int type = sqlite3_value_numeric_type(argv[0]);
+  if (!p || type == SQLITE_NULL) return;
+  ++p->terms;
+  if (type == SQLITE_INTEGER) {
+    const int64_t v = sqlite3_value_int64(argv[0]);
+    __int128 whole;
+    std::memcpy(&whole, p->whole, sizeof whole);
+    whole += v;
+    std::memcpy(p->whole, &whole, sizeof whole);
+    p->real += static_cast<double>(v);
+  } else {
+    p->real += sqlite3_value_double(argv[0]);
+    p->approximate = 1;
+  }
+}
+
+void ExactSumFinal(sqlite3_context* cx) {
+  auto* p = static_cast<ExactSumState*>(sqlite3_aggregate_context(cx, 0));
+  if (!p || p->terms == 0) return;  // Null, as the sum of no value
+  if (p->approximate) {
+    sqlite3_result_double(cx, p->real);
+    return;
+  }
+  __int128 whole;
+  std::memcpy(&whole, p->whole, sizeof whole);
+  // A whole sum past 64 bits fails as sum() fails, in its words.
+  if (whole < INT64_MIN || whole > INT64_MAX) sqlite3_result_error(cx, "integer overflow", -1);
+  else sqlite3_result_int64(cx, static_cast<int64_t>(whole));
+}
+
+}  // namespace
+
+int RegisterExactSum(sqlite3* db) {
+  return sqlite3_create_function_v2(db, kExactSumFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                                    ExactSumStep, ExactSumFinal, nullptr);
+}
+
 SqliteConnection::~SqliteConnection() { Close(); }
 
 bool SqliteConnection::IsOpen() const { return handle_ && handle_->open; }
@@ -327,6 +385,7 @@ Status SqliteConnection::Open(const std::string& path, OpenMode mode) {
   sqlite3_extended_result_codes(h->db, 1);
   sqlite3_busy_timeout(h->db, 10000);
   RegisterJetCollation(h->db);
+  RegisterExactSum(h->db);
   // Reading the schema checks the file header: a file that is not a database fails here,
   // before anything has been written to it.
   rc = sqlite3_exec(h->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);

@@ -2,10 +2,10 @@
 // The SQLite backend of Connection: the four local databases (files named like KYX_0.MDB).
 //
 // Every connection registers the JET collation (collation.h), which the text columns that the
-// catalog creates declare, and waits up to 10 seconds for a lock held by another connection (the
-// original's connection time-out). Opening never creates a file unless asked to, never alters a
-// file that is not a database, and first restores a database whose compaction was interrupted
-// after the old file had gone (compaction.h).
+// catalog creates declare, and the aggregate exact_sum (below), and waits up to 10 seconds for a
+// lock held by another connection (the original's connection time-out). Opening never creates a
+// file unless asked to, never alters a file that is not a database, and first restores a database
+// whose compaction was interrupted after the old file had gone (compaction.h).
 #include <memory>
 #include <string>
 
@@ -70,5 +70,13 @@ void ReadSqliteColumn(sqlite3_stmt* st, int i, FieldType declared, Value* out, s
 
 // Registers the JET collation on a raw SQLite handle (for tools that open a file directly).
 int RegisterJetCollation(sqlite3* db);
+
+// exact_sum(x), an aggregate registered on every connection: SQLite's sum(x), but a sum of whole
+// numbers (the thousandths of a decimal column) is judged on its whole only: rows whose running
+// sum passes 64 bits on its way and comes back within them give their exact sum, where sum()
+// stops with "integer overflow"; a whole sum past 64 bits fails with those words still. So it
+// sums as the columnar copy of a data set sums (columnar_query.h).
+inline constexpr char kExactSumFunction[] = "exact_sum";
+int RegisterExactSum(sqlite3* db);
 
 }  // namespace kyx::data

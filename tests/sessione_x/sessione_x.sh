@@ -53,7 +53,7 @@ export KYX_HOME=$HOME_DIR
 # The first result's totals and picture are checked inside the session (dopo.sh), before the
 # later elaborations replace that result.
 KYX_GUIDA_PASSI=$(pwd)/tests/sessione_x/menu_colonna.sh KYX_GUIDA_DOPO=$(pwd)/tests/sessione_x/dopo.sh \
-  SESSIONE_AIUTO=$AIUTO bash demo/guida_x.sh "$KYX_BIN" "$HOME_DIR" "$SHOT"
+  SESSIONE_AIUTO=$AIUTO SESSIONE_CAMPIONE=$WORK/sample.db bash demo/guida_x.sh "$KYX_BIN" "$HOME_DIR" "$SHOT"
 ferma_servizio
 # The picture: the whole main window, with more than a blank surface on it.
 read -r WIDTH HEIGHT COLOURS < <(identify -format '%w %h %k\n' "$SHOT")

@@ -164,6 +164,9 @@ Status AddSalesLayouts(Store& store) {
   //    column, the costs in a column of their own; drill rows to layouts 4 and 3. Each value
   //    column holds what its title says: the filtered column is the part of the amount sold to
   //    large retailers ("GD"), in the same year as the whole, so never more than the amount.
+  //    The year is the one the user types for the parameter: every value column's filter holds
+  //    its placeholder, so each column covers that year alone (within the years the server lets
+  //    the user see: for a year outside them the run finds no rows).
   LayoutDef l1 = Layout(1, "Vendite per zona e agente");
   l1.parameters[0] = "Anno di riferimento";
   l1.parameter_keys[0] = 1;
@@ -180,7 +183,10 @@ Status AddSalesLayouts(Store& store) {
   };
   e1[0].sn_tot = "S";
   e1[2].sn_tot = "S";
-  e1[8].filters = {ElementFilter{1, 12, " ", "=", "GD", " "}};
+  // The year of the parameter on key 1 ("Anno"), as filter part `position` of a value column.
+  const auto anno = [](int position) { return ElementFilter{position, 1, " ", "=", "#X1", " "}; };
+  for (ElementDef* valore : {&e1[4], &e1[5], &e1[7]}) valore->filters = {anno(1)};
+  e1[8].filters = {ElementFilter{1, 12, " ", "=", "GD", " "}, anno(2)};
   Status s = AddLayoutWith(store, sys, l1, e1, Status::Ok());
   s = s ? store.AddDrill(sys, 1, 1, Drill(7, 1, 4, 9, "Clienti della zona")) : s;
   s = s ? store.AddDrill(sys, 1, 2, Drill(8, 1, 3, 10, "Prodotti dell'agente")) : s;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/data/decimal.h"
+#include "platform/data/sqlite_connection.h"
 #include "platform/text/cp1252.h"
 
 namespace kyx::dataserver {
@@ -121,6 +122,11 @@ struct Rewriter {
         }
         out += s.substr(i, e - i);
         i = e;
+      } else if (WordAt(s, i, "SUM(")) {
+        // A sum as the program's local copy of a data set sums: exact, whatever way its running
+        // total goes on the way (sqlite_connection.h); its arguments follow as they stand.
+        out += data::kExactSumFunction;
+        i += 3;
       } else if (WordAt(s, i, "DECIMAL(") || WordAt(s, i, "CHAR(")) {
         const bool decimal = WordAt(s, i, "DECIMAL(");
         const std::size_t open = s.find('(', i);

@@ -6,7 +6,9 @@
 // sums over fewer keys: the server answers every t from its detail table), decimal(x, 17, 3) for
 // the numbers it wants packed, CHAR('text', n) for fixed texts (the data-set slot placeholder
 // 'ii' and the fillers of subtotal levels). The text is rewritten into SQLite SQL over the data
-// set table "LIB/KYX_D0_00F" of the server database and run there.
+// set table "LIB/KYX_D0_00F" of the server database and run there, each sum as exact_sum: a group
+// whose running sum passes 64 bits of thousandths on its way and ends within them gets its exact
+// sum, as the program's local copy of the data set gives it.
 //
 // Each row of the result travels as one fixed-width record: a key column as many characters as
 // the key is long, a text literal as long as it is, every other item a 9-byte packed decimal of

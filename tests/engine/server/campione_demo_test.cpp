@@ -26,6 +26,7 @@
 #include "layouts/drill_livelli.h"
 #include "layouts/stato_layout.h"
 #include "platform/data/static_recordset.h"
+#include "platform/text/cp1252.h"
 #include "platform/vb/vb.h"
 #include "server/collegamento.h"
 #include "server/dati_locali.h"
@@ -349,6 +350,129 @@ TEST_F(CampioneDemo, TheMonthsOfTheParametersBoundTheCustomersByMonth) {
                      "'2024' AND K_007 IN ('NOR','CEN') AND K_009 BETWEEN 'C00001' AND 'C00050' AND K_002 BETWEEN "
                      "'202401' AND '202406'"),
               0.005);
+}
+
+// "Vendite per zona e agente" covers the year typed for "Anno di riferimento", within what the
+// server lets the user see: ROSSI (the year 2024 only) gets 2024's figures for 2024 and no row for
+// 2023 (the sample's other year) or 2026; BIANCHI (the zone SUD, both years) gets each year's own.
+// Connected and on the data sets downloaded for the user, each agent's amount and the total are
+// what sqlite3 sums from the server's table for that year within the user's limits.
+TEST_F(CampioneDemo, TheMainLayoutCoversTheYearTypedWithinTheUsersLimits) {
+  struct Caso {
+    const char* utente;
+    const char* password;
+    const char* limiti;  // the user's rows of the server's table
+    std::vector<std::string> anni;
+  };
+  const Caso casi[] = {
+      {ds::sample::kUser, ds::sample::kPassword,
+       "K_001 = '2024' AND K_007 IN ('NOR','CEN') AND K_009 BETWEEN 'C00001' AND 'C00050'", {"2024", "2023", "2026"}},
+      {ds::sample::kSecondUser, "", "K_007 = 'SUD'", {"2024", "2023"}},
+  };
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.utente);
+    if (Nome_Utente != c.utente) {
+      Nome_Utente = c.utente;
+      Password_Utente = text::fixed(c.password, 10, '^');
+      int32_t hWnd = 0;
+      Connesso = Collegamento_Server(hWnd);
+      ASSERT_TRUE(Connesso);
+    }
+    Scarica_Dati_Locali();
+    // Each agent's amount (c003 the agent, c006 the amount) and the total.
+    std::map<std::string, std::map<std::string, double>> attesi;
+    for (const std::string& anno : c.anni) {
+      auto& a = attesi[anno];
+      for (const auto& r : test::Sql(dir.file("server.db"), "SELECT K_008, sum(V_002_01 + V_002_02 + V_002_03) / 1000.0 "
+                                                            "FROM \"LIBVEN/KYX_D0_00F\" WHERE " + std::string(c.limiti) +
+                                                                " AND K_001 = '" + anno + "' GROUP BY K_008")) {
+        a[r[0]] = std::stod(r[1]);
+        a["Totale"] += std::stod(r[1]);
+      }
+    }
+    EXPECT_FALSE(attesi[c.anni[0]].empty()) << "a year with rows";
+    for (const bool collegato : {true, false}) {
+      SCOPED_TRACE(collegato ? "connected" : "on the data sets downloaded");
+      if (!collegato) {
+        Disconnetti();
+        Connesso = false;
+      }
+      for (const std::string& anno : c.anni) {
+        SCOPED_TRACE(anno);
+        Prova p = kLayout[0];
+        p.parametri = {anno};
+        Esegui(p);
+        EXPECT_TRUE(host.shown().empty()) << host.shown().front().text;
+        std::map<std::string, double> importi;
+        for (const auto& r : Dati("SELECT substr(c000, 7, 1), trim(c003), c006 FROM DATI WHERE substr(c000, 7, 1) IN "
+                                  "('2', '4')"))
+          importi[r[0] == "4" ? "Totale" : r[1]] = r[2] == "NULL" ? 0 : std::stod(r[2]);
+        // A run that finds no row shows no figure: its total row, if any, holds none.
+        if (attesi[anno].empty() && importi.count("Totale") && importi["Totale"] == 0) importi.erase("Totale");
+        ASSERT_EQ(importi.size(), attesi[anno].size());
+        for (const auto& [agente, importo] : attesi[anno]) EXPECT_NEAR(importi[agente], importo, 0.005) << agente;
+      }
+    }
+    Connesso = false;
+  }
+}
+
+// The same data gives the same figures on the server and on the data sets downloaded from it, as
+// summed apart: "Vendite per zona" (the amounts of each zone, exact columns) after the server's
+// table gets, in zone CEN within the user's filter, 93 rows of the largest amount, 93 of its
+// opposite and one of 60,000,000,000,000. CEN's running sum passes 64 bits of thousandths on its
+// way (sqlite3's own sum() stops there) and ends at CEN's amount before plus 60,000,000,000,000;
+// NOR keeps its amount; the total is both.
+TEST_F(CampioneDemo, ARunningSumPastSixtyFourBitsGivesTheSameExactFiguresOnTheServerAndLocally) {
+  const std::string tabella = "\"LIBVEN/KYX_D0_00F\"";
+  const std::string utente = " WHERE K_001 = '2024' AND K_007 IN ('NOR', 'CEN') AND K_009 BETWEEN 'C00001' AND 'C00050'";
+  const auto importi = [&] {
+    return test::Sql(dir.file("server.db"), "SELECT K_007, sum(V_002_01 + V_002_02 + V_002_03) FROM " + tabella +
+                                                utente + " GROUP BY K_007 ORDER BY K_007");
+  };
+  const Righe prima = importi();
+  ASSERT_EQ(prima.size(), 2u);
+  ASSERT_EQ(prima[0][0], "CEN");
+  ASSERT_EQ(prima[1][0], "NOR");
+  const int64_t cen = std::stoll(prima[0][1]) + 60'000'000'000'000'000, nor = std::stoll(prima[1][1]);
+
+  // The rows, after every row there is, each a copy of one of CEN's (numbered on) with no quantity
+  // and no cost.
+  std::string colonne, valori;
+  for (const auto& c : test::Sql(dir.file("server.db"), "SELECT name FROM pragma_table_info('LIBVEN/KYX_D0_00F')")) {
+    colonne += (colonne.empty() ? "" : ", ") + c[0];
+    valori += valori.empty() ? "" : ", ";
+    if (c[0] == "V_002_01") valori += "CASE WHEN i <= 93 THEN 99999999999999999 WHEN i <= 186 THEN -99999999999999999 "
+                                      "ELSE 60000000000000000 END";
+    else if (c[0].rfind("V_", 0) == 0) valori += "0";
+    else if (c[0] == "IDX") valori += "(SELECT max(IDX) FROM " + tabella + ") + i";
+    else valori += "m." + c[0];
+  }
+  ASSERT_TRUE(test::Sql(dir.file("server.db"),
+                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 187) INSERT INTO " +
+                            tabella + " (" + colonne + ") SELECT " + valori + " FROM n, (SELECT * FROM " + tabella +
+                            utente + " AND K_007 = 'CEN' LIMIT 1) m ORDER BY i")
+                  .empty());
+  EXPECT_EQ(importi(), (Righe{{"step failed: integer overflow"}})) << "the rows planted";
+
+  // The local data sets with exact columns ("Precisione 15" off), as the server's are.
+  Precisione_15 = false;
+  ASSERT_TRUE(Apri_MDB2(true, false));
+  Scarica_Dati_Locali();
+  const auto zone = [this] {
+    test::Prepara_Livelli(5, {7}, {}, {});
+    EXPECT_TRUE(Esegui_Elaborazione());
+    // c004 the amount, in whole thousandths as an exact column keeps it.
+    return test::Sql(Mdb(3), "SELECT substr(c000, 7, 1), trim(k001), c004 FROM DATI ORDER BY c000, k001");
+  };
+  const Righe attese = {{"2", "CEN", std::to_string(cen)}, {"2", "NOR", std::to_string(nor)},
+                        {"4", "-", std::to_string(cen + nor)}};
+  EXPECT_EQ(zone(), attese) << "connected";
+  Disconnetti();
+  Connesso = false;
+  EXPECT_EQ(zone(), attese) << "on the data sets downloaded";
+  Precisione_15 = true;
+  EXPECT_TRUE(host.shown().empty()) << host.shown().front().text;
 }
 
 // A month typed in another form ("01/2024") is sent as it is written: no month of the server's

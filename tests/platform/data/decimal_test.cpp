@@ -14,6 +14,7 @@
 #include "platform/data/adtg_writer.h"
 #include "platform/data/catalog.h"
 #include "platform/data/cell_store.h"
+#include "platform/data/columnar_query.h"
 #include "platform/data/sqlite_connection.h"
 #include "platform/data/static_recordset.h"
 #include "platform/data/table_recordset.h"
@@ -187,6 +188,57 @@ TEST_F(ColonnaDecimale, KeepsAndSumsEveryValueExactly) {
   EXPECT_EQ(somme[1][1], Value::Decimal(9007199254740996));
   EXPECT_EQ(somme[2][1], Value::Decimal(1)) << "two amounts that net to 0.001";
   EXPECT_EQ(somme[3][1], Value::Decimal(100));
+}
+
+// exact_sum, which every connection knows, answers as sum() wherever sum() answers (amounts that
+// net out, a group of Nulls, a double among the whole thousandths, each read as a decimal column's
+// sum), and gives the exact end of a running sum that passes 64 bits on its way and ends within
+// them (93 of the largest amounts, as many of their opposite, then 0.005), where sum() stops with
+// "integer overflow". A whole sum past 64 bits stops both alike.
+TEST_F(ColonnaDecimale, ExactSumAnswersAsSumAndGoesOnWhereARunningSumStopsIt) {
+  const std::string massimo = std::to_string(kMax);
+  ASSERT_TRUE(cn.Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 187) "
+                         "INSERT INTO T SELECT 'R', CASE WHEN i <= 93 THEN " + massimo + " WHEN i <= 186 THEN -" +
+                         massimo + " ELSE 5 END FROM n ORDER BY i")
+                  .ok());
+  ASSERT_TRUE(cn.Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 93) "
+                         "INSERT INTO T SELECT 'F', " + massimo + " FROM n")
+                  .ok());
+  ASSERT_TRUE(cn.Execute("INSERT INTO T VALUES ('A', " + massimo + "), ('A', -" + massimo + " + 1), ('N', NULL), "
+                         "('D', 2.5), ('D', 1)")
+                  .ok());
+  const auto somma = [&](const std::string& funzione, const char* gruppo, Value* v) {
+    StaticRecordset rs;
+    const Status s = rs.Open(cn, "SELECT " + funzione + "(V_001_01) FROM T WHERE K_001 = '" + gruppo + "'");
+    if (s.ok()) *v = rs.Field(0);
+    return s;
+  };
+  const struct {
+    const char* gruppo;
+    Value esatta;
+    bool sum_si_ferma;  // sum() stops with "integer overflow"
+  } casi[] = {
+      {"A", Value::Decimal(1), false},
+      {"N", Value::Null(), false},
+      {"D", Value::Decimal(3500), false},  // 2.5 + 1, as sum() gives it
+      {"R", Value::Decimal(5), true},
+  };
+  for (const auto& c : casi) {
+    SCOPED_TRACE(c.gruppo);
+    Value esatta, sqlite;
+    ASSERT_TRUE(somma(kExactSumFunction, c.gruppo, &esatta).ok());
+    EXPECT_EQ(esatta, c.esatta) << esatta.AsText();
+    const Status s = somma("sum", c.gruppo, &sqlite);
+    if (c.sum_si_ferma) {
+      EXPECT_TRUE(IsSumOverflow(s)) << s.description();
+    } else {
+      ASSERT_TRUE(s.ok()) << s.description();
+      EXPECT_EQ(esatta, sqlite);
+    }
+  }
+  Value v;
+  EXPECT_TRUE(IsSumOverflow(somma(kExactSumFunction, "F", &v))) << "93 of the largest amounts";
+  EXPECT_TRUE(IsSumOverflow(somma("sum", "F", &v)));
 }
 
 TEST_F(ColonnaDecimale, AColumnOfAnOlderFileReadsTheDoublesItHolds) {

@@ -189,11 +189,14 @@ TEST_F(DefinitionsTest, LayoutsThenTheirElementsAndDrillRows) {
   EXPECT_EQ(Rtrim(A(table(), share, 11, 40)), "% sul totale");
   EXPECT_EQ(Rtrim(A(table(), share, 91, 60)), "c6/t6*100");
   const std::string& filtered = elements.records[8];
-  const std::size_t f1 = 320, f2 = 400;
+  const std::size_t f1 = 320, f2 = 400, f3 = 480;
   EXPECT_EQ(B(filtered, f1 + 1, 2), 12);
   EXPECT_EQ(A(table(), filtered, f1 + 3, 2), " =");
   EXPECT_EQ(Rtrim(A(table(), filtered, f1 + 5, 60)), "GD");
-  EXPECT_EQ(A(table(), filtered, f2 + 4, 1), " ");  // an unused filter part: no operator
+  // Its second part: the year of the layout's parameter, as every value column has it.
+  EXPECT_EQ(B(filtered, f2 + 1, 2), 1);
+  EXPECT_EQ(Rtrim(A(table(), filtered, f2 + 5, 60)), "#X1");
+  EXPECT_EQ(A(table(), filtered, f3 + 4, 1), " ");  // an unused filter part: no operator
 
   // Layout 2: its month columns and its count of products take the months of its two parameters,
   // a range of the parameters' placeholders on key 2.

@@ -159,5 +159,28 @@ TEST(Generator, SampleHoldsWhatTheClientFeaturesNeed) {
   EXPECT_EQ(Column(s, "SELECT COUNT(*) FROM UTENTI"), std::vector<std::string>{"2"});
 }
 
+// The levels dialog asks for every parameter a layout labels: each one the sample's layouts label
+// is one their elements use, its placeholder #Xn in a filter value or a formula of the layout (a
+// parameter nobody reads would let the user type a year and get the figures of another).
+TEST(Generator, EveryParameterALayoutAsksForIsOneItsElementsUse) {
+  TempDir dir;
+  ASSERT_TRUE(GenerateSample(dir.file("s.db"), SizeOptions(SampleSize::kSmall, 1)).ok());
+  Store s;
+  ASSERT_TRUE(s.Open(dir.file("s.db")).ok());
+  int chiesti = 0;
+  for (int n = 1; n <= 9; ++n) {
+    const std::string parametro = "trim(l.PARM_" + std::to_string(n) + ")", segnaposto = "'#X" + std::to_string(n) + "'";
+    chiesti += std::stoi(Column(s, "SELECT COUNT(*) FROM LAYOUT l WHERE " + parametro + " <> ''")[0]);
+    EXPECT_EQ(Column(s, "SELECT l.SISTEMA || ' ' || l.IDX || ': ' || " + parametro + " FROM LAYOUT l WHERE " +
+                            parametro + " <> '' AND NOT EXISTS (SELECT 1 FROM LAY_FILTRO f WHERE f.SISTEMA = l.SISTEMA "
+                            "AND f.LAY = l.IDX AND instr(f.VALORE, " + segnaposto + ") > 0) AND NOT EXISTS (SELECT 1 "
+                            "FROM LAY_ELEM e WHERE e.SISTEMA = l.SISTEMA AND e.LAY = l.IDX AND instr(e.CALC, " +
+                            segnaposto + ") > 0)"),
+              std::vector<std::string>{})
+        << "parameter " << n << " asked for and never used";
+  }
+  EXPECT_EQ(chiesti, 3) << "the year of \"Vendite per zona e agente\", the two months of the monthly layout";
+}
+
 }  // namespace
 }  // namespace kyx::test

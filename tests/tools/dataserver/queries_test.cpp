@@ -43,16 +43,16 @@ struct Dialetto {
 
 const Dialetto kDialetto[] = {
     {"SELECT k_007,CHAR('ii', 2),decimal(sum(V_001_01+V_001_03), 17, 3) FROM LIBVEN/KYX_D2_00F  group by k_007",
-     "SELECT k_007,'ii',sum(V_001_01+V_001_03) FROM \"LIBVEN/KYX_D0_00F\"  group by k_007", {3, 2, 0}},
+     "SELECT k_007,'ii',exact_sum(V_001_01+V_001_03) FROM \"LIBVEN/KYX_D0_00F\"  group by k_007", {3, 2, 0}},
     {"sELECT k_008,CHAR('\xBF\xBF\xBF', 3),decimal( 0, 17, 3), decimal(sum(V_002_02), 17, 3)   FROM LIBVEN/KYX_D0_00F "
      "where ((k_007 in('NOR','it''s'))) group by k_008",
-     "sELECT k_008,'\xBF\xBF\xBF', 0, sum(V_002_02)   FROM \"LIBVEN/KYX_D0_00F\" "
+     "sELECT k_008,'\xBF\xBF\xBF', 0, exact_sum(V_002_02)   FROM \"LIBVEN/KYX_D0_00F\" "
      "where ((k_007 in('NOR','it''s'))) group by k_008",
      {4, 3, 0, 0}},
     {"select k_010 FROM LIBVEN/KYX_D1_00F  group by k_010 order by k_010",
      "select k_010 FROM \"LIBVEN/KYX_D0_00F\"  group by k_010 order by k_010", {8}},
     {"SELECT k_003,decimal(sum(V_001_01), 17, 3) FROM LIBORD/KYX_D0_00F  group by k_003",
-     "SELECT k_003,sum(V_001_01) FROM \"LIBORD/KYX_D0_00F\"  group by k_003", {6, 0}},
+     "SELECT k_003,exact_sum(V_001_01) FROM \"LIBORD/KYX_D0_00F\"  group by k_003", {6, 0}},
     {"SELECT k_099,decimal(sum(V_001_01), 17, 3) FROM LIBVEN/KYX_D0_00F", "", {}},  // no such key
     {"SELECT k_007,decimal(sum(V_001_01), 17, 3) FROM LIBXXX/KYX_D0_00F", "", {}},  // no such library
     {"SELECT k_007 FROM KYX_D0_00F", "", {}},                                    // no library at all
@@ -166,6 +166,33 @@ TEST_F(QueriesTest, ASumBeyondSeventeenDigitsFailsTheQuery) {
       EXPECT_EQ(reply.length, 0);
     }
   }
+}
+
+// A sum whose running total passes 64 bits of thousandths on its way and ends within them (93
+// rows of the largest amount, 93 of its opposite, then 60,000,000,000,000): the server answers the
+// figure where it ends, digit for digit, as the program's own copy of a data set sums it, where
+// SQLite's sum() stops at the running total with "integer overflow".
+TEST_F(QueriesTest, ASumPastSixtyFourBitsOnItsWayIsAnsweredWhereItEnds) {
+  sqlite3* handle = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  const auto esegui = [handle](const std::string& sql) {
+    char* errore = nullptr;
+    sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, &errore);
+    const std::string testo = errore ? errore : "";
+    sqlite3_free(errore);
+    return testo;
+  };
+  EXPECT_EQ(esegui("UPDATE \"LIBVEN/KYX_D0_00F\" SET V_001_02 = CASE WHEN rowid <= 93 THEN 99999999999999999 "
+                   "WHEN rowid <= 186 THEN -99999999999999999 WHEN rowid = 187 THEN 60000000000000000 ELSE 0 END"),
+            "");
+  EXPECT_EQ(esegui("SELECT sum(V_001_02) FROM \"LIBVEN/KYX_D0_00F\""), "integer overflow") << "the rows planted";
+  sqlite3_close(handle);
+  auto client = LoggedIn();
+  const std::string testo = "SELECT decimal(sum(V_001_02), 17, 3) FROM LIBVEN/KYX_D0_00F";
+  const auto reply = client->Exchange("h" + Digits(static_cast<long>(testo.size()), 5) + testo);
+  ASSERT_TRUE(reply.ok);
+  EXPECT_EQ(reply.status, '1');
+  EXPECT_EQ(reply.payload, std::string("\x60\0\0\0\0\0\0\0\x0F", 9));
 }
 
 TEST(DataSets, RowsAreTheSameFromTheSameSeedAndFitTheirKeys) {
