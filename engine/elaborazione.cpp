@@ -110,7 +110,9 @@ bool Esegui_Elaborazione() {
   // A grand total beyond what its column holds ends the run as a failed query does.
   if (Risposta_Server_Fallita) return false;
   fine.barra = false;  // the finishing hides it
-  return Termina_Elaborazione();
+  if (!Termina_Elaborazione()) return false;
+  Avviso_Livelli_Esclusi();
+  return true;
 }
 
 }  // namespace kyx

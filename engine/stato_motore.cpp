@@ -13,7 +13,8 @@ namespace kyx {
   X(Filtro_Griglia) X(Colonna_Ordinamento) X(Verso_Ordinamento) X(Valori_Riga)                    \
   X(Livello_Subtotale) X(Numero_Elementi) X(Colonna_Livello) X(Lunghezza_VCK)                     \
   X(Colonna_Ordinamento_Elaborazione) X(Verso_Ordinamento_Elaborazione) \
-  X(Select_Chiavi) X(Group_By) X(Lunghezza_Livello) X(Livello_Preso) X(Livello_Indice)          \
+  X(Select_Chiavi) X(Group_By) X(Lunghezza_Livello) X(Livello_Preso) X(Livelli_Esclusi)          \
+  X(Livello_Indice)                                                                               \
   X(Filtro_Completo)                                                                              \
   X(Filtro_Chiavi) X(Filtro_Slot) X(Numero_Query) X(Query_Testo) X(Query_Sistema) X(Query_Ultimo) \
   X(Query_Inizio) X(Query_Colonna) X(Query_Riga) X(Troppe_Colonne) X(Voci_Esaurite) X(Formule_Oltre_Limiti)  \

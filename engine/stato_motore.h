@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/filtri_sql.h"
 #include "platform/data/decimal.h"
@@ -126,6 +127,9 @@ extern std::array<int16_t, 10> Lunghezza_Livello;   // code length of row level 
 // unset, unknown, or of a kind that cannot be grouped, such as a period "D") is not part of the
 // run: neither its column nor its description column shows it.
 extern std::array<bool, 10> Livello_Preso;
+// The levels given a key that the run left out, each as its number and the key's title in quotes
+// ("1 \"Mese\""), for the notice at the end of the run.
+extern std::vector<std::string> Livelli_Esclusi;
 extern int16_t Livello_Indice;               // row level holding the data-set slot key; 0 none
 // The user's filter: the whole condition (server request), the condition over the keys other
 // than the slot key and the data-set slots it lets through.

@@ -471,6 +471,36 @@ TEST_F(Livelli, ALayoutUnderAPeriodNodeGivesItsFixedRowAndTheTotal) {
   EXPECT_EQ(Dettaglio("c001, c003"), (std::vector<std::vector<std::string>>{{"NORD", "10.0"}, {"SUD", "10.0"}}));
 }
 
+// The dialog proposes the level of the run before only when it lists that key. A layout run
+// from its node under "Mese" took that period as its level; the dialog lists no period (the
+// queries cannot group by one), so the next layout's level stays "..." for the user to choose,
+// where one run under "Agente" has that key proposed.
+TEST_F(Livelli, TheDialogProposesOnlyALevelItLists) {
+  Chiave(3, "D", 6, "Mese", "03");
+  Layout(6, "Dal nodo", "04");
+  Elementi(6, {"#L1(!!!)", "#+V001#"});
+  Struttura(5, 3, 6);
+  Struttura(5, 2, 6);
+  FrmBase& f = Carica();
+  const struct {
+    const char* nodo;
+    int16_t proposta;
+    const char* testo;
+  } casi[] = {{"A005K003L006", 0, "..."}, {"A005K002L006", 2, "Agente"}};
+  for (const auto& c : casi) {
+    SCOPED_TRACE(c.nodo);
+    f.twL_NodeClick(f.twL->Nodes(c.nodo));
+    ASSERT_EQ(Layout_Corrente, 6) << "run at once";
+    f.twL_NodeClick(f.twL->Nodes("A005K001L003"));
+    FrmMenuLivelli* d = frmMenuLivelli.peek();
+    ASSERT_TRUE(d && d->isVisible());
+    EXPECT_FALSE(d->tw[0]->Exists("L1K003")) << "the period is not listed";
+    EXPECT_EQ(d->tw[0]->Nodes("L1").Text(), c.testo);
+    EXPECT_EQ(Liv_Riga_Chiave[0], c.proposta);
+    d->Toolbar1_ButtonClick(d->Toolbar1->Buttons("Uscita"));
+  }
+}
+
 TEST_F(Livelli, TheProgramFillsTheTreeAndDialogSlots) {
   namespace ab = agganci_base;
   EXPECT_TRUE(ab::Carica_Albero_Struttura && ab::Carica_da_TW && ab::Carica_da_Drill && ab::Popup[3]);
