@@ -161,6 +161,27 @@ extern bool Formule_Oltre_Limiti;
 namespace stato_motore {
 // Puts every variable of this header back to its state before start-up.
 void reset();
+
+// The values of every variable of this header but the display recordset and the user's choice of
+// column levels, and of the column and level model, the grid mode and the layout those columns
+// belong to (common/modello.h, common/stato.h) that a run rewrites: taken as a run (or a layout
+// file's refresh) begins to change them, put back when it ends without a result, so that the
+// window shows the result or list it showed before (the recordset itself is set aside by
+// Metti_Da_Parte_Griglia). The levels and parameters chosen stay for the next run, and the run's
+// number in the history is not among them: a run that ends without a result keeps it, with no
+// files.
+class Copia {
+ public:
+  Copia();
+  ~Copia();
+  Copia(const Copia&) = delete;
+  Copia& operator=(const Copia&) = delete;
+  void Ripristina() const;
+
+ private:
+  struct Valori;
+  std::unique_ptr<Valori> v_;
+};
 }  // namespace stato_motore
 
 }  // namespace kyx

@@ -501,6 +501,58 @@ TEST_F(Livelli, TheDialogProposesOnlyALevelItLists) {
   }
 }
 
+// A run that ends with its box (a sum past 64 bits on the local data set, "Precisione 15" off)
+// leaves the grid as the user had it: the result before, cell for cell, and its caption; never
+// the failed layout's frame with its headings unexpanded ("Importo #C1C").
+TEST_F(Livelli, AfterARunThatEndsWithItsBoxTheGridShowsWhatItShowedBefore) {
+  Installa_Viste();
+  Layout(7, "Per agente", "05");
+  Riga("LAY_ELEM", {"LAY", "IDX", "RIG", "COL", "CALC", "INTE", "VIS"}, {7, 1, 1, 1, "#L1(001)", "Area", "V"});
+  Riga("LAY_ELEM", {"LAY", "IDX", "RIG", "COL", "CALC", "INTE", "VIS"}, {7, 2, 1, 2, "#C1(002)#+V001#", "Importo #C1C", "V"});
+  Struttura(5, 1, 7);
+  FrmBase& f = Carica();
+  // Exact amounts, in thousandths.
+  struct Precisione {
+    Precisione() { Precisione_15 = false; }
+    ~Precisione() { Precisione_15 = true; }
+  } esatta;
+  ASSERT_TRUE(Apri_MDB2(true, false));
+  Registra_Dati();
+  ASSERT_TRUE(Sql(Mdb(2), "INSERT INTO KYX_D0_00F_SI1 (IDX, K_001, K_002, V_001_01, V_001_02, V_001_03) VALUES "
+                          "(1, 'NORD', 'A01', 1500, 0, 0), (2, 'SUD', 'A02', 10000, 0, 0)")
+                  .empty());
+  f.resize(900, 600);
+  f.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  f.Ridimensiona();
+  f.twL_NodeClick(f.twL->Nodes("A005K001L004"));
+  ASSERT_EQ(Layout_Corrente, 4);
+  const auto Griglia = [&f] {
+    std::vector<std::string> celle;
+    for (int r = 0; r < f.Grid1->Rows(); ++r)
+      for (int c = 0; c < f.Grid1->Cols(); ++c) celle.push_back(f.Grid1->TextMatrix(r, c));
+    return celle;
+  };
+  const std::vector<std::string> prima = Griglia();
+  ASSERT_NE(std::find(prima.begin(), prima.end(), "NORD"), prima.end());
+  const std::string titolo = f.lbl_twE[0]->text().toStdString();
+  const int32_t record = Numero_Record;
+
+  // Amounts whose sum no 64-bit integer holds, though the column takes each of them.
+  ASSERT_TRUE(Sql(Mdb(2), "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 93) "
+                          "INSERT INTO KYX_D0_00F_SI1 (IDX, K_001, K_002, V_001_01, V_001_02, V_001_03) "
+                          "SELECT 10 + i, 'TO', 'A09', 99999999999999999, 0, 0 FROM n")
+                  .empty());
+  host.expect("Errore 027 - Richiesta_ESEGUI");
+  f.twL_NodeClick(f.twL->Nodes("A005K001L007"));
+  EXPECT_EQ(host.pending(), 0u);
+  EXPECT_EQ(Storico_Ultimo, 2) << "the run took its number";
+  EXPECT_FALSE(files::file_exists(dir.file("STORICO/KYX_E_000002_2.DAT"))) << "and saved nothing";
+  EXPECT_EQ(Griglia(), prima);
+  EXPECT_EQ(f.lbl_twE[0]->text().toStdString(), titolo);
+  EXPECT_EQ(f.StatusBar1->Panels("Numero").Text(), " " + std::to_string(record) + " ");
+}
+
 TEST_F(Livelli, TheProgramFillsTheTreeAndDialogSlots) {
   namespace ab = agganci_base;
   EXPECT_TRUE(ab::Carica_Albero_Struttura && ab::Carica_da_TW && ab::Carica_da_Drill && ab::Popup[3]);
