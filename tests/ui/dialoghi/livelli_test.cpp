@@ -10,6 +10,7 @@
 #include "db/mdb2.h"
 #include "layouts/installa/installa_layout.h"
 #include "platform/help/help_viewer.h"
+#include "platform/host/scripted_host.h"
 #include "platform/ini/ini_file.h"
 #include "platform/ui/vb_events.h"
 #include "tests/db/ambiente_db.h"
@@ -469,6 +470,41 @@ TEST_F(Livelli, ALayoutUnderAPeriodNodeGivesItsFixedRowAndTheTotal) {
 
   f.twL_NodeClick(f.twL->Nodes("A005K001L006"));
   EXPECT_EQ(Dettaglio("c001, c003"), (std::vector<std::vector<std::string>>{{"NORD", "10.0"}, {"SUD", "10.0"}}));
+}
+
+// A layout run at once from its node under "Mese" leaves its level out: the status bar says so
+// once the dialog has gone, beside the run's time and count; the next run, of a layout whose
+// level is taken, leaves nothing there. The program writes the status bar through its host, as
+// the window's own host does here.
+TEST_F(Livelli, ALevelLeftOutIsSaidInTheStatusBarOnceTheDialogHasGone) {
+  Chiave(3, "D", 6, "Mese", "03");
+  Layout(6, "Dal nodo", "04");
+  Elementi(6, {"#L1(!!!)", "#+V001#"});
+  Struttura(5, 3, 6);
+  FrmBase& f = Carica();
+  struct Barra : host::ScriptedHost {
+    FrmBase* finestra = nullptr;
+    void SetPanel(std::string_view k, std::string_view t) override {
+      ScriptedHost::SetPanel(k, t);
+      if (finestra && finestra->StatusBar1->Exists(k)) finestra->StatusBar1->Panels(k).SetText(t);
+    }
+  } barra;
+  barra.finestra = &f;
+  const struct {
+    const char* nodo;
+    std::string stato, numero;
+  } casi[] = {
+      {"A005K003L006", "Livello 1 \"Mese\" escluso: l'elaborazione non pu\xF2 raggruppare per questa chiave", " 2 "},
+      {"A005K001L004", "", " 3 "},
+  };
+  for (const auto& c : casi) {
+    SCOPED_TRACE(c.nodo);
+    f.twL_NodeClick(f.twL->Nodes(c.nodo));
+    EXPECT_EQ(frmMenuLivelli.peek(), nullptr) << "run at once, the dialog gone";
+    EXPECT_EQ(f.StatusBar1->Panels("Stato").Text(), c.stato);
+    EXPECT_EQ(f.StatusBar1->Panels("Numero").Text(), c.numero);
+  }
+  EXPECT_TRUE(barra.shown().empty());
 }
 
 // The dialog proposes the level of the run before only when it lists that key. A layout run
