@@ -265,8 +265,8 @@ void Direzione_B(const Query& Q) {
     // Item j goes into the fixed row of its element. A cross-tab query's generated columns all
     // come from one element, on its row: a row spread by the slot key gives value j to column j
     // as a value query does; one by another key gives its one value to the column of its code.
-    // Without this the cross-tab columns of a layout run with no row level (its level not chosen,
-    // or left out) stayed 0, where the same data grouped by any level add up to their figures.
+    // So a layout run with no row level (its level not chosen, or left out) shows in its
+    // cross-tab columns what the same data grouped by any level add up to, not 0.
     const auto voce = [&](int j, int scarto) {
       const std::string chiave = Cifre(Query_Riga[C(Q.prima + j)], 6) + "2";
       if (!Rs_Dati_L2->Seek({data::Value(chiave)}).ok() || Rs_Dati_L2->AfterLast()) return;

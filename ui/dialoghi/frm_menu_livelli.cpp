@@ -281,8 +281,8 @@ void FrmMenuLivelli::Carica_Chiavi(int Albero, const std::array<int16_t, 10>& Pr
       }
     }
     // The proposal (the key of the run before, or the drill's) becomes the choice only when the
-    // level lists it: a key the list leaves out (a period, a key hidden or of another system) is
-    // one the user could not pick here, and the run could not group by; the level stays "...".
+    // level lists it: a key the list leaves out (a period, which the run could not group by, a key
+    // hidden or of another system) is one the user could not pick here; the level stays "...".
     const int16_t Proposta = Proposte[static_cast<size_t>(i)];
     if (Proposta >= 1 && t.Exists(Livello + vb::Format(int64_t{Proposta}, "\\K000"))) {
       Chiave = Proposta;
