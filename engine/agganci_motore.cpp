@@ -6,6 +6,7 @@ std::function<void()> Imposta_Bar;
 std::function<void()> Ridimensiona;
 std::function<std::string(bool)> Testo_Nodo_Layout;
 std::function<void(const std::string&)> Imposta_Titolo;
+std::function<std::string()> Leggi_Titolo;
 std::function<void(float, float)> Imposta_Progresso;
 std::function<void()> Completa_Progresso;
 std::function<void()> Nascondi_Progresso;
@@ -18,6 +19,7 @@ void reset() {
   Ridimensiona = nullptr;
   Testo_Nodo_Layout = nullptr;
   Imposta_Titolo = nullptr;
+  Leggi_Titolo = nullptr;
   Imposta_Progresso = nullptr;
   Completa_Progresso = nullptr;
   Nascondi_Progresso = nullptr;

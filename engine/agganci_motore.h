@@ -19,6 +19,9 @@ extern std::function<void()> Ridimensiona;
 extern std::function<std::string(bool Padre)> Testo_Nodo_Layout;
 // Sets the caption of the elaboration into the two title labels lbl_twE(0) and lbl_twE(1).
 extern std::function<void(const std::string& Titolo)> Imposta_Titolo;
+// The caption the title label lbl_twE(0) shows now (a run that ends without a result puts it
+// back).
+extern std::function<std::string()> Leggi_Titolo;
 // ProgressBar1: minimum 0, the given maximum and value, placed over the status-bar panel
 // "Progress" and shown.
 extern std::function<void(float Massimo, float Valore)> Imposta_Progresso;

@@ -41,32 +41,8 @@ bool Posiziona_Struttura() {
 
 int16_t Intero(int64_t v) { return v < INT16_MIN || v > INT16_MAX ? int16_t{0} : static_cast<int16_t>(v); }
 
-}  // namespace
-
-bool Esegui_Elaborazione() {
-  host::LongWork Lavoro;
-  // The run lets the window's events run while it works; a run asked for from one of them (a
-  // window not gated) would work on the same tables and state: it is refused.
-  static bool in_corso = false;
-  if (in_corso) return false;
-  // The descriptions read ahead for the run go with it, used or not; DATI is left whole however
-  // the run ends; and a progress bar that the finishing will not hide goes (a run that ended
-  // without a result left it standing half filled).
-  struct Fine {
-    bool barra = false;  // the query phase may have shown the bar, and no finishing follows
-    ~Fine() {
-      Completa_Dati();
-      descrizioni_memoria::Chiudi_Anticipi();
-      if (barra && agganci_motore::Nascondi_Progresso) agganci_motore::Nascondi_Progresso();
-      in_corso = false;
-    }
-  } fine;
-  in_corso = true;
-  // A. A local run on a system whose data were never downloaded, or came only in part, is refused
-  // with a word before it is numbered: an empty or partial result would pass for the system's
-  // data and go into the history. That holds for every system the layout's elements read.
-  if (!Posiziona_Struttura()) return false;
-  if (!Verifica_Dati_Locali_Layout()) return false;
+// Phases A (from the numbering) to R; false when the run ends without a result.
+bool Esegui_Fasi(bool& barra) {
   Sinf_Idx_Key = Intero(Numero(*Rs_Sinf, "IDX_KEY"));
   Sinf_Idx_Max = Intero(Numero(*Rs_Sinf, "IDX_MAX"));
   ++Storico_Ultimo;
@@ -104,7 +80,7 @@ bool Esegui_Elaborazione() {
   if (Risposta_Server_Fallita || host::LongWork::Closing()) return false;
   Crea_Risultato();
   Righe_Fisse();
-  fine.barra = true;
+  barra = true;
   Esegui_Query();
   // The user closed the program meanwhile: the run ends here, without a result (its finishing
   // would take seconds more on a big one, and save it into the history).
@@ -112,8 +88,53 @@ bool Esegui_Elaborazione() {
   Riga_Totale();
   // A grand total beyond what its column holds ends the run as a failed query does.
   if (Risposta_Server_Fallita) return false;
-  fine.barra = false;  // the finishing hides it
+  barra = false;  // the finishing hides it
   return Termina_Elaborazione();
+}
+
+}  // namespace
+
+bool Esegui_Elaborazione() {
+  host::LongWork Lavoro;
+  // The run lets the window's events run while it works; a run asked for from one of them (a
+  // window not gated) would work on the same tables and state: it is refused.
+  static bool in_corso = false;
+  if (in_corso) return false;
+  // The descriptions read ahead for the run go with it, used or not; DATI is left whole however
+  // the run ends; and a progress bar that the finishing will not hide goes (a run that ended
+  // without a result left it standing half filled).
+  struct Fine {
+    bool barra = false;  // the query phase may have shown the bar, and no finishing follows
+    ~Fine() {
+      Completa_Dati();
+      descrizioni_memoria::Chiudi_Anticipi();
+      if (barra && agganci_motore::Nascondi_Progresso) agganci_motore::Nascondi_Progresso();
+      in_corso = false;
+    }
+  } fine;
+  in_corso = true;
+  // A. A local run on a system whose data were never downloaded, or came only in part, is refused
+  // with a word before it is numbered: an empty or partial result would pass for the system's
+  // data and go into the history. That holds for every system the layout's elements read.
+  if (!Posiziona_Struttura()) return false;
+  if (!Verifica_Dati_Locali_Layout()) return false;
+  // From here the run rewrites what the window shows: the column model, the caption, the grid's
+  // recordset (set aside when the new result's table is made). A run that ends without a result
+  // (its box shown: a failed query, a sum no column holds, a refused request) gives all of it
+  // back, so that the window shows what the user had before the run, not the empty frame of the
+  // layout that failed with its headings unexpanded.
+  const stato_motore::Copia prima;
+  const std::string titolo = agganci_motore::Leggi_Titolo ? agganci_motore::Leggi_Titolo() : std::string();
+  if (Esegui_Fasi(fine.barra)) {
+    Avviso_Livelli_Esclusi();
+    return true;
+  }
+  // The toolbar needs nothing more: the run brought it up to date before it changed the model,
+  // and a status the failure wrote (a link lost) stays in the status bar.
+  Riprendi_Griglia();
+  prima.Ripristina();
+  if (agganci_motore::Imposta_Titolo && agganci_motore::Leggi_Titolo) agganci_motore::Imposta_Titolo(titolo);
+  return false;
 }
 
 }  // namespace kyx

@@ -117,18 +117,48 @@ void Colonne_Ricordate() {
   }
 }
 
-}  // namespace
+// The display recordset set aside by the run (Metti_Da_Parte_Griglia), and whether one was.
+std::unique_ptr<data::Recordset> griglia_da_parte;
+bool griglia_messa_da_parte = false;
 
-void Chiudi_Griglia() {
+// The display recordset taken from the window, which shows no rows of it from here on; its cells
+// count for the finishing.
+std::unique_ptr<data::Recordset> Togli_Griglia() {
   if (Rs_Griglia && Rs_Griglia->IsOpen())
     celle_griglia_chiusa =
         std::max(celle_griglia_chiusa, std::max<int64_t>(0, Rs_Griglia->RecordCount()) * Rs_Griglia->FieldCount());
-  // The window shows no rows from here on; a big copy's memory goes back on a thread of its own
-  // (a tenth of a second or more at a million rows), the window's events running meanwhile.
-  std::unique_ptr<data::Recordset> chiusa = std::move(Rs_Griglia);
+  std::unique_ptr<data::Recordset> tolta = std::move(Rs_Griglia);
   Numero_Record = 0;
   Filtro_Griglia.clear();
-  if (chiusa) host::LongWork::Aside([&chiusa] { chiusa.reset(); });
+  return tolta;
+}
+
+// A big copy's memory goes back on a thread of its own (a tenth of a second or more at a million
+// rows), the window's events running meanwhile.
+void Rilascia(std::unique_ptr<data::Recordset> rs) {
+  if (rs) host::LongWork::Aside([&rs] { rs.reset(); });
+}
+
+}  // namespace
+
+void Chiudi_Griglia() { Rilascia(Togli_Griglia()); }
+
+void Metti_Da_Parte_Griglia() {
+  Lascia_Griglia();
+  griglia_da_parte = Togli_Griglia();
+  griglia_messa_da_parte = true;
+}
+
+void Riprendi_Griglia() {
+  if (!griglia_messa_da_parte) return;
+  Chiudi_Griglia();
+  Rs_Griglia = std::move(griglia_da_parte);
+  griglia_messa_da_parte = false;
+}
+
+void Lascia_Griglia() {
+  griglia_messa_da_parte = false;
+  Rilascia(std::move(griglia_da_parte));
 }
 
 bool Termina_Elaborazione() {
@@ -182,6 +212,8 @@ bool Termina_Elaborazione() {
   modo = -1;
   Ricalcola_Colonne(modo);
   if (fallita()) return false;
+  // The run has its result: the display it found, kept until now in case it had none, goes.
+  Lascia_Griglia();
   Colonna_Ordinamento_Memoria = Colonna_Ordinamento;
   Verso_Ordinamento_Memoria = Verso_Ordinamento;
   Layout_Precedente = Layout_Corrente;

@@ -7,10 +7,22 @@
 // window is brought up to date.
 namespace kyx {
 
-// The display recordset of the result (or list) before is closed, when the new result's table is
-// made: the new result is built in its memory instead of beside it. Its cells are remembered for
+// The display recordset of the result (or list) on show is closed. Its cells are remembered for
 // the finishing, which gives memory back to the system when the result before was far longer.
 void Chiudi_Griglia();
+
+// The display recordset of the result (or list) on show when a run makes its new result's table
+// is set aside, not released: Rs_Griglia is empty (Numero_Record 0) while the run builds its
+// result, and a run that ends without one shows it again (Riprendi_Griglia). The new result is
+// thus built beside it in memory, not in its place; its cells count as those of a recordset
+// closed. Once the run is sure of its result it lets it go (Lascia_Griglia), before the
+// finishing gives its working memory back to the system.
+void Metti_Da_Parte_Griglia();
+// The recordset set aside comes back as the display recordset, in place of whatever the run left
+// there; nothing changes when none was set aside.
+void Riprendi_Griglia();
+// The recordset set aside is released (its memory goes back on a thread of its own).
+void Lascia_Griglia();
 
 // Phase R. Every step runs, in its order, whatever the one before it did. True when the display
 // recordset was opened on the result (also an empty one); false when DATI could not be read.

@@ -13,6 +13,7 @@
 #include "engine/campi.h"
 #include "engine/esecuzione_query.h"
 #include "engine/stato_motore.h"
+#include "platform/host/host.h"
 #include "platform/vb/vb.h"
 
 namespace kyx {
@@ -50,6 +51,12 @@ void Chiavi_Riga() {
   Livello_Indice = 0;
   Lunghezza_Livello.fill(0);
   Livello_Preso.fill(false);
+  Livelli_Esclusi.clear();
+  // A level given a key (chosen, fixed, from a drill) that the run cannot group by is left out;
+  // the run says so at its end, since its result then has fewer levels than were asked for.
+  const auto escluso = [](int i, const std::string& nome) {
+    Livelli_Esclusi.push_back(std::to_string(i) + " " + nome);
+  };
   for (int i = 1; i <= 9; ++i) {
     const int16_t chiave = Liv_Riga_Chiave[C(i - 1)];
     // The slot key is never a column of the data: its place holds the two characters 'ii'. A
@@ -62,9 +69,15 @@ void Chiavi_Riga() {
       Livello_Indice = static_cast<int16_t>(i);
       continue;
     }
-    if (!Cerca(Rs_Chiavi.get(), {Sistema_Informativo, chiave})) continue;
+    if (!Cerca(Rs_Chiavi.get(), {Sistema_Informativo, chiave})) {
+      if (chiave > 0) escluso(i, "(chiave " + std::to_string(chiave) + ")");
+      continue;
+    }
     const std::string kind = Testo(*Rs_Chiavi, "KINDB");
-    if (kind != "K" && kind != "A") continue;
+    if (kind != "K" && kind != "A") {
+      if (chiave > 0) escluso(i, "\"" + vb::RTrim(Testo(*Rs_Chiavi, "TESTO")) + "\"");
+      continue;
+    }
     Livello_Preso[C(i)] = true;
     Numero_Livelli = static_cast<int16_t>(i);
     const std::string nome = "k_" + Cifre(chiave, 3) + ",";
@@ -74,6 +87,16 @@ void Chiavi_Riga() {
     Lunghezza_Livello[C(i)] = static_cast<int16_t>(std::clamp<int64_t>(lun, 0, INT16_MAX));
   }
   if (!Group_By.empty()) Group_By = " group by " + Group_By.substr(0, Group_By.size() - 1);
+}
+
+void Avviso_Livelli_Esclusi() {
+  if (Livelli_Esclusi.empty()) return;
+  const bool uno = Livelli_Esclusi.size() == 1;
+  std::string elenco;
+  for (const std::string& l : Livelli_Esclusi) elenco += (elenco.empty() ? "" : ", ") + l;
+  host::host().SetPanel("Stato", (uno ? "Livello " : "Livelli ") + elenco + (uno ? " escluso" : " esclusi") +
+                                     ": l'elaborazione non pu\xF2 raggruppare per " +
+                                     (uno ? "questa chiave" : "queste chiavi"));
 }
 
 void Filtri_Elaborazione() {

@@ -18,8 +18,13 @@ namespace kyx {
 // True when the queries are written for the data server.
 bool Dialetto_Server();
 
-// The row levels: Numero_Livelli, Select_Chiavi, Group_By, Lunghezza_Livello, Livello_Indice.
+// The row levels: Numero_Livelli, Select_Chiavi, Group_By, Lunghezza_Livello, Livello_Indice,
+// Livello_Preso and Livelli_Esclusi.
 void Chiavi_Riga();
+
+// The status bar's panel "Stato" names the row levels the run left out (Livelli_Esclusi), when
+// there are any: the result shows fewer levels than the user asked for.
+void Avviso_Livelli_Esclusi();
 
 // The user's filter: Filtro_Completo, Filtro_Chiavi and Filtro_Slot. When either text cannot be
 // made, the run's step fails (Passo_Fallito: one message, Risposta_Server_Fallita).

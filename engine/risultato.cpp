@@ -79,9 +79,10 @@ std::string Chiave_Riga_Fissa(int r) { return Cifre(r, 6) + "2"; }
 
 void Crea_Risultato() {
   if (Layout_Corrente == Layout_Precedente && Colonne_Generate_Cambiate()) Layout_Precedente = kNessun_Layout;
-  // The table of the result before is made anew: its display copy goes with it, and the rows of
-  // the new result are read into the memory it held rather than beside it.
-  Chiudi_Griglia();
+  // The table of the result before is made anew. Its display copy is set aside until the run has
+  // a result of its own: a run that ends without one (a failed query, a sum no column holds)
+  // shows it again, as the user had it, rather than the empty frame of the layout that failed.
+  Metti_Da_Parte_Griglia();
   Completa_Dati();  // nothing of the result before is left to run on the file
   (void)Apri_MDB3();
 }

@@ -18,8 +18,8 @@ inline constexpr char kChiave_Dettaglio[] = "9999992";
 std::string Chiave_Riga_Fissa(int r);
 
 // Recreates DATI for the current column model (Apri_MDB3, which reports its own failures), and
-// closes the display recordset of the result before (Chiudi_Griglia: Rs_Griglia empty,
-// Numero_Record 0) so that the new result is built in its memory. When
+// sets the display recordset of the result before aside (Metti_Da_Parte_Griglia: Rs_Griglia
+// empty, Numero_Record 0) until the run has its result. When
 // the same layout runs again with generated cross-tab columns whose codes changed, first sets
 // Layout_Precedente to -123, so that the saved column visibility is not applied to other columns.
 void Crea_Risultato();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/filtri_sql.h"
 #include "platform/data/decimal.h"
@@ -126,6 +127,9 @@ extern std::array<int16_t, 10> Lunghezza_Livello;   // code length of row level 
 // unset, unknown, or of a kind that cannot be grouped, such as a period "D") is not part of the
 // run: neither its column nor its description column shows it.
 extern std::array<bool, 10> Livello_Preso;
+// The levels given a key that the run left out, each as its number and the key's title in quotes
+// ("1 \"Mese\""), for the notice at the end of the run.
+extern std::vector<std::string> Livelli_Esclusi;
 extern int16_t Livello_Indice;               // row level holding the data-set slot key; 0 none
 // The user's filter: the whole condition (server request), the condition over the keys other
 // than the slot key and the data-set slots it lets through.
@@ -157,6 +161,27 @@ extern bool Formule_Oltre_Limiti;
 namespace stato_motore {
 // Puts every variable of this header back to its state before start-up.
 void reset();
+
+// The values of every variable of this header but the display recordset and the user's choice of
+// column levels, and of the column and level model, the grid mode and the layout those columns
+// belong to (common/modello.h, common/stato.h) that a run rewrites: taken as a run (or a layout
+// file's refresh) begins to change them, put back when it ends without a result, so that the
+// window shows the result or list it showed before (the recordset itself is set aside by
+// Metti_Da_Parte_Griglia). The levels and parameters chosen stay for the next run, and the run's
+// number in the history is not among them: a run that ends without a result keeps it, with no
+// files.
+class Copia {
+ public:
+  Copia();
+  ~Copia();
+  Copia(const Copia&) = delete;
+  Copia& operator=(const Copia&) = delete;
+  void Ripristina() const;
+
+ private:
+  struct Valori;
+  std::unique_ptr<Valori> v_;
+};
 }  // namespace stato_motore
 
 }  // namespace kyx

@@ -125,15 +125,19 @@ bool Per_Codice(const Query& Q) {
 // column code stands right before the values.
 int Scarto_Incrociato(const Query& Q, int s) { return Q.livelli + (Livello_Indice > 0 ? s : 1); }
 
-// The generated column of the query whose code is `codice`, or -1. The code compares as the
-// grouping did (JET): the code list and the value query may each spell a code of several
+// The item of the query whose generated column has the code `codice`, or -1. The code compares
+// as the grouping did (JET): the code list and the value query may each spell a code of several
 // spellings ("NORD", "nord") their own way.
-int Colonna_Codice(const Query& Q, const std::string& codice) {
-  for (int j = 0; j <= Q.ultima; ++j) {
-    const int col = Colonna_Voce(Q, j);
-    if (data::JetEqual(Col_VCC[C(std::clamp(col, 0, 255))], codice)) return col;
-  }
+int Voce_Codice(const Query& Q, const std::string& codice) {
+  for (int j = 0; j <= Q.ultima; ++j)
+    if (data::JetEqual(Col_VCC[C(std::clamp(Colonna_Voce(Q, j), 0, 255))], codice)) return j;
   return -1;
+}
+
+// The generated column of the query whose code is `codice`, or -1.
+int Colonna_Codice(const Query& Q, const std::string& codice) {
+  const int j = Voce_Codice(Q, codice);
+  return j < 0 ? -1 : Colonna_Voce(Q, j);
 }
 
 // The slots the query reads: the key-selection flags of its first element (every element of one
@@ -258,18 +262,28 @@ void Direzione_B(const Query& Q) {
   if (!Rs_Lavoro->MoveFirst().ok()) return;
   const int NL = Numero_Livelli;
   if (NL <= 0) {  // B2: the fixed rows of a layout without row levels
-    if (Q.incrociata) return;
+    // Item j goes into the fixed row of its element. A cross-tab query's generated columns all
+    // come from one element, on its row: a row spread by the slot key gives value j to column j
+    // as a value query does; one by another key gives its one value to the column of its code.
+    // So a layout run with no row level (its level not chosen, or left out) shows in its
+    // cross-tab columns what the same data grouped by any level add up to, not 0.
+    const auto voce = [&](int j, int scarto) {
+      const std::string chiave = Cifre(Query_Riga[C(Q.prima + j)], 6) + "2";
+      if (!Rs_Dati_L2->Seek({data::Value(chiave)}).ok() || Rs_Dati_L2->AfterLast()) return;
+      Accumula_Totali(Q.conta, Colonna_Voce(Q, j), scarto, Q.passata);
+      Salva();
+    };
     Scrivi_Immagine();
     In_Transazione([&] {
       Avanzamento avanzamento(Rs_Lavoro->RecordCount());
       for (; !Rs_Lavoro->AfterLast() && rifiuto.ok() && !Chiusura(); (void)Rs_Lavoro->MoveNext()) {
         avanzamento.Riga();
-        for (int j = 0; j <= Q.ultima; ++j) {
-          const std::string chiave = Cifre(Query_Riga[C(Q.prima + j)], 6) + "2";
-          if (!Rs_Dati_L2->Seek({data::Value(chiave)}).ok() || Rs_Dati_L2->AfterLast()) continue;
-          Accumula_Totali(Q.conta, Colonna_Voce(Q, j), j, Q.passata);
-          Salva();
+        if (Per_Codice(Q)) {
+          const int j = Voce_Codice(Q, Campo_Lavoro(Q.livelli + Livello_Contatore_1));
+          if (j >= 0) voce(j, Scarto_Incrociato(Q, 1));
+          continue;
         }
+        for (int j = 0; j <= Q.ultima; ++j) voce(j, j);
       }
     });
     return;

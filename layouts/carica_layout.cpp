@@ -1,5 +1,6 @@
 // Carica_Layout: a layout file pair back into the shared state, as saved or run again.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,16 @@ bool Carica_Layout(int16_t Passo, const std::string& Nome_File, bool Aggiorna) {
     Elaborazione_Corrente = numero;
     Chiama(agganci_motore::Imposta_Bar);
   }
+  // A refresh that does not go through to a result (its run ended with a box, or there is no
+  // layout to run) gives back the display before it, as a run does: the column model read from
+  // the file below would else frame the rows of the result on show. The layout, its levels,
+  // parameters and filters stay current.
+  std::optional<stato_motore::Copia> mostrato;
+  std::string titolo;
+  if (Aggiorna) {
+    mostrato.emplace();
+    if (agganci_motore::Leggi_Titolo) titolo = agganci_motore::Leggi_Titolo();
+  }
   // 2. - 7. The grid shows an elaboration again, no longer the codes of a key: the display state
   // of a key list (its date panel in place of the grid) goes as when the engine runs.
   Modo_Griglia = 3;
@@ -293,9 +304,12 @@ bool Carica_Layout(int16_t Passo, const std::string& Nome_File, bool Aggiorna) {
   if (Aggiorna) {
     // 10. Run again; a favourite keeps its saved result unless the run went through to its end.
     riuscito = false;
-    if (!vb::Trim(chiave_layout).empty()) {
-      riuscito = Esegui_Elaborazione();
-      if (riuscito && Passo == 0) riuscito = Sostituisci_Risultato(Nome_File);
+    if (!vb::Trim(chiave_layout).empty()) riuscito = Esegui_Elaborazione();
+    if (!riuscito) {
+      mostrato->Ripristina();
+      if (agganci_motore::Imposta_Titolo && agganci_motore::Leggi_Titolo) agganci_motore::Imposta_Titolo(titolo);
+    } else if (Passo == 0) {
+      riuscito = Sostituisci_Risultato(Nome_File);
     }
   } else {
     // 11. The saved result shown as it was.

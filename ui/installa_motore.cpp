@@ -42,6 +42,7 @@ void Installa_Motore() {
     const QString testo = QString::fromStdString(text::to_utf8(Titolo));
     for (auto* etichetta : frmBase->lbl_twE) etichetta->setText(testo);
   };
+  am::Leggi_Titolo = [] { return text::from_utf8(frmBase->lbl_twE[0]->text().toStdString()); };
   am::Imposta_Progresso = [](float Massimo, float Valore) {
     FrmBase& f = *frmBase;
     f.ProgressBar1->SetMin(0);

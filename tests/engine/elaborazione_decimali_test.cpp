@@ -200,6 +200,7 @@ TEST_F(Decimali, AGroupSumNoCellCanHoldEndsTheRun) {
       int salvate = 0;
       agganci_motore::Salva_Layout = [&](const std::string&, int16_t) { ++salvate; };
       const size_t prima = host.shown().size();
+      const data::Recordset* mostrato = Rs_Griglia.get();
       if (c.righe == 0) {
         EXPECT_TRUE(Esegui_Elaborazione());
         EXPECT_EQ(salvate, 1);
@@ -213,14 +214,90 @@ TEST_F(Decimali, AGroupSumNoCellCanHoldEndsTheRun) {
       host.expect("Errore 027 - Richiesta_ESEGUI\r");
       EXPECT_FALSE(Esegui_Elaborazione());
       EXPECT_EQ(salvate, 0) << "nothing goes into the history";
-      EXPECT_FALSE(Rs_Griglia) << "nothing of the run is shown; its amounts: "
-                               << testing::PrintToString(Colonna_Griglia(2));
+      EXPECT_EQ(Rs_Griglia.get(), mostrato) << "the result before stays on show, nothing of the run is; amounts: "
+                                            << testing::PrintToString(Colonna_Griglia(2));
       ASSERT_EQ(host.shown().size(), prima + 1) << "one message";
       EXPECT_EQ(host.shown().back().text, messaggio);
       EXPECT_EQ(host.shown().back().style, 16) << "critical icon";
     });
   }
   EXPECT_EQ(host.pending(), 0u);
+}
+
+// A run that ends with its box (a cross-tab cell past 17 digits, a sum past 64 bits, a total
+// past 17 digits, the data server's link gone before any row) gives the window back the display
+// the user had: the result of the run before, its column model with the headings expanded
+// ("Importo A01", never "Importo #C1C"), its caption and its rows; the run keeps its number in
+// the history, with no files.
+TEST_F(Decimali, ARunThatEndsWithItsBoxLeavesTheDisplayBeforeIt) {
+  Chiave(9, "I", 2);  // the slot key: three data-set slots, "01" to "03"
+  const int64_t sei = 60'000'000'000'000'000;  // two of them are too many for a total
+  std::string titolo;
+  agganci_motore::Imposta_Titolo = [&](const std::string& t) { titolo = t; };
+  agganci_motore::Leggi_Titolo = [&] { return titolo; };
+  int salvate = 0;
+  agganci_motore::Salva_Layout = [&](const std::string&, int16_t) { ++salvate; };
+  // The result on show: areas across agents, one column per agent.
+  Elementi({{.col = 1, .calc = "#L1(001)", .inte = "Area"}, {.col = 2, .calc = "#C1(002)#+V001#", .inte = "Importo #C1C"}});
+  Dato("NORD", "A01", "P1", 40'000'000);
+  Dato("SUD", "A02", "P2", 5'298'500);
+  // The layout that fails: areas across the data-set slots, with the same heading.
+  Layout(4, "Per slot");
+  Elementi({{.col = 1, .calc = "#L1(001)", .inte = "Area"},
+            {.col = 2, .calc = "#C1(009)#+V001#", .inte = "Importo #C1C", .tot = "T"}},
+           4);
+  struct Caso {
+    const char* nome;
+    int righe;            // rows of the amount in area TO
+    int64_t importo;
+    bool collegato;       // run on the data server (whose link is gone)
+    std::string avviso;   // how the box opens
+  };
+  const std::string errore = "Errore 027 - Richiesta_ESEGUI\r";
+  const Caso casi[] = {
+      {"a cross-tab cell past 17 digits", 2, kMassimo, false, errore + "Il valore della colonna \"Importo 01\" alla riga TO"},
+      {"a sum past 64 bits", 93, kMassimo, false, errore + "Il valore della colonna \"Importo 01\" alla riga TO"},
+      {"a total past 17 digits", 1, sei, false, errore + "Un totale della colonna \"Importo 01\""},
+      {"the data server's link gone", 0, 0, true, "Errore 021 - Richiesta_ESEGUI"},
+  };
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.nome);
+    ASSERT_TRUE(Sql(Mdb(2), "DELETE FROM KYX_D0_00F_SI1 WHERE K_001 IN ('TO', 'TA')").empty());
+    Layout_Corrente = 3;
+    Liv_Colonna_Chiave[0] = 2;
+    ASSERT_TRUE(Esegui_Elaborazione());
+    const data::Recordset* mostrato = Rs_Griglia.get();
+    const std::vector<std::string> intestazioni = {Col_Intestazione[1], Col_Intestazione[2], Col_Intestazione[3]};
+    ASSERT_EQ(intestazioni, (std::vector<std::string>{"Area", "Importo A01", "Importo A02"}));
+    ASSERT_EQ(Numero_Colonne, 3);
+    const std::vector<std::string> righe = Colonna_Griglia(2);
+    ASSERT_EQ(righe.size(), 3u) << "two areas and the total";
+    ASSERT_EQ(righe[0], "40000");
+    const std::string titolo_mostrato = titolo;
+    const int salvate_prima = salvate;
+
+    Dati_Uguali("TO", c.righe, c.importo);
+    if (c.righe == 1) Dati_Uguali("TA", 1, c.importo);
+    Layout_Corrente = 4;
+    Liv_Colonna_Chiave[0] = 9;
+    Connesso = c.collegato;
+    const int32_t numero = Storico_Ultimo + 1;
+    host.expect(c.avviso);
+    EXPECT_FALSE(Esegui_Elaborazione());
+    Connesso = false;
+    EXPECT_EQ(host.pending(), 0u);
+    EXPECT_EQ(salvate, salvate_prima) << "nothing of the run goes into the history";
+    EXPECT_EQ(Rs_Griglia.get(), mostrato) << "the result before is on show again";
+    EXPECT_EQ(Numero_Record, 3);
+    EXPECT_EQ(Numero_Colonne, 3) << "not the failed layout's four columns";
+    EXPECT_EQ((std::vector<std::string>{Col_Intestazione[1], Col_Intestazione[2], Col_Intestazione[3]}), intestazioni);
+    EXPECT_EQ((std::vector<uint8_t>{Col_VCK[2], Col_VCK[3]}), (std::vector<uint8_t>{2, 2}));
+    EXPECT_EQ(Colonna_Griglia(2), righe);
+    EXPECT_EQ(Modo_Griglia, 3);
+    EXPECT_EQ(titolo, titolo_mostrato);
+    EXPECT_EQ(Elaborazione_Corrente, numero) << "the run keeps its number";
+    EXPECT_EQ(Storico_Ultimo, numero);
+  }
 }
 
 // SQLite stops a sum that goes past 64 bits on its way, though it comes back within them (93 rows of
@@ -575,13 +652,14 @@ TEST_F(Decimali, ADerivedValueTheColumnCannotHoldEndsTheRun) {
         agganci_motore::Salva_Layout = [&](const std::string&, int16_t) { ++salvate; };
         const size_t prima = host.shown().size();
         const bool fallisce = !doppi && c.esatte.empty();
+        const data::Recordset* mostrato = Rs_Griglia.get();
         if (fallisce) host.expect("Errore 027 - Richiesta_ESEGUI\r");
         const bool riuscita = Esegui_Elaborazione();
         if (fallisce) {
           EXPECT_FALSE(riuscita);
           EXPECT_EQ(salvate, 0) << "nothing goes into the history";
-          EXPECT_FALSE(Rs_Griglia) << "nothing of the run is shown; its cells: "
-                                   << testing::PrintToString(Colonna_Griglia(c.colonna));
+          EXPECT_EQ(Rs_Griglia.get(), mostrato) << "the result before stays on show, nothing of the run is; cells: "
+                                                << testing::PrintToString(Colonna_Griglia(c.colonna));
           ASSERT_EQ(host.shown().size(), prima + 1) << "one message";
           EXPECT_EQ(host.shown().back().text, "Errore 027 - Richiesta_ESEGUI\r" + c.messaggio);
           EXPECT_EQ(host.shown().back().style, 16) << "critical icon";

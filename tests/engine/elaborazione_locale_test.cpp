@@ -920,7 +920,7 @@ TEST_F(Locale, ASkippedRowLevelTakesNoFieldOfTheWorkRows) {
 // A row level on a key the queries cannot group by (a period, a number other than the slot key)
 // is no level of the run, as a level without a key is: a layout with no other level gives its
 // fixed rows and the total, one with a further level its groups; the level's code and
-// description columns are hidden, and nothing is told.
+// description columns are hidden, and no box is shown (the status bar names the level).
 TEST_F(Locale, ARowLevelOnAKeyTheQueriesCannotGroupByIsLeftOutOfTheRun) {
   Chiave(4, "D", 6);  // a month
   Chiave(5, "I", 3);  // a document number
@@ -957,6 +957,66 @@ TEST_F(Locale, ARowLevelOnAKeyTheQueriesCannotGroupByIsLeftOutOfTheRun) {
     if (caso.layout == 3) {
       EXPECT_EQ(Col_Visibile[2], 0) << "its description column";
     }
+  }
+}
+
+// Cross-tab columns of a layout that runs without a row level (none in the layout, its level not
+// chosen, or left out: a period, a number other than the slot key, a key the system lacks) add up
+// all the rows on the layout's fixed row and the total, as the same data do grouped by a level.
+// Summed by hand from the three rows: by agent A01 1+2+3 = 6, A02 10, A03 4; by data-set slot
+// 1+10+4 = 15, 2, 3. A level left out is said in the status bar, one not chosen is not.
+TEST_F(Locale, WithoutARowLevelTheCrossTabColumnsAddUpOnTheFixedRow) {
+  Chiave(4, "D", 6);  // a month
+  Chiave(5, "I", 3);  // a document number
+  Chiave(9, "I", 2);  // the slot key
+  Elementi({{.col = 1, .calc = "#L1(?\?\?)"}, {.col = 2, .calc = "#C1(?\?\?)#+V001#", .tot = "T"}});
+  Layout(4, "Senza livelli");
+  Elementi({{.col = 1, .calc = "#C1(?\?\?)#+V001#", .tot = "T"}}, 4);
+  Dato("NORD", "A01", 1, 2, 3);
+  Dato("SUD", "A02", 10);
+  Dato("NORD", "A03", 4);
+  const std::string per_mese = "Livello 1 \"Chiave 4\" escluso: l'elaborazione non pu\xF2 raggruppare per questa chiave";
+  struct Caso {
+    int16_t layout, livello_1, livello_2, colonna;
+    std::string stato;  // the status bar after the run
+  };
+  const Caso casi[] = {
+      {4, -1, -1, 2, ""},
+      {3, 0, -1, 2, ""},
+      {3, 4, -1, 2, per_mese},
+      {3, 5, -1, 2, "Livello 1 \"Chiave 5\" escluso: l'elaborazione non pu\xF2 raggruppare per questa chiave"},
+      {3, 77, -1, 2, "Livello 1 (chiave 77) escluso: l'elaborazione non pu\xF2 raggruppare per questa chiave"},
+      {3, 4, 5, 2,
+       "Livelli 1 \"Chiave 4\", 2 \"Chiave 5\" esclusi: l'elaborazione non pu\xF2 raggruppare per queste chiavi"},
+      {4, -1, -1, 9, ""},
+      {3, 4, -1, 9, per_mese},
+  };
+  for (const Caso& c : casi) {
+    SCOPED_TRACE("layout " + std::to_string(c.layout) + ", levels on keys " + std::to_string(c.livello_1) + " and " +
+                 std::to_string(c.livello_2) + ", columns by key " + std::to_string(c.colonna));
+    Layout_Corrente = c.layout;
+    Liv_Riga_Chiave.fill(-1);
+    Liv_Riga_Chiave[0] = c.livello_1;
+    Liv_Riga_Chiave[1] = c.livello_2;
+    Liv_Colonna_Chiave[0] = c.colonna;
+    host.SetPanel("Stato", "");
+    ASSERT_TRUE(Esegui_Elaborazione());
+    EXPECT_TRUE(host.shown().empty()) << host.shown().front().text;
+    EXPECT_EQ(Numero_Livelli, 0);
+    const int prima = c.layout == 4 ? 1 : 2;  // the first generated column
+    std::vector<std::string> codici;
+    for (int k = prima; k <= Numero_Colonne; ++k) codici.push_back(Col_VCC[static_cast<size_t>(k)]);
+    std::string colonne = "c000";
+    for (int k = prima; k < prima + 3; ++k) colonne += ", c00" + std::to_string(k);
+    const Righe righe = Sql(Mdb(3), "SELECT " + colonne + " FROM DATI ORDER BY c000");
+    if (c.colonna == 2) {
+      EXPECT_EQ(codici, (std::vector<std::string>{"A01", "A02", "A03"}));
+      EXPECT_EQ(righe, (Righe{{"0000012", "6.0", "10.0", "4.0"}, {"9999994", "6.0", "10.0", "4.0"}}));
+    } else {
+      EXPECT_EQ(codici, (std::vector<std::string>{"01", "02", "03"}));
+      EXPECT_EQ(righe, (Righe{{"0000012", "15.0", "2.0", "3.0"}, {"9999994", "15.0", "2.0", "3.0"}}));
+    }
+    EXPECT_EQ(host.Panel("Stato"), c.stato);
   }
 }
 

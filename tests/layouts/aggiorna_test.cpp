@@ -92,6 +92,41 @@ TEST_F(Aggiorna, ARunThatEndsEarlyKeepsTheFavouritesResult) {
   EXPECT_EQ(Elaborazione_Corrente, 1);
 }
 
+// A refresh that ends without a result leaves the display before it: the favourite's column model
+// (another layout's, three columns) goes with the run that failed, and the result on show keeps
+// its own two columns and headings, not framed by the favourite's. Its layout and levels stay
+// current for the next run.
+TEST_F(Aggiorna, ARefreshThatEndsWithoutAResultLeavesTheDisplayBeforeIt) {
+  Layout(4, "Vendite e ancora");
+  Elementi({{.col = 1, .calc = "#L1(001)", .inte = "Area"},
+            {.col = 2, .calc = "#+V001#", .inte = "Venduto"},
+            {.col = 3, .calc = "#+V001#", .inte = "Ancora"}},
+           4);
+  Dato("NORD", 1);
+  Layout_Corrente = 4;
+  ASSERT_TRUE(Esegui_Elaborazione());
+  Preferito("A001K002L004");
+  nodo_esistente = "A001K002L004";
+  Layout_Corrente = 3;
+  ASSERT_TRUE(Esegui_Elaborazione());
+  ASSERT_EQ(Numero_Colonne, 2);
+  const std::vector<std::string> intestazioni = {Col_Intestazione[1], Col_Intestazione[2], Col_Intestazione[3]};
+  const data::Recordset* risultato = Rs_Griglia.get();
+  const int32_t righe = Numero_Record;
+  ASSERT_TRUE(Sql(Mdb(2), "DELETE FROM KYX_CARICATI").empty());
+  Liv_Colonna_Chiave[0] = 2;  // a column level chosen since; the favourite has none
+
+  host.expect("I dati del sistema informativo SI1\rnon sono su questo computer");
+  EXPECT_FALSE(Carica_Layout(0, Fav(), true));
+  EXPECT_EQ(host.pending(), 0u);
+  EXPECT_EQ(Layout_Corrente, 4) << "the favourite's layout is current";
+  EXPECT_EQ(Liv_Colonna_Chiave[0], -1) << "with its levels";
+  EXPECT_EQ(Rs_Griglia.get(), risultato);
+  EXPECT_EQ(Numero_Record, righe);
+  EXPECT_EQ(Numero_Colonne, 2);
+  EXPECT_EQ((std::vector<std::string>{Col_Intestazione[1], Col_Intestazione[2], Col_Intestazione[3]}), intestazioni);
+}
+
 // The data sets deleted, and no link to the server: the local run, the refresh of a favourite and
 // "Aggiorna tutti" each say once that the system's data are not on this computer; nothing goes
 // into the history and every saved result stays. The history's saved results still open without

@@ -26,6 +26,7 @@ TEST_F(Installa, EverySlotOfASubsystemThatExistsIsFilled) {
       {"Ridimensiona", bool(am::Ridimensiona)},
       {"Testo_Nodo_Layout", bool(am::Testo_Nodo_Layout)},
       {"Imposta_Titolo", bool(am::Imposta_Titolo)},
+      {"Leggi_Titolo", bool(am::Leggi_Titolo)},
       {"Imposta_Progresso", bool(am::Imposta_Progresso)},
       {"Completa_Progresso", bool(am::Completa_Progresso)},
       {"Nascondi_Progresso", bool(am::Nascondi_Progresso)},
@@ -45,6 +46,8 @@ TEST_F(Installa, TheSlotsReachTheMainWindow) {
   agganci_motore::Imposta_Titolo("Vendite  Area Nord");
   EXPECT_EQ(f.lbl_twE[0]->text().toStdString(), "Vendite  Area Nord");
   EXPECT_EQ(f.lbl_twE[1]->text().toStdString(), "Vendite  Area Nord");
+  agganci_motore::Imposta_Titolo("Vendite  Citt\xE0");
+  EXPECT_EQ(agganci_motore::Leggi_Titolo(), "Vendite  Citt\xE0") << "read back as it was set";
   agganci_motore::Imposta_Progresso(23, 13);
   EXPECT_TRUE(f.ProgressBar1->isVisibleTo(&f));
   EXPECT_EQ(f.ProgressBar1->Max(), 23.0f);

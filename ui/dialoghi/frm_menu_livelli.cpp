@@ -257,12 +257,7 @@ void FrmMenuLivelli::Carica_Chiavi(int Albero, const std::array<int16_t, 10>& Pr
       Indici[static_cast<size_t>(i)] = t.Add("", ui::tvwLast, Livello, Testo, Prefisso + std::to_string(i)).Index();
       continue;
     }
-    if (Proposte[static_cast<size_t>(i)] >= 1) {
-      Chiave = Proposte[static_cast<size_t>(i)];
-      Testo = Leggi_Descrizione(Sistema_Informativo, Chiave);
-    } else {
-      Testo = "...";
-    }
+    Testo = "...";
     Indici[static_cast<size_t>(i)] = t.Add("", ui::tvwLast, Livello, Testo, Prefisso + std::to_string(i)).Index();
     t.Add(Livello, ui::tvwChild, Livello + "K999", "<nessuno>", Prefisso + "Key");
     data::ForwardRecordset Rs;
@@ -271,18 +266,28 @@ void FrmMenuLivelli::Carica_Chiavi(int Albero, const std::array<int16_t, 10>& Pr
                             "where (K.VIS='V') and (K.SINF='" + vb::Replace(Sistema_Informativo, "'", "''") +
                             "') and (K.KINDB<>'G') and (K.KINDB<>'D') "
                             "order by A.ORDINA,K.ORDINA,K.IDX ";
-    if (!Cn_MDB0 || !Rs.Open(*Cn_MDB0, Sql).ok()) continue;
-    while (!Rs.AfterLast()) {
-      const data::Value& Idx = Rs.Field("K_IDX");
-      if (!Idx.is_null()) {
-        try {
-          t.Add(Livello, ui::tvwChild, Livello + vb::Format(Idx.AsInteger(), "\\K000"),
-                vb::RTrim(Testo_Campo(Rs.Field("K_TESTO"))), Prefisso + "Key");
-        } catch (const ui::KeyError&) {
-          // A key listed twice (shared by two areas) is offered once.
+    if (Cn_MDB0 && Rs.Open(*Cn_MDB0, Sql).ok()) {
+      while (!Rs.AfterLast()) {
+        const data::Value& Idx = Rs.Field("K_IDX");
+        if (!Idx.is_null()) {
+          try {
+            t.Add(Livello, ui::tvwChild, Livello + vb::Format(Idx.AsInteger(), "\\K000"),
+                  vb::RTrim(Testo_Campo(Rs.Field("K_TESTO"))), Prefisso + "Key");
+          } catch (const ui::KeyError&) {
+            // A key listed twice (shared by two areas) is offered once.
+          }
         }
+        if (!Rs.MoveNext().ok()) break;
       }
-      if (!Rs.MoveNext().ok()) break;
+    }
+    // The proposal (the key of the run before, or the drill's) becomes the choice only when the
+    // level lists it: a key the list leaves out (a period, which the run could not group by, a key
+    // hidden or of another system) is one the user could not pick here; the level stays "...".
+    const int16_t Proposta = Proposte[static_cast<size_t>(i)];
+    if (Proposta >= 1 && t.Exists(Livello + vb::Format(int64_t{Proposta}, "\\K000"))) {
+      Chiave = Proposta;
+      Testo = Leggi_Descrizione(Sistema_Informativo, Chiave);
+      t.Nodes(Livello).SetText(Testo);
     }
   }
   t.SetVisible(true);

@@ -134,12 +134,15 @@ void FrmMenuLivelli::Form_QueryUnload(int16_t& Cancel, int UnloadMode) {
   }
   Elaborazione_Corrente = Storico_Ultimo;
   if (!base) return;
-  // The toolbar refresh empties the status panels; after a run they keep its elapsed time and
-  // its record count, which would otherwise vanish the moment they were written.
+  // The toolbar refresh empties the status panels; after a run they keep its elapsed time, its
+  // record count and what it said of itself (a row level it left out), which would otherwise
+  // vanish the moment they were written.
+  const std::string Stato = base->StatusBar1->Panels("Stato").Text();
   const std::string Progresso = base->StatusBar1->Panels("Progress").Text();
   const std::string Numero = base->StatusBar1->Panels("Numero").Text();
   base->Imposta_Bar();
   if (Eseguito_) {
+    base->StatusBar1->Panels("Stato").SetText(Stato);
     base->StatusBar1->Panels("Progress").SetText(Progresso);
     base->StatusBar1->Panels("Numero").SetText(Numero);
   }

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -239,6 +240,69 @@ TEST_F(CampioneCompleto, ALayoutOfAChosenLevelSaysWhichLevelItShows) {
     const int chiave = std::stoi(k[0]);
     if (chiave == Liv_Riga_Chiave[0] || chiave == Liv_Colonna_Chiave[0]) continue;
     EXPECT_EQ(nome.find(vb::UCase(vb::Trim(k[1]))), std::string::npos) << "\"" << titolo << "\" names " << k[1];
+  }
+}
+
+// Cross-tab layouts run with no row level: "Vendite mensili per livello a scelta" with its level
+// left at "..." (the dialog lets it run so), and "Vendite per zona e trimestre" whose server
+// definitions fix its level on "Mese", a period the queries cannot group by. Each gives one row,
+// whose columns and total row hold the amounts sqlite3 sums on the server's sample for the user's
+// limits (2024, zones NOR and CEN, customers C00001-C00050), by month for the months asked, by
+// quarter; the level left out is said in the status bar.
+TEST_F(CampioneCompleto, CrossTabLayoutsRunWithoutARowLevelGiveTheSamplesAmounts) {
+  ASSERT_EQ(Sql(dir.file("server.db"), "UPDATE LAY_ELEM SET CALC = '#L1(002)' WHERE SISTEMA = 'VENDITE' AND LAY = 8 "
+                                       "AND CALC LIKE '#L1(007)%' RETURNING LAY"),
+            (std::vector<std::vector<std::string>>{{"8"}}));
+  Main("/AUTO");
+  ASSERT_TRUE(frmBase.Loaded());
+  ASSERT_TRUE(Connesso);
+  FrmBase& base = *frmBase;
+  const auto Somme = [&](const std::string& chiave, const std::string& condizione) {
+    return Sql(dir.file("server.db"),
+               "SELECT trim(" + chiave + "), printf('%.2f', sum(V_002_01 + V_002_02 + V_002_03) / 1000.0) FROM "
+               "\"LIBVEN/KYX_D0_00F\" WHERE trim(K_001) = '2024' AND trim(K_007) IN ('NOR', 'CEN') AND trim(K_009) "
+               "BETWEEN 'C00001' AND 'C00050'" + condizione + " GROUP BY 1 ORDER BY 1");
+  };
+  const auto Mesi = [&] {
+    base.twL_NodeClick(base.twL->Nodes("A001K001L002"));
+    FrmMenuLivelli* d = frmMenuLivelli.peek();
+    ASSERT_TRUE(d && d->isVisible());
+    d->tw_NodeClick(0, d->tw[0]->Nodes("L1K999"));
+    d->pa_Valore[1]->SetText("202401");
+    d->pa_Valore[2]->SetText("202412");
+    ASSERT_TRUE(d->Toolbar1->Buttons("Elabora").Enabled());
+    d->Toolbar1_ButtonClick(d->Toolbar1->Buttons("Elabora"));
+    ASSERT_EQ(Layout_Corrente, 2);
+  };
+  const struct {
+    const char* nome;
+    std::function<void()> esegui;
+    std::vector<std::vector<std::string>> attese;
+    std::string stato;
+  } casi[] = {
+      {"months, level not chosen", Mesi, Somme("K_002", " AND trim(K_002) BETWEEN '202401' AND '202412'"), ""},
+      {"quarters, level on a period", [&] { Esegui(base, "A002K007L008"); }, Somme("K_004", ""),
+       "Livello 1 \"Mese\" escluso: l'elaborazione non pu\xF2 raggruppare per questa chiave"},
+  };
+  for (const auto& c : casi) {
+    SCOPED_TRACE(c.nome);
+    ASSERT_GE(c.attese.size(), 4u);
+    host.SetPanel("Stato", "");  // as the caller empties the status bar's panels
+    c.esegui();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(host.shown().empty()) << host.shown().front().text;
+    std::vector<std::vector<std::string>> riga, totale;
+    for (int k = 1; k <= Numero_Colonne; ++k) {
+      if (Col_VCK[static_cast<size_t>(k)] == 0) continue;
+      const std::string cella = "printf('%.2f', c" + std::string(k < 10 ? "00" : k < 100 ? "0" : "") + std::to_string(k) + ")";
+      const std::string codice = vb::Trim(Col_VCC[static_cast<size_t>(k)]);
+      riga.push_back({codice, Valore_Sql(Mdb(3), "SELECT " + cella + " FROM DATI WHERE c000 = '0000012'")});
+      totale.push_back({codice, Valore_Sql(Mdb(3), "SELECT " + cella + " FROM DATI WHERE c000 = '9999994'")});
+    }
+    EXPECT_EQ(riga, c.attese) << "the one row";
+    EXPECT_EQ(totale, c.attese) << "the total row";
+    EXPECT_EQ(Valore_Sql(Mdb(3), "SELECT count(*) FROM DATI"), "2");
+    EXPECT_EQ(host.Panel("Stato"), c.stato);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "db/mdb2.h"
 #include "layouts/installa/installa_layout.h"
 #include "platform/help/help_viewer.h"
+#include "platform/host/scripted_host.h"
 #include "platform/ini/ini_file.h"
 #include "platform/ui/vb_events.h"
 #include "tests/db/ambiente_db.h"
@@ -469,6 +470,123 @@ TEST_F(Livelli, ALayoutUnderAPeriodNodeGivesItsFixedRowAndTheTotal) {
 
   f.twL_NodeClick(f.twL->Nodes("A005K001L006"));
   EXPECT_EQ(Dettaglio("c001, c003"), (std::vector<std::vector<std::string>>{{"NORD", "10.0"}, {"SUD", "10.0"}}));
+}
+
+// A layout run at once from its node under "Mese" leaves its level out: the status bar says so
+// once the dialog has gone, beside the run's time and count; the next run, of a layout whose
+// level is taken, leaves nothing there. The program writes the status bar through its host, as
+// the window's own host does here.
+TEST_F(Livelli, ALevelLeftOutIsSaidInTheStatusBarOnceTheDialogHasGone) {
+  Chiave(3, "D", 6, "Mese", "03");
+  Layout(6, "Dal nodo", "04");
+  Elementi(6, {"#L1(!!!)", "#+V001#"});
+  Struttura(5, 3, 6);
+  FrmBase& f = Carica();
+  struct Barra : host::ScriptedHost {
+    FrmBase* finestra = nullptr;
+    void SetPanel(std::string_view k, std::string_view t) override {
+      ScriptedHost::SetPanel(k, t);
+      if (finestra && finestra->StatusBar1->Exists(k)) finestra->StatusBar1->Panels(k).SetText(t);
+    }
+  } barra;
+  barra.finestra = &f;
+  const struct {
+    const char* nodo;
+    std::string stato, numero;
+  } casi[] = {
+      {"A005K003L006", "Livello 1 \"Mese\" escluso: l'elaborazione non pu\xF2 raggruppare per questa chiave", " 2 "},
+      {"A005K001L004", "", " 3 "},
+  };
+  for (const auto& c : casi) {
+    SCOPED_TRACE(c.nodo);
+    f.twL_NodeClick(f.twL->Nodes(c.nodo));
+    EXPECT_EQ(frmMenuLivelli.peek(), nullptr) << "run at once, the dialog gone";
+    EXPECT_EQ(f.StatusBar1->Panels("Stato").Text(), c.stato);
+    EXPECT_EQ(f.StatusBar1->Panels("Numero").Text(), c.numero);
+  }
+  EXPECT_TRUE(barra.shown().empty());
+}
+
+// The dialog proposes the level of the run before only when it lists that key. A layout run
+// from its node under "Mese" took that period as its level; the dialog lists no period (the
+// queries cannot group by one), so the next layout's level stays "..." for the user to choose,
+// where one run under "Agente" has that key proposed.
+TEST_F(Livelli, TheDialogProposesOnlyALevelItLists) {
+  Chiave(3, "D", 6, "Mese", "03");
+  Layout(6, "Dal nodo", "04");
+  Elementi(6, {"#L1(!!!)", "#+V001#"});
+  Struttura(5, 3, 6);
+  Struttura(5, 2, 6);
+  FrmBase& f = Carica();
+  const struct {
+    const char* nodo;
+    int16_t proposta;
+    const char* testo;
+  } casi[] = {{"A005K003L006", 0, "..."}, {"A005K002L006", 2, "Agente"}};
+  for (const auto& c : casi) {
+    SCOPED_TRACE(c.nodo);
+    f.twL_NodeClick(f.twL->Nodes(c.nodo));
+    ASSERT_EQ(Layout_Corrente, 6) << "run at once";
+    f.twL_NodeClick(f.twL->Nodes("A005K001L003"));
+    FrmMenuLivelli* d = frmMenuLivelli.peek();
+    ASSERT_TRUE(d && d->isVisible());
+    EXPECT_FALSE(d->tw[0]->Exists("L1K003")) << "the period is not listed";
+    EXPECT_EQ(d->tw[0]->Nodes("L1").Text(), c.testo);
+    EXPECT_EQ(Liv_Riga_Chiave[0], c.proposta);
+    d->Toolbar1_ButtonClick(d->Toolbar1->Buttons("Uscita"));
+  }
+}
+
+// A run that ends with its box (a sum past 64 bits on the local data set, "Precisione 15" off)
+// leaves the grid as the user had it: the result before, cell for cell, and its caption; never
+// the failed layout's frame with its headings unexpanded ("Importo #C1C").
+TEST_F(Livelli, AfterARunThatEndsWithItsBoxTheGridShowsWhatItShowedBefore) {
+  Installa_Viste();
+  Layout(7, "Per agente", "05");
+  Riga("LAY_ELEM", {"LAY", "IDX", "RIG", "COL", "CALC", "INTE", "VIS"}, {7, 1, 1, 1, "#L1(001)", "Area", "V"});
+  Riga("LAY_ELEM", {"LAY", "IDX", "RIG", "COL", "CALC", "INTE", "VIS"}, {7, 2, 1, 2, "#C1(002)#+V001#", "Importo #C1C", "V"});
+  Struttura(5, 1, 7);
+  FrmBase& f = Carica();
+  // Exact amounts, in thousandths.
+  struct Precisione {
+    Precisione() { Precisione_15 = false; }
+    ~Precisione() { Precisione_15 = true; }
+  } esatta;
+  ASSERT_TRUE(Apri_MDB2(true, false));
+  Registra_Dati();
+  ASSERT_TRUE(Sql(Mdb(2), "INSERT INTO KYX_D0_00F_SI1 (IDX, K_001, K_002, V_001_01, V_001_02, V_001_03) VALUES "
+                          "(1, 'NORD', 'A01', 1500, 0, 0), (2, 'SUD', 'A02', 10000, 0, 0)")
+                  .empty());
+  f.resize(900, 600);
+  f.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  f.Ridimensiona();
+  f.twL_NodeClick(f.twL->Nodes("A005K001L004"));
+  ASSERT_EQ(Layout_Corrente, 4);
+  const auto Griglia = [&f] {
+    std::vector<std::string> celle;
+    for (int r = 0; r < f.Grid1->Rows(); ++r)
+      for (int c = 0; c < f.Grid1->Cols(); ++c) celle.push_back(f.Grid1->TextMatrix(r, c));
+    return celle;
+  };
+  const std::vector<std::string> prima = Griglia();
+  ASSERT_NE(std::find(prima.begin(), prima.end(), "NORD"), prima.end());
+  const std::string titolo = f.lbl_twE[0]->text().toStdString();
+  const int32_t record = Numero_Record;
+
+  // Amounts whose sum no 64-bit integer holds, though the column takes each of them.
+  ASSERT_TRUE(Sql(Mdb(2), "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 93) "
+                          "INSERT INTO KYX_D0_00F_SI1 (IDX, K_001, K_002, V_001_01, V_001_02, V_001_03) "
+                          "SELECT 10 + i, 'TO', 'A09', 99999999999999999, 0, 0 FROM n")
+                  .empty());
+  host.expect("Errore 027 - Richiesta_ESEGUI");
+  f.twL_NodeClick(f.twL->Nodes("A005K001L007"));
+  EXPECT_EQ(host.pending(), 0u);
+  EXPECT_EQ(Storico_Ultimo, 2) << "the run took its number";
+  EXPECT_FALSE(files::file_exists(dir.file("STORICO/KYX_E_000002_2.DAT"))) << "and saved nothing";
+  EXPECT_EQ(Griglia(), prima);
+  EXPECT_EQ(f.lbl_twE[0]->text().toStdString(), titolo);
+  EXPECT_EQ(f.StatusBar1->Panels("Numero").Text(), " " + std::to_string(record) + " ");
 }
 
 TEST_F(Livelli, TheProgramFillsTheTreeAndDialogSlots) {
