@@ -14,23 +14,33 @@ function(kyx_library name)
   endif()
 endfunction()
 
-# kyx_test(<name> [DEPS <targets>...] [TIMEOUT <seconds>] [ENV <VAR=value>...])
+# kyx_test_timeout(<out> [<seconds>])
+# A test's time-out in this build: <seconds> (60 when empty) in a normal build. The checked builds
+# (cmake/Sanitize.cmake) run several times slower: their time-outs grow, so that one still means a
+# hang and not the cost of the checks: threefold under the address checks, fivefold under the
+# thread checker, which takes the heaviest tests (a saved result of 80 MB read back, a million rows
+# ranked) 25 to 40 times the normal build's time.
+function(kyx_test_timeout out)
+  set(seconds ${ARGN})
+  if(NOT seconds)
+    set(seconds 60)
+  endif()
+  if(KYX_SANITIZE)
+    math(EXPR seconds "${seconds} * 3")
+  elseif(KYX_TSAN)
+    math(EXPR seconds "${seconds} * 5")
+  endif()
+  set(${out} ${seconds} PARENT_SCOPE)
+endfunction()
+
+# kyx_test(<name> [DEPS <targets>...] [TIMEOUT <seconds>] [ENV <VAR=value>...] [DISCOVER <filter>])
 # One test program per test folder, from every .cpp in it; every test gets a time-out.
 # OWN_MAIN: the folder brings its own main() (widget tests create their QApplication there).
+# DISCOVER: only the tests of that gtest filter are found in the program and listed for ctest
+# (others are listed by the folder itself).
 function(kyx_test name)
-  cmake_parse_arguments(ARG "OWN_MAIN" "TIMEOUT" "DEPS;ENV" ${ARGN})
-  if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 60)
-  endif()
-  # The checked builds (cmake/Sanitize.cmake) run several times slower: their time-outs grow, so
-  # that one still means a hang and not the cost of the checks: threefold under the address
-  # checks, fivefold under the thread checker, which takes the heaviest tests (a saved result of
-  # 80 MB read back, a million rows ranked) 25 to 40 times the normal build's time.
-  if(KYX_SANITIZE)
-    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
-  elseif(KYX_TSAN)
-    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 5")
-  endif()
+  cmake_parse_arguments(ARG "OWN_MAIN" "TIMEOUT;DISCOVER" "DEPS;ENV" ${ARGN})
+  kyx_test_timeout(ARG_TIMEOUT ${ARG_TIMEOUT})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -46,8 +56,13 @@ function(kyx_test name)
     string(REPLACE ";" "\\;" env "${ARG_ENV}")
     list(APPEND props ENVIRONMENT "${env}")
   endif()
+  set(filter)
+  if(ARG_DISCOVER)
+    set(filter TEST_FILTER ${ARG_DISCOVER})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    ${filter}
     PROPERTIES ${props})
 endfunction()
 

@@ -158,7 +158,10 @@ void Ordina_Per_Valore() {
     for (const int64_t b : per_valore) {
       if (!(tipo[static_cast<size_t>(b)] == S)) continue;
       subtotali.push_back(b);
-      Aggiungi_Cifre(ranghi.emplace_back(), static_cast<int64_t>(ranghi.size()) + 1);
+      // The rank is read before the vector grows: within one call the order of the arguments is
+      // the compiler's choice, and one that grows the vector first would rank from 2.
+      const auto rango = static_cast<int64_t>(ranghi.size()) + 1;
+      Aggiungi_Cifre(ranghi.emplace_back(), rango);
     }
     Scrivi(rs, W, subtotali, [&](size_t i) -> const std::string& { return ranghi[i]; });
     // b. Backwards in key order every row meets the subtotal that closes its group first.

@@ -4,11 +4,16 @@
 // client would, reads every answer, and hangs up once the input is sent.
 //
 // Besides the sanitizers' findings, an input fails when the session does not end once the client
-// has hung up (within eight seconds), or its answers pass their bounds: an answer that is not a
-// head of a known status and five zoned digits followed by a payload of that length, a payload
-// over 8192 bytes, more answers than the greeting and one per request read, a block of a file
-// longer than the byte count asked for, a data-set block that is not whole records of the length
-// asked for, or more of them than asked for.
+// has hung up (within eight seconds: the session is then stopped as a stopping server stops its
+// own, and the inputs after it meet a new server), or its answers pass their bounds: an answer
+// that is not a head of a known status and five zoned digits followed by a payload of that
+// length, a payload over 8192 bytes, more answers than the greeting and one per request read, a
+// block of a file longer than the byte count asked for, a data-set block that is not whole records
+// of the length asked for, or more of them than asked for.
+//
+// The server stops what a request runs on its database once the client has hung up, so the query
+// of an input's last request may be answered as failed ("2"); a seed whose requests should all be
+// answered in full ends with the server time ("k"), which runs nothing there.
 //
 // With KYX_FUZZ_SEMI set to a folder, the harness writes its seeds there instead (fuzz/semi.sh):
 // the requests the program sends to the sample (a login with its downloads and descriptions, a
@@ -21,6 +26,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <future>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -53,18 +59,43 @@ namespace ds = kyx::dataserver;
 
 kyx::fuzz::Sessione_Vista Vista;
 
+ds::ServerOptions Opzioni;
 std::unique_ptr<ds::DataServer> Server;
+// The servers of sessions that did not end even when stopped: they still use them.
+std::vector<ds::DataServer*> Lasciati;
 
 bool Prepara() {
-  ds::ServerOptions o;
-  o.database = kyx::fuzz::Scratch_Folder() + "server.db";
-  if (!ds::GenerateSample(o.database, ds::SizeOptions(ds::SampleSize::kSmall, 1)).ok()) Guasto("no sample");
+  Opzioni.database = kyx::fuzz::Scratch_Folder() + "server.db";
+  if (!ds::GenerateSample(Opzioni.database, ds::SizeOptions(ds::SampleSize::kSmall, 1)).ok()) Guasto("no sample");
   std::string errore;
-  if (!o.table.Load(KYX_TABELLA, &errore)) Guasto(errore);
-  o.clock = [] { return std::string("20240701120000"); };
+  if (!Opzioni.table.Load(KYX_TABELLA, &errore)) Guasto(errore);
+  Opzioni.clock = [] { return std::string("20240701120000"); };
   // Sessions are made here, on a socket pair each: the server does not listen.
-  Server = std::make_unique<ds::DataServer>(o);
+  Server = std::make_unique<ds::DataServer>(Opzioni);
   return true;
+}
+
+void Pronto() {
+  static const bool pronto = Prepara();
+  (void)pronto;
+}
+
+// A session still running after the harness's wait, ended as a stopping server ends its own (every
+// wait of a session, and whatever it runs on the database, ends within a slice), so that its input
+// fails with what the harness found and not with a thread left joinable. The next inputs meet a new
+// server: a stopped one serves nothing. A session that does not end even so is left running, with
+// the server and the socket it still uses.
+void Ferma_Sessione(std::thread& sessione, std::future<void>& finita, const int lati[2]) {
+  Server->Stop();
+  if (finita.wait_for(std::chrono::seconds(5)) == std::future_status::ready) {
+    sessione.join();
+    ::close(lati[1]);
+  } else {
+    sessione.detach();
+    Lasciati.push_back(Server.release());
+  }
+  ::close(lati[0]);
+  Server = std::make_unique<ds::DataServer>(Opzioni);
 }
 
 // A number of `n` digits at 1-based position `p` of a decoded request; -1 when it is none.
@@ -92,8 +123,9 @@ void Semi(const std::string& cartella) {
   // The login request alone (the first exchange is the greeting), which the seeds below follow
   // with requests of their own.
   const std::string u = login.substr(0, kyx::fuzz::Scambi(c.Connessioni().at(0)).at(1).Richiesta.size());
+  const std::string ora = kyx::fuzz::In_Wire("k00000");
   // The login request and the data-set download.
-  kyx::fuzz::Put_Seed(cartella, "dati", u + tutto.substr(dopo_login));
+  kyx::fuzz::Put_Seed(cartella, "dati", u + tutto.substr(dopo_login) + ora);
   // Cut inside a request, and at the first of each kind.
   kyx::fuzz::Put_Seed(cartella, "tagliato", login.substr(0, u.size() + 16));
   const auto In_Wire = [](const std::string& t) { return kyx::fuzz::In_Wire(t); };
@@ -116,7 +148,12 @@ void Semi(const std::string& cartella) {
   // Select lists with an empty item, then a query that runs: the first two fail, the session goes on.
   kyx::fuzz::Put_Seed(cartella, "elemento_vuoto",
                       u + tracciato + h("SELECT k_007, FROM LIBVEN/KYX_D0_00F") + h("SELECT FROM LIBVEN/KYX_D0_00F") +
-                          h(query));
+                          h(query) + ora);
+  // A query no machine finishes (the data table joined with itself five times): stopped when the
+  // client hangs up.
+  std::string prodotto = "SELECT decimal(sum(a.V_001_01), 17, 3) FROM LIBVEN/KYX_D0_00F a";
+  for (const char t : std::string("bcde")) prodotto += std::string(", LIBVEN/KYX_D0_00F ") + t;
+  kyx::fuzz::Put_Seed(cartella, "prodotto_cartesiano", u + tracciato + h(prodotto));
   kyx::fuzz::Put_Seed(cartella, "descrizioni", u + In_Wire("k00000d00015" + std::string(14, '0') + "0d0001520240701120000" + "1"));
   kyx::fuzz::Put_Seed(cartella, "testa_errata", u + In_Wire("a0x012000000000512"));
   kyx::fuzz::Put_Seed(cartella, "blocco_zero", u + In_Wire("b00017" "0000080" "00000" "00001" "m00017" "0000000" "99999" "00001"));
@@ -126,11 +163,15 @@ void Semi(const std::string& cartella) {
 
 const kyx::fuzz::Sessione_Vista& kyx::fuzz::Ultima_Sessione() { return Vista; }
 
+kyx::dataserver::DataServer& kyx::fuzz::Server_Della_Sessione() {
+  Pronto();
+  return *Server;
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) { return kyx::fuzz::Seeds_On_Request(Semi); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool pronto = Prepara();
-  (void)pronto;
+  Pronto();
   const ds::CodeTable& tabella = Server->table();
   Server->ClearRequests();
   int lati[2];
@@ -138,7 +179,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The server's end blocks, as an accepted connection does.
   const int flags = ::fcntl(lati[1], F_GETFL);
   ::fcntl(lati[1], F_SETFL, flags & ~O_NONBLOCK);
-  std::thread sessione([fd = lati[1]] { ds::Session(*Server, fd, 1).Run(); });
+  std::promise<void> fine;
+  std::future<void> finita = fine.get_future();
+  std::thread sessione([fd = lati[1], &server = *Server, fine = std::move(fine)]() mutable {
+    ds::Session(server, fd, 1).Run();
+    fine.set_value();
+  });
 
   // Send the input while reading the answers, then hang up and read to the end.
   std::string risposte;
@@ -163,7 +209,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (n == 0) break;
       if (n > 0) risposte.append(b, static_cast<std::size_t>(n));
     }
-    if (std::chrono::steady_clock::now() > limite) Guasto("the session did not end after the client hung up");
+    if (std::chrono::steady_clock::now() > limite) {
+      Ferma_Sessione(sessione, finita, lati);
+      Guasto("the session did not end after the client hung up");
+    }
   }
   sessione.join();
   ::close(lati[0]);

@@ -2,7 +2,8 @@
 // What the harnesses share: one scratch folder for the whole run, on tmpfs when there is one
 // (every whole-file write of the program syncs its file), an input put there as a file, a seed
 // written into a corpus folder, the seeds written on request, and the stop at an input whose
-// outcome breaks what its harness checks.
+// outcome breaks what its harness checks (or a scratch file that cannot be made: said, not only
+// stopped at).
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -16,10 +17,23 @@
 
 namespace kyx::fuzz {
 
+// Stops at an input whose outcome breaks what the harness checks: libFuzzer keeps the input that
+// aborted, the replay of the corpora among the tests (tests/fuzz, built with KYX_FUZZ_RIPETI)
+// reports it as that input's failure.
+[[noreturn]] inline void Fail_Input(const char* harness, const std::string& what) {
+#ifdef KYX_FUZZ_RIPETI
+  (void)harness;
+  throw std::runtime_error(what);
+#else
+  std::fprintf(stderr, "%s: %s\n", harness, what.c_str());
+  std::abort();
+#endif
+}
+
 inline const std::string& Scratch_Folder() {
   static const std::string folder = [] {
     std::string dir = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/kyx-fuzz-XXXXXX";
-    if (mkdtemp(dir.data()) == nullptr) std::abort();
+    if (mkdtemp(dir.data()) == nullptr) Fail_Input("fuzz", "no scratch folder " + dir);
     return dir + "/";
   }();
   // Gone when the run ends normally (a run that crashes leaves it to be looked at).
@@ -35,9 +49,9 @@ inline const std::string& Scratch_Folder() {
 inline std::string Put_File(std::string_view name, std::string_view bytes) {
   std::string path = Scratch_Folder() + std::string(name);
   FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) std::abort();
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) std::abort();
-  std::fclose(f);
+  const bool written = f != nullptr && (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
+  if (f != nullptr) std::fclose(f);
+  if (!written) Fail_Input("fuzz", "the scratch file " + path + " cannot be written");
   return path;
 }
 
@@ -50,19 +64,6 @@ inline void Put_Seed(const std::string& folder, std::string_view name, std::stri
     std::abort();
   }
   std::fclose(f);
-}
-
-// Stops at an input whose outcome breaks what the harness checks: libFuzzer keeps the input that
-// aborted, the replay of the corpora among the tests (tests/fuzz, built with KYX_FUZZ_RIPETI)
-// reports it as that input's failure.
-[[noreturn]] inline void Fail_Input(const char* harness, const std::string& what) {
-#ifdef KYX_FUZZ_RIPETI
-  (void)harness;
-  throw std::runtime_error(what);
-#else
-  std::fprintf(stderr, "%s: %s\n", harness, what.c_str());
-  std::abort();
-#endif
 }
 
 // A harness's LLVMFuzzerInitialize: with KYX_FUZZ_SEMI naming a folder, writes the harness's seeds

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/scratch.h"
 #include "platform/host/host.h"
 #include "server/socket.h"
 
@@ -49,7 +50,7 @@ inline std::vector<std::pair<Modo, std::string>> Segmenti(std::string_view resto
 
 // One segment in the input's form (for the seeds).
 inline std::string Segmento(Modo modo, std::string_view byte) {
-  if (byte.size() > 0xFFFF) std::abort();
+  if (byte.size() > 0xFFFF) Fail_Input("fuzz", "a segment of " + std::to_string(byte.size()) + " bytes for a seed");
   std::string s(1, static_cast<char>(modo));
   s += static_cast<char>(byte.size() >> 8);
   s += static_cast<char>(byte.size() & 0xFF);
@@ -112,7 +113,7 @@ class Server_Finto {
   // Joins socket 1 of the program to a new server that answers with `segmenti`.
   void Apri(std::vector<std::pair<Modo, std::string>> segmenti) {
     Chiudi();
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, Lati_) != 0) std::abort();
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, Lati_) != 0) Fail_Input("fuzz", "no socket pair for the data server");
     Socket_Aperti[1] = Lati_[0];
     Byte_In_Buffer = 0;
     Segmenti_.assign(segmenti.begin(), segmenti.end());

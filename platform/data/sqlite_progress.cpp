@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/data/sqlite_connection.h"
+
 namespace kyx::data {
 namespace {
 
@@ -19,6 +21,7 @@ std::vector<SqliteProgress*> scopes;
 
 SqliteProgress::SqliteProgress(sqlite3* db, int steps, std::function<bool()> handler)
     : db_(db), steps_(steps), handler_(std::move(handler)) {
+  if (!db_) return;
   std::lock_guard<std::mutex> lock(scopes_mutex);
   for (auto it = scopes.rbegin(); it != scopes.rend(); ++it) {
     if ((*it)->db_ != db_) continue;
@@ -29,7 +32,11 @@ SqliteProgress::SqliteProgress(sqlite3* db, int steps, std::function<bool()> han
   Install();
 }
 
+SqliteProgress::SqliteProgress(SqliteConnection& cn, int steps, std::function<bool()> handler)
+    : SqliteProgress(cn.handle(), steps, std::move(handler)) {}
+
 SqliteProgress::~SqliteProgress() {
+  if (!db_) return;
   std::lock_guard<std::mutex> lock(scopes_mutex);
   scopes.erase(std::find(scopes.begin(), scopes.end(), this));
   if (outer_) outer_->Install();

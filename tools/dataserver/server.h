@@ -33,6 +33,12 @@ struct ServerOptions {
   // byte came; then the server hangs up. Stop() ends every session whatever the limits.
   std::optional<std::chrono::milliseconds> idle_timeout;
   std::chrono::milliseconds request_timeout{std::chrono::seconds(10)};
+  // How long the server works on a client's query (an elaboration's block, a data set's block)
+  // before it gives the query up and answers it as failed; the connection stays. Five minutes is
+  // many times what the largest sample asks and well inside the 13 minutes 40 seconds the program
+  // waits for a reply, so that the program hears of the failure instead of giving up the link.
+  // A query also stops when its client hangs up, and when the server stops.
+  std::chrono::milliseconds query_timeout{std::chrono::minutes(5)};
   // The server time ("yyyymmddhhnnss"); the local time when not set.
   std::function<std::string()> clock;
 };

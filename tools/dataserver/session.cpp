@@ -4,6 +4,7 @@
 #include <iterator>
 #include <thread>
 
+#include "platform/data/sqlite_progress.h"
 #include "platform/text/cp1252.h"
 #include "tools/dataserver/images.h"
 #include "tools/dataserver/socket_io.h"
@@ -25,6 +26,11 @@ int64_t LongestBody(char letter) { return letter == 'h' ? 99999 : static_cast<in
 
 // The layout record of an elaboration.
 constexpr std::size_t kLayoutRecord = 4462;
+
+// How often a statement under way is asked whether to go on: every thousand of its steps (tens of
+// microseconds), and the client's socket at most once in so many milliseconds.
+constexpr int kCutSteps = 1000;
+constexpr auto kPeerCheck = std::chrono::milliseconds(10);
 
 std::string Trim(const std::string& s) { return std::string(text::trim_blanks(s)); }
 
@@ -70,6 +76,37 @@ void Session::Run() {
 
 Session::Next Session::Dispatch(char letter, const std::string& request) {
   const RequestKind kind = KindOfLetter(letter);
+  // Whatever the request runs on the server database stops when its client hangs up or the server
+  // stops, and a client's query, whose cost has no bound (a join of the data table with itself
+  // over and over), past the query time-out. A query stopped so is answered as one the server
+  // cannot run; after a hang-up or a stop the session ends.
+  cut_ = Cut::kNone;
+  limited_ = kind == RequestKind::kQuery || kind == RequestKind::kNextBlock || kind == RequestKind::kDataSetFirst ||
+             kind == RequestKind::kDataSetNext;
+  deadline_ = Clock::now() + server_.options().query_timeout;
+  next_peer_check_ = Clock::time_point::min();
+  std::optional<data::SqliteProgress> bounds;
+  if (store_ok_) bounds.emplace(store_.connection(), kCutSteps, [this] { return CutShort(); });
+  const Next next = Serve(kind, letter, request);
+  return cut_ == Cut::kHungUp || cut_ == Cut::kStopping ? Next::kHangup : next;
+}
+
+bool Session::CutShort() {
+  if (server_.stopping().load()) {
+    cut_ = Cut::kStopping;
+  } else {
+    const auto now = Clock::now();
+    if (limited_ && now >= deadline_) {
+      cut_ = Cut::kTimeLimit;
+    } else if (now >= next_peer_check_) {
+      next_peer_check_ = now + kPeerCheck;
+      if (PeerGone(fd_)) cut_ = Cut::kHungUp;
+    }
+  }
+  return cut_ != Cut::kNone;
+}
+
+Session::Next Session::Serve(RequestKind kind, char letter, const std::string& request) {
   pending_ = server_.faults().Next(kind);
   const Fault* fault = pending_ ? &*pending_ : nullptr;
   if (kind == RequestKind::kLogin) return Answer(kind, Login(request, fault));

@@ -1,6 +1,7 @@
 #pragma once
 // One client connection: greeting, then requests read and answered one at a time until the
 // client leaves, the server hangs up (a fault, a request it cannot frame, a time-out) or stops.
+#include <chrono>
 #include <map>
 #include <set>
 #include <optional>
@@ -25,8 +26,17 @@ class Session {
   // What to do after a request: go on, or hang up.
   enum class Next { kContinue, kHangup };
 
+  // Why the database work of the request being served was stopped.
+  enum class Cut { kNone, kHungUp, kStopping, kTimeLimit };
+
   Next Answer(RequestKind kind, const Reply& reply);
+  // Serves one request, its database work bounded (CutShort), and says whether to go on.
   Next Dispatch(char letter, const std::string& request);
+  Next Serve(RequestKind kind, char letter, const std::string& request);
+  // Asked every thousand steps of a statement: true stops it, with the reason in cut_. The
+  // client has gone (checked every few milliseconds), the server stops, or a client's query has
+  // run past the server's query time-out.
+  bool CutShort();
   Reply Login(const std::string& request, const Fault* fault);
   // The replication program's login ("r": the system by its index) and the login of one user of
   // the list on its connection ("s": the user's file is served from then on).
@@ -70,6 +80,12 @@ class Session {
   QueryCursor query_;               // the result being handed out block by block
   DataSetDownload data_set_;        // the data set being handed out block by block
   std::optional<Fault> pending_;  // the fault drawn for the request being answered
+
+  // The bounds of the request being served (see CutShort).
+  Cut cut_ = Cut::kNone;
+  bool limited_ = false;  // a client's query: the time-out applies
+  std::chrono::steady_clock::time_point deadline_;
+  std::chrono::steady_clock::time_point next_peer_check_;
 };
 
 }  // namespace kyx::dataserver

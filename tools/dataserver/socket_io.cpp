@@ -101,6 +101,13 @@ bool SendAll(int fd, std::string_view bytes, const std::atomic<bool>& stopping) 
   return true;
 }
 
+bool PeerGone(int fd) {
+  char byte;
+  const ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  if (n == 0) return true;
+  return n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+}
+
 void Hangup(int fd) {
   if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
 }

@@ -26,6 +26,11 @@ ReadResult ReadExact(int fd, std::size_t count, std::string* out, std::chrono::s
 // the server stops.
 bool SendAll(int fd, std::string_view bytes, const std::atomic<bool>& stopping);
 
+// Whether the client has hung up, asked without waiting: its end is closed (or reset) and nothing
+// it sent is left to read. A client that closes its sending side after a request it still wants
+// answered is not gone while that request is unread.
+bool PeerGone(int fd);
+
 // Ends the connection in both directions (the descriptor itself is closed by its owner).
 void Hangup(int fd);
 void CloseFd(int fd);

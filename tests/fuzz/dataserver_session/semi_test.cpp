@@ -22,10 +22,13 @@ TEST(DataServerSessionSeeds, EachGetsPastTheLoginToItsOwnRequests) {
     const char* richieste;  // the head of each request the session read
     const char* stati;      // of the greeting, then of each answer
   } casi[] = {
-      {"dati", "u00085 l04462 e00532 f00005 f00005 f00005 f00005 f00005 f00005 f00005 f00005", "000000000000"},
+      {"dati", "u00085 l04462 e00532 f00005 f00005 f00005 f00005 f00005 f00005 f00005 f00005 k00000",
+       "0000000000000"},
       {"elaborazione", "u00085 l04462 h00127 i00000 i00000", "000111"},
       // Two select lists with an empty item fail ("2"); the query after them runs.
-      {"elemento_vuoto", "u00085 l04462 h00036 h00029 h00127", "000221"},
+      {"elemento_vuoto", "u00085 l04462 h00036 h00029 h00127 k00000", "0002210"},
+      // A query that would run for ever, stopped by the client's hang-up and answered as failed.
+      {"prodotto_cartesiano", "u00085 l04462 h00147", "0002"},
       {"descrizioni", "u00085 k00000 d00015 d00015", "00000"},
       // A block of no bytes and one past a block's bound: refused, the session going on.
       {"blocco_zero", "u00085 b00017 m00017", "0088"},

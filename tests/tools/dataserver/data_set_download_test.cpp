@@ -15,13 +15,10 @@ class DataSetDownloadTest : public SampleServer {
  protected:
   // The record length of a system's data set and its row count.
   void Shape(const std::string& system, long* length, long* rows) {
+    *length = DataSetRecordLength(db, system);
+    ASSERT_GT(*length, 0);
     ds::Store store;
     ASSERT_TRUE(store.Open(db));
-    ds::DataSetShape shape;
-    ASSERT_TRUE(ds::LoadDataSetShape(store, system, &shape));
-    *length = 0;
-    for (const auto& k : shape.keys) *length += k.length;
-    for (const auto& v : shape.values) *length += 9L * v.slots;
     std::unique_ptr<data::Statement> st;
     bool row = false;
     ASSERT_TRUE(store.connection().Prepare(std::string("SELECT COUNT(*) FROM \"") +

@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tools/dataserver/data_sets.h"
+#include "tools/dataserver/store.h"
+
 namespace kyx::test {
 
 using Clock = std::chrono::steady_clock;
@@ -120,6 +123,16 @@ std::string Digits(long value, int width) {
   char text[32];
   std::snprintf(text, sizeof text, "%0*ld", width, value);
   return text;
+}
+
+long DataSetRecordLength(const std::string& db, const std::string& system) {
+  dataserver::Store store;
+  dataserver::DataSetShape shape;
+  if (!store.Open(db) || !dataserver::LoadDataSetShape(store, system, &shape)) return 0;
+  long length = 0;
+  for (const auto& k : shape.keys) length += k.length;
+  for (const auto& v : shape.values) length += 9L * v.slots;
+  return length;
 }
 
 std::string Pad(const std::string& text, std::size_t width) {

@@ -72,6 +72,11 @@ std::string LoginRequest(const std::string& user, const std::string& password, c
                          const std::string& address = "127.0.0.1", int port = 40000,
                          const std::string& host = "postazione");
 
+// The length of a record of `system`'s data set as the download sends it (every key of kind K, A
+// or D as text, every slot of every value packed in 9 bytes), read from the server database `db`;
+// 0 when it cannot be read.
+long DataSetRecordLength(const std::string& db, const std::string& system);
+
 // Digits with leading zeros.
 std::string Digits(long value, int width);
 std::string Pad(const std::string& text, std::size_t width);

@@ -1,6 +1,9 @@
 // Bad input from a client never crashes the server, never keeps a thread for ever, and never
 // stops it serving the next client; stopping the server ends every connection.
 #include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include "tests/tools/dataserver/loopback.h"
 
@@ -137,6 +140,111 @@ TEST_F(RobustnessTest, StopEndsConnectedAndSilentClientsPromptly) {
   // No one listens any more.
   RawClient late(table(), server->port());
   EXPECT_FALSE(late.connected());
+}
+
+// A query any logged-in client may send: the sample's 500 sales rows joined with themselves five
+// times, 3 * 10^13 rows to add up, which no machine finishes. Its work ends when its client hangs
+// up, when the server stops, and past the server's query time-out; nothing else would end it.
+std::string EndlessJoin(const std::string& alias) {
+  std::string from;
+  for (const char t : std::string("abcde")) from += std::string(from.empty() ? "" : ", ") + alias + " " + t;
+  return from;
+}
+
+std::string EndlessQuery() {
+  const std::string text = "SELECT decimal(sum(a.V_001_01), 17, 3) FROM " + EndlessJoin("LIBVEN/KYX_D0_00F");
+  return "h" + Digits(static_cast<long>(text.size()), 5) + text;
+}
+
+// The same join as the filter of a data-set download, whose rows are read by `e`.
+std::string EndlessDataSet(long record_length) {
+  const std::string filter = "where k_001 in (select a.K_001 from " + EndlessJoin("\"LIBVEN/KYX_D0_00F\"") + ")";
+  return "e00532" + Digits(10, 5) + Digits(record_length, 5) + Pad("", 10) + Pad(filter, 512);
+}
+
+class EndlessQueryTest : public SampleServer {
+ protected:
+  void TearDown() override {
+    // A server whose query never stops cannot be stopped either: a test that saw it so leaves it
+    // running rather than wait for ever, and fails.
+    if (HasFailure()) {
+      (void)server.release();
+      return;
+    }
+    SampleServer::TearDown();
+  }
+  void Restart() {
+    server.reset();
+    server = std::make_unique<dataserver::DataServer>(options);
+    std::string error;
+    ASSERT_TRUE(server->Start(&error)) << error;
+  }
+  bool WaitFinished(int count, std::chrono::milliseconds bound) {
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (server->finished_connections() < count && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(20ms);
+    return server->finished_connections() >= count;
+  }
+};
+
+TEST_F(EndlessQueryTest, AQueryStopsWhenItsClientHangsUp) {
+  {
+    auto client = LoggedIn();
+    client->Send(EndlessQuery());
+    ASSERT_TRUE(server->WaitForRequests(2, 10s));
+  }
+  EXPECT_TRUE(WaitFinished(1, 10s)) << "the query ran on after its client had hung up";
+  // The server serves the next client.
+  auto next = LoggedIn();
+  EXPECT_EQ(next->Exchange("k00000").status, '0');
+}
+
+TEST_F(EndlessQueryTest, StopEndsARunningQuery) {
+  auto client = LoggedIn();
+  client->Send(EndlessQuery());
+  ASSERT_TRUE(server->WaitForRequests(2, 10s));
+  // Stopped from a thread of its own, so that a stop that never returns fails the test instead of
+  // holding it.
+  auto stopped = std::make_shared<std::promise<void>>();
+  std::thread stopper([stopped, s = server.get()] {
+    s->Stop();
+    stopped->set_value();
+  });
+  if (stopped->get_future().wait_for(10s) != std::future_status::ready) {
+    stopper.detach();
+    FAIL() << "the server did not stop while a query ran";
+  }
+  stopper.join();
+  EXPECT_EQ(server->finished_connections(), 1);
+  const auto rest = client->ReadToClose(5s);
+  ASSERT_TRUE(rest) << "the client was not hung up on";
+  EXPECT_TRUE(rest->empty()) << "a stopping server answers nothing more";
+}
+
+TEST_F(EndlessQueryTest, AQueryPastTheTimeOutIsAnsweredAsFailedAndTheSessionGoesOn) {
+  const long length = DataSetRecordLength(db, dataserver::sample::kSales);
+  ASSERT_GT(length, 0);
+  options.query_timeout = 1s;
+  Restart();
+  auto client = LoggedIn();
+  for (const std::string& request : {EndlessQuery(), EndlessDataSet(length)}) {
+    SCOPED_TRACE(request.substr(0, 6));
+    client->Send(request);
+    const auto reply = client->ReadReply(30s);
+    ASSERT_TRUE(reply.ok) << "no answer past the time-out";
+    EXPECT_EQ(reply.status, '2');
+    EXPECT_EQ(reply.length, 0);
+  }
+  // Nothing of either is left to read; the connection serves the next requests.
+  auto reply = client->Exchange("i00000");
+  EXPECT_EQ(reply.status, '1');
+  EXPECT_EQ(reply.length, 0);
+  EXPECT_EQ(client->Exchange("f00005" + Digits(10, 5)).length, 0);
+  const std::string text = "SELECT k_001 FROM LIBVEN/KYX_D0_00F where K_001 = '2024' group by k_001";
+  reply = client->Exchange("h" + Digits(static_cast<long>(text.size()), 5) + text);
+  EXPECT_EQ(reply.status, '1');
+  EXPECT_EQ(table().DecodeText(reply.payload), "2024");
+  EXPECT_EQ(server->finished_connections(), 0);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // kyx-dataserver: the data server as a program, for the demo and for trying the client by hand.
 //
-//   kyx-dataserver --db FILE --tbl FILE [--port N]
+//   kyx-dataserver --db FILE --tbl FILE [--port N] [--query-limit SECONDS]
 //       serves FILE on 127.0.0.1, printing "port N" once it listens; stops on SIGINT or SIGTERM.
+//       A client's query that runs longer than the limit (300 seconds by default) is stopped and
+//       answered as failed (tools/dataserver/PROTOCOL.md, "Limits").
 //   kyx-dataserver --generate FILE [--seed N] [--size small|medium|large|huge|worst|edge] [--descriptions N]
 //                  [--data-set-rows N] [--sql-databases yes|no] [--scale N]
 //       writes the sample information systems into FILE and exits; "worst" writes the widest
@@ -30,7 +32,7 @@ void OnSignal(int) { g_stop = 1; }
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: kyx-dataserver --db FILE --tbl FILE [--port N]\n"
+               "usage: kyx-dataserver --db FILE --tbl FILE [--port N] [--query-limit SECONDS]\n"
                "       kyx-dataserver --generate FILE [--seed N] [--size small|medium|large|huge|worst|edge]"
                " [--descriptions N] [--data-set-rows N] [--sql-databases yes|no] [--scale N]\n");
   return 2;
@@ -42,6 +44,7 @@ int main(int argc, char** argv) {
   using namespace kyx::dataserver;
   std::string db, tbl, generate, size_text = "small";
   long port = 0;
+  long query_limit = 0;  // seconds; 0: the server's default
   unsigned long long seed = 1;
   long long descriptions = -1;
   long long data_set_rows = -1;
@@ -54,6 +57,11 @@ int main(int argc, char** argv) {
     if (arg == "--db") db = value;
     else if (arg == "--tbl") tbl = value;
     else if (arg == "--port") port = std::strtol(value, nullptr, 10);
+    else if (arg == "--query-limit") {
+      char* end = nullptr;
+      query_limit = std::strtol(value, &end, 10);
+      if (*value == '\0' || *end != '\0' || query_limit < 1 || query_limit > 86400) return Usage();
+    }
     else if (arg == "--generate") generate = value;
     else if (arg == "--seed") seed = std::strtoull(value, nullptr, 10);
     else if (arg == "--size") size_text = value;
@@ -97,6 +105,7 @@ int main(int argc, char** argv) {
   options.database = db;
   options.code_table = tbl;
   options.port = static_cast<uint16_t>(port);
+  if (query_limit > 0) options.query_timeout = std::chrono::seconds(query_limit);
   DataServer server(options);
   std::string error;
   if (!server.Start(&error)) {
