@@ -13,6 +13,7 @@
 #include "platform/data/static_recordset.h"
 #include "platform/files/files.h"
 #include "tests/engine/ambiente_motore.h"
+#include "tests/layouts/cartelle_storico.h"
 
 namespace kyx::test {
 
@@ -22,13 +23,7 @@ class AmbienteLayout : public Motore {
     Motore::SetUp();
     stato_layout::reset();
     agganci_layout::reset();
-    files::make_folder(dir.file("Dati/STORICO"));
-    files::make_folder(dir.file("Dati/PREFERITI/Vendite"));
-    Cartella_Storico = dir.path() + "/Dati\\STORICO\\";
-    Cartella_Preferiti = dir.path() + "/Dati\\PREFERITI\\";
-    File_Storico_1 = Cartella_Storico + "KYX_E_######_1.DAT";
-    File_Storico_2 = Cartella_Storico + "KYX_E_######_2.DAT";
-    Elementi_Storico = 9999;
+    Cartelle_Storico(dir, "Dati");
     agganci_layout::Titolo_Elaborazione = [] { return std::string("Vendite per area  Area"); };
     agganci_layout::Leggi_Chiave_Layout = [this] { return chiave_layout; };
     agganci_layout::Imposta_Chiave_Layout = [this](const std::string& k) { chiave_layout = k; };

@@ -14,6 +14,7 @@
 #include "layouts/preferiti.h"
 #include "server/collegamento.h"
 #include "server/socket.h"
+#include "tests/layouts/cartelle_storico.h"
 #include "tests/server/ambiente_collegamento.h"
 #include "tests/server/server_dati.h"
 
@@ -30,13 +31,7 @@ class AmbienteStorico : public AmbienteCollegamento {
     Ini("[001]\nNome=VENDITE\n");
     int32_t h = 0;
     Connesso = Collegamento_Server(h);
-    files::make_folder(dir.file("STORICO"));
-    files::make_folder(dir.file("PREFERITI/Vendite"));
-    Cartella_Storico = dir.path() + "/STORICO\\";
-    Cartella_Preferiti = dir.path() + "/PREFERITI\\";
-    File_Storico_1 = Cartella_Storico + "KYX_E_######_1.DAT";
-    File_Storico_2 = Cartella_Storico + "KYX_E_######_2.DAT";
-    Elementi_Storico = 9999;
+    Cartelle_Storico(dir, "");
     agganci_motore::Salva_Layout = [](const std::string& o, int16_t c) { Salva_Layout(o, c); };
     agganci_layout::Titolo_Elaborazione = [this] { return titolo_; };
     agganci_layout::Leggi_Chiave_Layout = [this] { return chiave_; };
