@@ -7,9 +7,11 @@
 #include "db/mdb2.h"
 #include "engine/agganci_motore.h"
 #include "engine/elaborazione.h"
+#include "engine/ricalcola_colonne.h"
 #include "layouts/layout.h"
 #include "layouts/preferiti.h"
 #include "platform/ini/ini_file.h"
+#include "platform/vb/vb.h"
 #include "tests/layouts/ambiente_layout.h"
 
 namespace kyx::test {
@@ -94,37 +96,80 @@ TEST_F(Aggiorna, ARunThatEndsEarlyKeepsTheFavouritesResult) {
 
 // A refresh that ends without a result leaves the display before it: the favourite's column model
 // (another layout's, three columns) goes with the run that failed, and the result on show keeps
-// its own two columns and headings, not framed by the favourite's. Its layout and levels stay
-// current for the next run.
+// its own two columns, headings, caption and rows in the order the user sorted them, not framed
+// by the favourite's. Its layout and levels stay current for the next run. The run ends before it
+// starts (the system's data are not on this computer) or once it has made its table (a sum no
+// 64-bit integer holds), when the result on show has left memory and is read again from its pair.
 TEST_F(Aggiorna, ARefreshThatEndsWithoutAResultLeavesTheDisplayBeforeIt) {
+  agganci_motore::Leggi_Risultato_Salvato = Leggi_Risultato_Salvato;
+  std::string titolo;
+  agganci_motore::Imposta_Titolo = [&](const std::string& t) { titolo = t; };
+  agganci_motore::Leggi_Titolo = [&] { return titolo; };
+  struct Precisione {
+    Precisione() { Precisione_15 = false; }
+    ~Precisione() { Precisione_15 = true; }
+  } esatta;
   Layout(4, "Vendite e ancora");
   Elementi({{.col = 1, .calc = "#L1(001)", .inte = "Area"},
             {.col = 2, .calc = "#+V001#", .inte = "Venduto"},
             {.col = 3, .calc = "#+V001#", .inte = "Ancora"}},
            4);
   Dato("NORD", 1);
+  Dato("SUD", 5);
   Layout_Corrente = 4;
   ASSERT_TRUE(Esegui_Elaborazione());
   Preferito("A001K002L004");
   nodo_esistente = "A001K002L004";
-  Layout_Corrente = 3;
-  ASSERT_TRUE(Esegui_Elaborazione());
-  ASSERT_EQ(Numero_Colonne, 2);
-  const std::vector<std::string> intestazioni = {Col_Intestazione[1], Col_Intestazione[2], Col_Intestazione[3]};
-  const data::Recordset* risultato = Rs_Griglia.get();
-  const int32_t righe = Numero_Record;
-  ASSERT_TRUE(Sql(Mdb(2), "DELETE FROM KYX_CARICATI").empty());
-  Liv_Colonna_Chiave[0] = 2;  // a column level chosen since; the favourite has none
+  const auto Celle = [] {
+    std::vector<std::string> v;
+    for (Rs_Griglia->MoveFirst(); !Rs_Griglia->AfterLast(); Rs_Griglia->MoveNext())
+      v.push_back(vb::RTrim(Rs_Griglia->Field(1).AsText()) + "=" + Rs_Griglia->Field(2).AsText());
+    return v;
+  };
+  struct Caso {
+    const char* nome;
+    std::string avviso;
+    std::string sql;  // what makes the run fail
+  };
+  const Caso casi[] = {
+      {"a sum past 64 bits", "Errore 027 - Richiesta_ESEGUI",
+       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 93) "
+       "INSERT INTO KYX_D0_00F_SI1 (IDX, K_001, V_001_01, V_001_02, V_001_03) "
+       "SELECT 1000 + i, 'TO', 99999999999999999, 0, 0 FROM n"},
+      {"the data not on this computer", "I dati del sistema informativo SI1\rnon sono su questo computer",
+       "DELETE FROM KYX_CARICATI"},
+  };
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.nome);
+    Layout_Corrente = 3;
+    Liv_Riga_Chiave[0] = 1;
+    ASSERT_TRUE(Esegui_Elaborazione());
+    ASSERT_EQ(Numero_Colonne, 2);
+    // Sorted by the user on the amount, largest first.
+    Colonna_Ordinamento = 2;
+    Verso_Ordinamento = " DESC";
+    Salva_Layout("ORD", 0);
+    int16_t modo = -1;
+    Ricalcola_Colonne(modo);
+    const std::vector<std::string> celle = Celle();
+    ASSERT_EQ(celle, (std::vector<std::string>{"SUD=5", "NORD=1", "=6"}));
+    const std::vector<std::string> intestazioni = {Col_Intestazione[1], Col_Intestazione[2], Col_Intestazione[3]};
+    const std::string titolo_mostrato = titolo;
+    Liv_Colonna_Chiave[0] = 2;  // a column level chosen since; the favourite has none
+    ASSERT_TRUE(Sql(Mdb(2), c.sql).empty());
 
-  host.expect("I dati del sistema informativo SI1\rnon sono su questo computer");
-  EXPECT_FALSE(Carica_Layout(0, Fav(), true));
-  EXPECT_EQ(host.pending(), 0u);
-  EXPECT_EQ(Layout_Corrente, 4) << "the favourite's layout is current";
-  EXPECT_EQ(Liv_Colonna_Chiave[0], -1) << "with its levels";
-  EXPECT_EQ(Rs_Griglia.get(), risultato);
-  EXPECT_EQ(Numero_Record, righe);
-  EXPECT_EQ(Numero_Colonne, 2);
-  EXPECT_EQ((std::vector<std::string>{Col_Intestazione[1], Col_Intestazione[2], Col_Intestazione[3]}), intestazioni);
+    host.expect(c.avviso);
+    EXPECT_FALSE(Carica_Layout(0, Fav(), true));
+    EXPECT_EQ(host.pending(), 0u);
+    EXPECT_EQ(Layout_Corrente, 4) << "the favourite's layout is current";
+    EXPECT_EQ(Liv_Colonna_Chiave[0], -1) << "with its levels";
+    EXPECT_EQ(Celle(), celle);
+    EXPECT_EQ(Numero_Record, 3);
+    EXPECT_EQ(Numero_Colonne, 2);
+    EXPECT_EQ((std::vector<std::string>{Col_Intestazione[1], Col_Intestazione[2], Col_Intestazione[3]}), intestazioni);
+    EXPECT_EQ(titolo, titolo_mostrato);
+    ASSERT_TRUE(Sql(Mdb(2), "DELETE FROM KYX_D0_00F_SI1 WHERE K_001 = 'TO'").empty());
+  }
 }
 
 // The data sets deleted, and no link to the server: the local run, the refresh of a favourite and
