@@ -274,7 +274,8 @@ bool Carica_Layout(int16_t Passo, const std::string& Nome_File, bool Aggiorna) {
   // A refresh that does not go through to a result (its run ended with a box, or there is no
   // layout to run) gives back the display before it, as a run does: the column model read from
   // the file below would else frame the rows of the result on show. The layout, its levels,
-  // parameters and filters stay current.
+  // parameters and filters stay current. The run it starts leaves the giving back to this copy,
+  // taken before the file's column model and sort replace those on show.
   std::optional<Mostrato_Prima> mostrato;
   if (Aggiorna) mostrato.emplace();
   // 2. - 7. The grid shows an elaboration again, no longer the codes of a key: the display state
