@@ -1,5 +1,7 @@
 #include "engine/agganci_motore.h"
 
+#include "platform/data/static_recordset.h"
+
 namespace kyx::agganci_motore {
 
 std::function<void()> Imposta_Bar;
@@ -13,6 +15,7 @@ std::function<void()> Nascondi_Progresso;
 std::function<void()> Mostra_Banner;
 std::function<void(int32_t, int16_t, int16_t)> Visualizza_Larghezza_Colonne;
 std::function<void(const std::string&, int16_t)> Salva_Layout;
+std::function<std::unique_ptr<data::StaticRecordset>(const std::string&, bool, std::string&)> Leggi_Risultato_Salvato;
 
 void reset() {
   Imposta_Bar = nullptr;
@@ -26,6 +29,7 @@ void reset() {
   Mostra_Banner = nullptr;
   Visualizza_Larghezza_Colonne = nullptr;
   Salva_Layout = nullptr;
+  Leggi_Risultato_Salvato = nullptr;
 }
 
 }  // namespace kyx::agganci_motore

@@ -6,7 +6,12 @@
 // filled, which a test of the program's wiring checks.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+
+namespace kyx::data {
+class StaticRecordset;
+}
 
 namespace kyx::agganci_motore {
 
@@ -37,6 +42,14 @@ extern std::function<void(int32_t Colonna, int16_t Intestazione, int16_t Terzo)>
 // The layouts' Salva_Layout(Operazione, Colonna): "ADD" saves the finished elaboration into the
 // history. Filled by the layouts library, which lies above the engine.
 extern std::function<void(const std::string& Operazione, int16_t Colonna)> Salva_Layout;
+// The layouts' reading of a saved elaboration: the result file of the layout file pair
+// File_Layout, read whole once its layout file is read and checked as the history's loader does
+// (`Storico`: a pair of the history folder, where a link to a file elsewhere counts as missing).
+// Empty, with the reason in Motivo, when either file cannot be read. Filled by the layouts
+// library, which lies above the engine.
+extern std::function<std::unique_ptr<data::StaticRecordset>(const std::string& File_Layout, bool Storico,
+                                                            std::string& Motivo)>
+    Leggi_Risultato_Salvato;
 
 // Empties every slot.
 void reset();

@@ -119,21 +119,18 @@ bool Esegui_Elaborazione() {
   if (!Posiziona_Struttura()) return false;
   if (!Verifica_Dati_Locali_Layout()) return false;
   // From here the run rewrites what the window shows: the column model, the caption, the grid's
-  // recordset (set aside when the new result's table is made). A run that ends without a result
+  // recordset (released or set aside when the new result's table is made). A run that ends without a result
   // (its box shown: a failed query, a sum no column holds, a refused request) gives all of it
   // back, so that the window shows what the user had before the run, not the empty frame of the
   // layout that failed with its headings unexpanded.
-  const stato_motore::Copia prima;
-  const std::string titolo = agganci_motore::Leggi_Titolo ? agganci_motore::Leggi_Titolo() : std::string();
+  const Mostrato_Prima prima;
   if (Esegui_Fasi(fine.barra)) {
     Avviso_Livelli_Esclusi();
     return true;
   }
   // The toolbar needs nothing more: the run brought it up to date before it changed the model,
   // and a status the failure wrote (a link lost) stays in the status bar.
-  Riprendi_Griglia();
   prima.Ripristina();
-  if (agganci_motore::Imposta_Titolo && agganci_motore::Leggi_Titolo) agganci_motore::Imposta_Titolo(titolo);
   return false;
 }
 

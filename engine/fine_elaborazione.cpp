@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/descrizioni_memoria.h"
 #include "common/modello.h"
@@ -24,6 +25,7 @@
 #include "platform/data/release_memory.h"
 #include "platform/data/static_recordset.h"
 #include "platform/data/stored_cells.h"
+#include "platform/files/files.h"
 #include "platform/host/host.h"
 #include "platform/host/long_work.h"
 
@@ -117,9 +119,23 @@ void Colonne_Ricordate() {
   }
 }
 
-// The display recordset set aside by the run (Metti_Da_Parte_Griglia), and whether one was.
+// The display recordset set aside in memory by the run (Metti_Da_Parte_Griglia), and whether one
+// was.
 std::unique_ptr<data::Recordset> griglia_da_parte;
 bool griglia_messa_da_parte = false;
+
+// A layout file pair that holds a display recordset whole.
+struct Coppia_Salvata {
+  std::string file_layout, file_risultato;
+  bool storico = false;
+};
+// The pair of the display recordset on show (`salvata_di`), while that one is on show.
+std::optional<Coppia_Salvata> salvata;
+const data::Recordset* salvata_di = nullptr;
+// The pair the run released the display of, to be read again when it ends without a result, and
+// the fields that display had (an empty display under them when the pair is gone).
+std::optional<Coppia_Salvata> da_rileggere;
+std::vector<data::FieldInfo> campi_da_rileggere;
 
 // The display recordset taken from the window, which shows no rows of it from here on; its cells
 // count for the finishing.
@@ -130,6 +146,7 @@ std::unique_ptr<data::Recordset> Togli_Griglia() {
   std::unique_ptr<data::Recordset> tolta = std::move(Rs_Griglia);
   Numero_Record = 0;
   Filtro_Griglia.clear();
+  Griglia_Non_Salvata();
   return tolta;
 }
 
@@ -139,26 +156,116 @@ void Rilascia(std::unique_ptr<data::Recordset> rs) {
   if (rs) host::LongWork::Aside([&rs] { rs.reset(); });
 }
 
+// The display on show is the one its saved pair holds, both files still there.
+bool Griglia_Rileggibile() {
+  if (!salvata || !Rs_Griglia || !Rs_Griglia->IsOpen() || Rs_Griglia.get() != salvata_di) return false;
+  // A link in the history folder is not followed by the reader.
+  const files::Links collegamenti = salvata->storico ? files::Links::skip : files::Links::follow;
+  return files::file_exists(files::native_path(salvata->file_layout), collegamenti) &&
+         files::file_exists(files::native_path(salvata->file_risultato), collegamenti);
+}
+
+// The display released by the run read again from its pair, with the row filter and the sort of
+// the column model given back before (the saved result has neither the filter nor the derived
+// columns of a sort made later); an empty display under its fields when the pair cannot be read.
+void Rileggi_Griglia(const Coppia_Salvata& coppia, std::vector<data::FieldInfo> campi) {
+  const std::string filtro = Filtro_Griglia;
+  std::string motivo = "nessun lettore delle elaborazioni salvate";
+  std::unique_ptr<data::StaticRecordset> rs;
+  if (agganci_motore::Leggi_Risultato_Salvato)
+    rs = agganci_motore::Leggi_Risultato_Salvato(coppia.file_layout, coppia.storico, motivo);
+  if (!rs) {
+    host::host().SetPanel("Stato", "L'elaborazione mostrata prima non pu\xF2 essere riletta: " +
+                                       files::native_path(coppia.file_layout) + " (" + motivo + ")");
+    auto vuota = std::make_unique<data::StaticRecordset>();
+    for (const data::FieldInfo& f : campi) (void)vuota->AppendField(f);
+    (void)vuota->OpenFabricated();
+    Rs_Griglia = std::move(vuota);
+    Numero_Record = 0;
+    Filtro_Griglia.clear();
+    return;
+  }
+  if (!filtro.empty()) (void)rs->SetFilter(filtro);
+  Numero_Record = static_cast<int32_t>(rs->RecordCount());
+  Filtro_Griglia = rs->Filter();
+  Rs_Griglia = std::move(rs);
+  int16_t modo = -1;
+  Ricalcola_Colonne(modo);
+  Griglia_Salvata(coppia.file_layout, coppia.file_risultato, coppia.storico);
+}
+
+// Mostrato_Prima alive, the outer one first.
+int mostrati_vivi = 0;
+
 }  // namespace
 
 void Chiudi_Griglia() { Rilascia(Togli_Griglia()); }
 
 void Metti_Da_Parte_Griglia() {
   Lascia_Griglia();
+  if (Griglia_Rileggibile()) {
+    da_rileggere = salvata;
+    campi_da_rileggere = Rs_Griglia->Fields();
+    Chiudi_Griglia();
+    return;
+  }
   griglia_da_parte = Togli_Griglia();
   griglia_messa_da_parte = true;
 }
 
 void Riprendi_Griglia() {
+  if (da_rileggere) {
+    const Coppia_Salvata coppia = std::move(*da_rileggere);
+    da_rileggere.reset();
+    std::vector<data::FieldInfo> campi = std::move(campi_da_rileggere);
+    campi_da_rileggere.clear();
+    const std::string filtro = Filtro_Griglia;
+    Chiudi_Griglia();
+    Filtro_Griglia = filtro;
+    Rileggi_Griglia(coppia, std::move(campi));
+    return;
+  }
   if (!griglia_messa_da_parte) return;
+  // Its count and filter are those given back with the column model.
+  const int32_t record = Numero_Record;
+  const std::string filtro = Filtro_Griglia;
   Chiudi_Griglia();
   Rs_Griglia = std::move(griglia_da_parte);
   griglia_messa_da_parte = false;
+  Numero_Record = record;
+  Filtro_Griglia = filtro;
 }
 
 void Lascia_Griglia() {
   griglia_messa_da_parte = false;
+  da_rileggere.reset();
+  campi_da_rileggere.clear();
   Rilascia(std::move(griglia_da_parte));
+}
+
+const data::Recordset* Griglia_Da_Parte() { return griglia_da_parte.get(); }
+
+void Griglia_Salvata(const std::string& File_Layout, const std::string& File_Risultato, bool Storico) {
+  salvata = Coppia_Salvata{File_Layout, File_Risultato, Storico};
+  salvata_di = Rs_Griglia.get();
+}
+
+void Griglia_Non_Salvata() {
+  salvata.reset();
+  salvata_di = nullptr;
+}
+
+Mostrato_Prima::Mostrato_Prima()
+    : titolo_(agganci_motore::Leggi_Titolo ? agganci_motore::Leggi_Titolo() : std::string()),
+      esterno_(mostrati_vivi++ == 0) {}
+
+Mostrato_Prima::~Mostrato_Prima() { --mostrati_vivi; }
+
+void Mostrato_Prima::Ripristina() const {
+  if (!esterno_) return;
+  copia_.Ripristina();
+  if (agganci_motore::Imposta_Titolo && agganci_motore::Leggi_Titolo) agganci_motore::Imposta_Titolo(titolo_);
+  Riprendi_Griglia();
 }
 
 bool Termina_Elaborazione() {

@@ -78,6 +78,7 @@ void reset() {
   if (Rs_Griglia) Rs_Griglia->Close();
   Rs_Griglia.reset();
   Lascia_Griglia();
+  Griglia_Non_Salvata();
 }
 
 }  // namespace stato_motore

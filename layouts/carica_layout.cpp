@@ -9,6 +9,7 @@
 #include "common/utilita.h"
 #include "engine/agganci_motore.h"
 #include "engine/elaborazione.h"
+#include "engine/fine_elaborazione.h"
 #include "engine/modello_colonne.h"
 #include "engine/ricalcola_colonne.h"
 #include "engine/stato_motore.h"
@@ -214,6 +215,16 @@ bool Sostituisci_Risultato(const std::string& file_layout) {
 
 }  // namespace
 
+std::unique_ptr<data::StaticRecordset> Leggi_Risultato_Salvato(const std::string& File_Layout, bool Storico,
+                                                               std::string& Motivo) {
+  Contenuto_Layout L;
+  std::unique_ptr<data::StaticRecordset> risultato;
+  Non_Caricato errore;
+  if (Leggi_Elaborazione(File_Layout, File_Risultato(File_Layout), true, Storico, L, risultato, errore)) return risultato;
+  Motivo = errore.motivo;
+  return nullptr;
+}
+
 bool Carica_Layout(int16_t Passo, const std::string& Nome_File, bool Aggiorna) {
   host::LongWork Lavoro;
   // 1. Which elaboration, read and checked before anything changes. A step through the history
@@ -223,6 +234,7 @@ bool Carica_Layout(int16_t Passo, const std::string& Nome_File, bool Aggiorna) {
   Contenuto_Layout L;
   std::unique_ptr<data::StaticRecordset> risultato;
   int32_t numero = Elaborazione_Corrente;
+  std::string file_letto = Nome_File;
   if (Passo == 0) {
     Non_Caricato errore;
     if (!Leggi_Elaborazione(Nome_File, File_Risultato(Nome_File), !Aggiorna, false, L, risultato, errore)) {
@@ -242,9 +254,10 @@ bool Carica_Layout(int16_t Passo, const std::string& Nome_File, bool Aggiorna) {
       errore.numero = n;
       letta = Leggi_Elaborazione(File_Storico(File_Storico_2, n), File_Storico(File_Storico_1, n), !Aggiorna, true, L,
                                  risultato, errore);
-      if (letta)
+      if (letta) {
         numero = static_cast<int32_t>(n);
-      else
+        file_letto = File_Storico(File_Storico_2, n);
+      } else
         saltate.push_back(std::move(errore));
     }
     if (!saltate.empty()) Avviso_Saltate(saltate, letta, verso);
@@ -261,13 +274,10 @@ bool Carica_Layout(int16_t Passo, const std::string& Nome_File, bool Aggiorna) {
   // A refresh that does not go through to a result (its run ended with a box, or there is no
   // layout to run) gives back the display before it, as a run does: the column model read from
   // the file below would else frame the rows of the result on show. The layout, its levels,
-  // parameters and filters stay current.
-  std::optional<stato_motore::Copia> mostrato;
-  std::string titolo;
-  if (Aggiorna) {
-    mostrato.emplace();
-    if (agganci_motore::Leggi_Titolo) titolo = agganci_motore::Leggi_Titolo();
-  }
+  // parameters and filters stay current. The run it starts leaves the giving back to this copy,
+  // taken before the file's column model and sort replace those on show.
+  std::optional<Mostrato_Prima> mostrato;
+  if (Aggiorna) mostrato.emplace();
   // 2. - 7. The grid shows an elaboration again, no longer the codes of a key: the display state
   // of a key list (its date panel in place of the grid) goes as when the engine runs.
   Modo_Griglia = 3;
@@ -307,7 +317,6 @@ bool Carica_Layout(int16_t Passo, const std::string& Nome_File, bool Aggiorna) {
     if (!vb::Trim(chiave_layout).empty()) riuscito = Esegui_Elaborazione();
     if (!riuscito) {
       mostrato->Ripristina();
-      if (agganci_motore::Imposta_Titolo && agganci_motore::Leggi_Titolo) agganci_motore::Imposta_Titolo(titolo);
     } else if (Passo == 0) {
       riuscito = Sostituisci_Risultato(Nome_File);
     }
@@ -321,6 +330,8 @@ bool Carica_Layout(int16_t Passo, const std::string& Nome_File, bool Aggiorna) {
     Verso_Ordinamento_Memoria = Verso_Ordinamento;
     int16_t modo = -1;
     Ricalcola_Colonne(modo);
+    // The display is the pair's: a run that ends without a result reads it again from there.
+    Griglia_Salvata(file_letto, File_Risultato(file_letto), Passo != 0);
     if (Numero_Livelli != 1) {
       Grafico_Visibile = false;
       Chiama(agganci_layout::Ridimensiona);

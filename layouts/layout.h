@@ -3,10 +3,14 @@
 // (Salva_Layout "ADD") or single keys of its layout file, and loading a pair back, as saved or
 // run again on current data (Carica_Layout).
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace kyx {
+namespace data {
+class StaticRecordset;
+}
 
 // "ADD": writes the saved result file (Rs_Griglia) and the layout file of Elaborazione_Corrente
 // into the history and trims the history to Elementi_Storico numbers. The pair is whole or not
@@ -44,6 +48,13 @@ class Storico_Non_Salvato {
 // (with a favourite's saved result replaced); false when nothing was loaded, nothing was run
 // (the layout is gone from the tree) or the run or the replacement failed.
 bool Carica_Layout(int16_t Passo, const std::string& Nome_File, bool Aggiorna);
+
+// The saved result of the pair File_Layout, read as Carica_Layout reads a pair to show it (its
+// layout file read and checked first; `Storico`: a link in the history folder counts as
+// missing), nothing else changed; empty, with the reason in Motivo, when it cannot be read. The
+// engine reads a display it released through it (agganci_motore::Leggi_Risultato_Salvato).
+std::unique_ptr<data::StaticRecordset> Leggi_Risultato_Salvato(const std::string& File_Layout, bool Storico,
+                                                               std::string& Motivo);
 
 // Deletes the history files of every number up to Storico_Ultimo - Elementi_Storico and moves
 // Storico_Primo past them.

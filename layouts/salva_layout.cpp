@@ -6,6 +6,7 @@
 #include "common/modello.h"
 #include "common/stato.h"
 #include "common/utilita.h"
+#include "engine/fine_elaborazione.h"
 #include "engine/pompa_righe.h"
 #include "engine/stato_motore.h"
 #include "layouts/agganci_layout.h"
@@ -87,6 +88,9 @@ bool Salva_Coppia(const std::string& file_2) {
     Avviso_Storico(errore);
     return false;
   }
+  // The result on show is the pair's: a run that ends without a result reads it again from there
+  // rather than hold it in memory beside its own.
+  if (risultato) Griglia_Salvata(file_2, File_Storico(File_Storico_1, Elaborazione_Corrente), true);
   return true;
 }
 

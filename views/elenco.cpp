@@ -12,6 +12,7 @@
 #include "common/stato_db.h"
 #include "common/utilita.h"
 #include "db/mdb3.h"
+#include "engine/fine_elaborazione.h"
 #include "engine/modello_colonne.h"
 #include "engine/stato_motore.h"
 #include "platform/data/paged_recordset.h"
@@ -248,6 +249,7 @@ void Carica_Elenco_Caricati() {
 
   auto Rs = std::make_unique<data::StaticRecordset>();
   Rs_Griglia.reset();
+  Griglia_Non_Salvata();  // a list of codes, held by no saved pair
   Numero_Record = 0;
   if (Cn_MDB2 &&
       Rs->Open(*Cn_MDB2,
@@ -319,6 +321,7 @@ void Carica_Codici_Chiave(int16_t Modo, int16_t Chiave) {
   Livello_Contatore_1 = 0;
   Livello_Contatore_2 = 0;
   Rs_Griglia.reset();
+  Griglia_Non_Salvata();  // a list of codes, held by no saved pair
   Numero_Record = 0;
   if (Apri_MDB3() && Cn_MDB1 && Rs_Dati) {
     // The window takes no input while the list loads; it repaints and shows the count meanwhile.

@@ -8,6 +8,7 @@
 #include "layouts/agganci_layout.h"
 #include "layouts/layout.h"
 #include "layouts/manutenzione.h"
+#include "platform/data/static_recordset.h"
 #include "platform/host/host.h"
 #include "platform/ui/simple_controls.h"
 #include "ui/agganci_base.h"
@@ -20,6 +21,8 @@ namespace kyx {
 void Installa_Layout() {
   // The engine saves every finished elaboration into the history.
   agganci_motore::Salva_Layout = [](const std::string& Operazione, int16_t Colonna) { Salva_Layout(Operazione, Colonna); };
+  // A run that ends without a result reads the display it released from its saved pair.
+  agganci_motore::Leggi_Risultato_Salvato = Leggi_Risultato_Salvato;
   agganci_base::Carica_Layout = [](int16_t Passo, const std::string& File, bool Aggiorna) {
     Carica_Layout(Passo, File, Aggiorna);
   };

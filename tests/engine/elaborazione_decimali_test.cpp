@@ -21,6 +21,7 @@
 #include "engine/scambio_server.h"
 #include "engine/stato_motore.h"
 #include "platform/data/columnar_cache.h"
+#include "platform/vb/vb.h"
 #include "tests/engine/ambiente_motore.h"
 
 namespace kyx::test {
@@ -266,13 +267,16 @@ TEST_F(Decimali, ARunThatEndsWithItsBoxLeavesTheDisplayBeforeIt) {
     Layout_Corrente = 3;
     Liv_Colonna_Chiave[0] = 2;
     ASSERT_TRUE(Esegui_Elaborazione());
-    const data::Recordset* mostrato = Rs_Griglia.get();
     const std::vector<std::string> intestazioni = {Col_Intestazione[1], Col_Intestazione[2], Col_Intestazione[3]};
     ASSERT_EQ(intestazioni, (std::vector<std::string>{"Area", "Importo A01", "Importo A02"}));
     ASSERT_EQ(Numero_Colonne, 3);
+    const std::vector<std::string> aree = Colonna_Griglia(1);
     const std::vector<std::string> righe = Colonna_Griglia(2);
+    const std::vector<std::string> a02 = Colonna_Griglia(3);
     ASSERT_EQ(righe.size(), 3u) << "two areas and the total";
+    ASSERT_EQ(vb::RTrim(aree[0]) + " " + vb::RTrim(aree[1]), "NORD SUD");
     ASSERT_EQ(righe[0], "40000");
+    ASSERT_EQ(a02[1], "5298.5");
     const std::string titolo_mostrato = titolo;
     const int salvate_prima = salvate;
 
@@ -287,7 +291,8 @@ TEST_F(Decimali, ARunThatEndsWithItsBoxLeavesTheDisplayBeforeIt) {
     Connesso = false;
     EXPECT_EQ(host.pending(), 0u);
     EXPECT_EQ(salvate, salvate_prima) << "nothing of the run goes into the history";
-    EXPECT_EQ(Rs_Griglia.get(), mostrato) << "the result before is on show again";
+    EXPECT_EQ(Colonna_Griglia(1), aree) << "the result before is on show again";
+    EXPECT_EQ(Colonna_Griglia(3), a02);
     EXPECT_EQ(Numero_Record, 3);
     EXPECT_EQ(Numero_Colonne, 3) << "not the failed layout's four columns";
     EXPECT_EQ((std::vector<std::string>{Col_Intestazione[1], Col_Intestazione[2], Col_Intestazione[3]}), intestazioni);

@@ -1272,6 +1272,51 @@ TEST_F(Locale, AFilterConditionThatCannotBeMadeEndsTheRunWithOneMessage) {
   EXPECT_EQ(salvati, 2);
 }
 
+// The same failure inside the column model of another layout than the one on show: the run has
+// rewritten the column model and the caption by then, and gives them back with the result on
+// show. The rows of layout 3 keep their own two columns and headings, never those of layout 4.
+TEST_F(Locale, AColumnFilterThatCannotBeMadeOnAnotherLayoutLeavesTheDisplayWithItsOwnHeadings) {
+  Elementi({{.col = 1, .calc = "#L1(001)", .inte = "Area"}, {.col = 2, .calc = "#+V001#", .inte = "Venduto|in euro"}});
+  Layout(4, "Per agente");
+  Elementi({{.col = 1, .calc = "#L1(001)", .inte = "Zona"},
+            {.col = 2, .calc = "#+V001#", .inte = "Importo"},
+            {.col = 3, .calc = "#+V001#", .inte = "Altro"}},
+           4);
+  // The filter of layout 4's "Importo" (element 4): a placeholder that no parameter fills.
+  ASSERT_TRUE(
+      Cn_MDB0->Execute("INSERT INTO LAY_FILTRO (LAY, IDX, KEY, OPER, VALO_1, VALO_2) VALUES (4, 4, 2, 'D', '#X1C', '')")
+          .ok());
+  Dato("NORD", "A01", 4, 6);
+  Dato("SUD", "A02", 10);
+  std::string titolo;
+  agganci_motore::Imposta_Titolo = [&](const std::string& t) { titolo = t; };
+  agganci_motore::Leggi_Titolo = [&] { return titolo; };
+  const auto Righe_Griglia = [] {
+    std::vector<std::string> v;
+    for (Rs_Griglia->MoveFirst(); !Rs_Griglia->AfterLast(); Rs_Griglia->MoveNext())
+      v.push_back(vb::RTrim(Rs_Griglia->Field(1).AsText()) + "=" + Rs_Griglia->Field(2).AsText());
+    return v;
+  };
+  Layout_Corrente = 3;
+  ASSERT_TRUE(Esegui_Elaborazione());
+  ASSERT_EQ(Righe_Griglia(), (std::vector<std::string>{"NORD=10", "SUD=10", "=0"}));
+  ASSERT_EQ(Numero_Colonne, 2);
+  ASSERT_EQ(Col_Intestazione[2], "Venduto|in euro");
+  const std::string titolo_mostrato = titolo;
+  ASSERT_NE(titolo_mostrato.find("Vendite"), std::string::npos) << titolo_mostrato;
+
+  Layout_Corrente = 4;
+  host.expect("Errore 027 - Richiesta_ESEGUI\rIl filtro della colonna \"Importo\" non pu\xF2 essere composto");
+  EXPECT_FALSE(Esegui_Elaborazione());
+  EXPECT_EQ(host.pending(), 0u);
+  EXPECT_EQ(Righe_Griglia(), (std::vector<std::string>{"NORD=10", "SUD=10", "=0"}));
+  EXPECT_EQ(Numero_Record, 3);
+  EXPECT_EQ(Numero_Colonne, 2) << "not layout 4's three columns";
+  EXPECT_EQ((std::vector<std::string>{Col_Intestazione[1], Col_Intestazione[2], Col_Intestazione[3]}),
+            (std::vector<std::string>{"Area", "Venduto|in euro", ""}));
+  EXPECT_EQ(titolo, titolo_mostrato);
+}
+
 // A set whose download did not end (marked "*" in the register: stopped half-way, or registered
 // and never loaded) holds a part of the system's records or none: a local run on it would make a
 // partial result and save it as the system's. So would a run whose layout reads another system

@@ -8,9 +8,12 @@
 #include "common/modello.h"
 #include "common/stato.h"
 #include "common/stato_db.h"
+#include "engine/agganci_motore.h"
 #include "engine/elaborazione.h"
+#include "engine/fine_elaborazione.h"
 #include "engine/stato_motore.h"
 #include "platform/data/static_recordset.h"
+#include "platform/files/files.h"
 #include "tests/engine/ambiente_motore.h"
 
 namespace kyx::test {
@@ -76,24 +79,69 @@ TEST_F(Risultato, KeyCodeColumnsOfFixedRowsHoldADash) {
   EXPECT_EQ(Dati("c000"), Righe{});
 }
 
+// The result on show leaves the window when the new result's table is made. Saved whole in its
+// pair, it is released there (the new result is built in its memory) and read again from the pair
+// when the run ends without a result; held by no pair, it is kept aside and comes back as it was.
+// Either way it comes back with its cells, count and row filter.
 TEST_F(Risultato, TheResultBeforeIsNoLongerShownOnceTheNewTableIsMade) {
   Numero_Colonne = 1;
   Col_Tipo = {};
   Col_Tipo[0] = 12;
   Col_Tipo[1] = 0;
-  auto prima = std::make_unique<data::StaticRecordset>();
-  ASSERT_TRUE(prima->AppendField(data::TextField("c000", 12)).ok());
-  ASSERT_TRUE(prima->OpenFabricated().ok());
-  ASSERT_TRUE(prima->AddNew().ok());
-  ASSERT_TRUE(prima->Set(0, data::Value("0000012")).ok());
-  ASSERT_TRUE(prima->Update().ok());
-  Rs_Griglia = std::move(prima);
-  Numero_Record = 1;
-  Filtro_Griglia = "c000 = '0000012'";
-  Crea_Risultato();
-  EXPECT_TRUE(!Rs_Griglia) << "the display copy of the result before is released with its table";
-  EXPECT_EQ(Numero_Record, 0);
-  EXPECT_EQ(Filtro_Griglia, "");
+  const std::string file_2 = dir.file("KYX_E_000001_2.DAT");
+  const std::string file_1 = dir.file("KYX_E_000001_1.DAT");
+  agganci_motore::Leggi_Risultato_Salvato = [&](const std::string& f, bool, std::string& motivo) {
+    auto rs = std::make_unique<data::StaticRecordset>();
+    if (f != file_2 || !rs->Load(file_1).ok()) {
+      motivo = "illeggibile";
+      rs.reset();
+    }
+    return rs;
+  };
+  const auto Celle = [] {
+    std::vector<std::string> v;
+    for (Rs_Griglia->MoveFirst(); !Rs_Griglia->AfterLast(); Rs_Griglia->MoveNext())
+      v.push_back(Rs_Griglia->Field(0).AsText() + "=" + Rs_Griglia->Field(1).AsText());
+    return v;
+  };
+  for (const bool salvata : {false, true}) {
+    SCOPED_TRACE(salvata ? "saved whole in its pair" : "held by no pair");
+    auto prima = std::make_unique<data::StaticRecordset>();
+    ASSERT_TRUE(prima->AppendField(data::TextField("c000", 12)).ok());
+    ASSERT_TRUE(prima->AppendField(data::DoubleField("c001")).ok());
+    ASSERT_TRUE(prima->OpenFabricated().ok());
+    for (const auto& [chiave, valore] : {std::pair{"0000012", 7.5}, std::pair{"0000022", 3.0}}) {
+      ASSERT_TRUE(prima->AddNew().ok());
+      ASSERT_TRUE(prima->Set(0, data::Value(chiave)).ok());
+      ASSERT_TRUE(prima->Set(1, data::Value(valore)).ok());
+      ASSERT_TRUE(prima->Update().ok());
+    }
+    if (salvata) {
+      ASSERT_TRUE(prima->Save(file_1).ok());
+      ASSERT_TRUE(files::write_file_atomic(file_2, "[Q-KRE]\r\n"));
+    }
+    ASSERT_TRUE(prima->SetFilter("c000 = '0000012'").ok());
+    const data::Recordset* mostrato = prima.get();
+    Rs_Griglia = std::move(prima);
+    if (salvata) Griglia_Salvata(file_2, file_1, false);
+    Numero_Record = 1;
+    Filtro_Griglia = "c000 = '0000012'";
+    Crea_Risultato();
+    EXPECT_TRUE(!Rs_Griglia) << "the display copy of the result before is no longer shown";
+    EXPECT_EQ(Numero_Record, 0);
+    EXPECT_EQ(Filtro_Griglia, "");
+    EXPECT_EQ(Griglia_Da_Parte(), salvata ? nullptr : mostrato);
+
+    // The run ends without a result: the count and filter come back with the column model.
+    Numero_Record = 1;
+    Filtro_Griglia = "c000 = '0000012'";
+    Riprendi_Griglia();
+    ASSERT_TRUE(Rs_Griglia);
+    EXPECT_EQ(Celle(), std::vector<std::string>{"0000012=7.5"});
+    EXPECT_EQ(Numero_Record, 1);
+    EXPECT_EQ(Filtro_Griglia, "c000 = '0000012'");
+    EXPECT_EQ(Griglia_Da_Parte(), nullptr);
+  }
 }
 
 TEST_F(Risultato, ChangedGeneratedColumnsForgetThePreviousLayout) {

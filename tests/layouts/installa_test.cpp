@@ -18,6 +18,7 @@ TEST(InstallaLayout, FillsEverySlotOfTheLayoutFiles) {
   agganci_motore::reset();
   Installa_Layout();
   EXPECT_TRUE(agganci_motore::Salva_Layout);
+  EXPECT_TRUE(agganci_motore::Leggi_Risultato_Salvato);
   EXPECT_TRUE(agganci_base::Carica_Layout);
   EXPECT_TRUE(agganci_dialoghi::Converti_Preferiti);
   EXPECT_TRUE(agganci_dialoghi::Opzioni.count("cmdPreferiti_Click"));

@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "db/mdb2.h"
+#include "engine/agganci_motore.h"
+#include "engine/fine_elaborazione.h"
 #include "layouts/installa/installa_layout.h"
 #include "platform/help/help_viewer.h"
 #include "platform/host/scripted_host.h"
@@ -570,9 +572,27 @@ TEST_F(Livelli, AfterARunThatEndsWithItsBoxTheGridShowsWhatItShowedBefore) {
     return celle;
   };
   const std::vector<std::string> prima = Griglia();
-  ASSERT_NE(std::find(prima.begin(), prima.end(), "NORD"), prima.end());
+  // The rows planted, in thousandths, and their total.
+  ASSERT_EQ(prima, (std::vector<std::string>{"", "", "", "9999992", "NORD", "1.500", "9999992", "SUD", "10.000",
+                                             "9999994", " ", "11.500"}));
+  std::vector<std::string> intestazioni;
+  for (int c = 1; c <= Numero_Colonne; ++c) intestazioni.push_back(Col_Intestazione[static_cast<size_t>(c)]);
   const std::string titolo = f.lbl_twE[0]->text().toStdString();
   const int32_t record = Numero_Record;
+  // The result on show is saved whole in the history: the run does not keep it in memory beside
+  // its own (seen as its queries start).
+  bool visto = false;
+  const data::Recordset* da_parte = nullptr;
+  bool mostrata = true;
+  const auto progresso = agganci_motore::Imposta_Progresso;
+  agganci_motore::Imposta_Progresso = [&](float massimo, float valore) {
+    if (!visto) {
+      visto = true;
+      da_parte = Griglia_Da_Parte();
+      mostrata = Rs_Griglia != nullptr;
+    }
+    progresso(massimo, valore);
+  };
 
   // Amounts whose sum no 64-bit integer holds, though the column takes each of them.
   ASSERT_TRUE(Sql(Mdb(2), "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 93) "
@@ -584,7 +604,14 @@ TEST_F(Livelli, AfterARunThatEndsWithItsBoxTheGridShowsWhatItShowedBefore) {
   EXPECT_EQ(host.pending(), 0u);
   EXPECT_EQ(Storico_Ultimo, 2) << "the run took its number";
   EXPECT_FALSE(files::file_exists(dir.file("STORICO/KYX_E_000002_2.DAT"))) << "and saved nothing";
+  agganci_motore::Imposta_Progresso = progresso;
+  EXPECT_TRUE(visto);
+  EXPECT_FALSE(mostrata);
+  EXPECT_EQ(da_parte, nullptr);
   EXPECT_EQ(Griglia(), prima);
+  std::vector<std::string> dopo;
+  for (int c = 1; c <= Numero_Colonne; ++c) dopo.push_back(Col_Intestazione[static_cast<size_t>(c)]);
+  EXPECT_EQ(dopo, intestazioni);
   EXPECT_EQ(f.lbl_twE[0]->text().toStdString(), titolo);
   EXPECT_EQ(f.StatusBar1->Panels("Numero").Text(), " " + std::to_string(record) + " ");
 }
