@@ -26,6 +26,7 @@
 #include "server/collegamento.h"
 #include "server/risposta.h"
 #include "tests/engine/ambiente_motore.h"
+#include "tests/engine/server/layout_zone_agenti.h"
 #include "tests/engine/server/livelli_risultato.h"
 #include "tests/server/ambiente_collegamento.h"
 #include "tests/server/server_dati.h"
@@ -85,16 +86,6 @@ class ServerElaborazione : public test::AmbienteCollegamento {
     }
   }
 
-  // Layout 1 of the sample: zones and agents on two row levels, values with totals, a formula.
-  static void Layout_Zone_Agenti() {
-    Layout_Corrente = 1;
-    Liv_Riga_Chiave.fill(-1);
-    Liv_Colonna_Chiave.fill(-1);
-    Liv_Riga_Chiave[0] = 7;
-    Liv_Riga_Chiave[1] = 8;
-    Parametri_Valore[0] = "2024";
-  }
-
   std::vector<ds::RecordedRequest> Richieste(ds::RequestKind kind) const {
     std::vector<ds::RecordedRequest> out;
     for (const auto& r : server_->Requests())
@@ -127,7 +118,7 @@ class ServerElaborazione : public test::AmbienteCollegamento {
 };
 
 TEST_F(ServerElaborazione, TheServerResultEqualsTheLocalResultOfTheSameRows) {
-  Layout_Zone_Agenti();
+  test::Layout_Zone_Agenti();
   ASSERT_TRUE(Esegui_Elaborazione());
   EXPECT_TRUE(host.shown().empty());
   const Righe server = Risultato();
@@ -150,7 +141,7 @@ TEST_F(ServerElaborazione, TheServerResultEqualsTheLocalResultOfTheSameRows) {
   Connesso = false;
   Dati_Locali({ds::sample::kSales});
   stato_motore::reset();
-  Layout_Zone_Agenti();
+  test::Layout_Zone_Agenti();
   ASSERT_TRUE(Esegui_Elaborazione());
   EXPECT_EQ(Risultato(), server);
 }
@@ -311,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(Casi, GuastiQuery, ::testing::ValuesIn(kGuasti), [](con
 });
 
 TEST_F(ServerElaborazione, ARefusedOrUnansweredLayoutRecordEndsTheRunAndAFailedQueryDoesNot) {
-  Layout_Zone_Agenti();
+  test::Layout_Zone_Agenti();
   const int16_t prima = Storico_Ultimo;
   ds::Fault rifiuto;
   rifiuto.type = ds::FaultType::kStatus;
@@ -349,7 +340,7 @@ TEST_F(ServerElaborazione, ARefusedOrUnansweredLayoutRecordEndsTheRunAndAFailedQ
 // condition, past the server's limits on the user. One message, and the link stays; a user's
 // filter that cannot be made ends the run before its title is shown.
 TEST_F(ServerElaborazione, AFilterConditionThatCannotBeMadeSendsTheServerNothing) {
-  Layout_Zone_Agenti();
+  test::Layout_Zone_Agenti();
   int titoli = 0;
   agganci_motore::Imposta_Titolo = [&](const std::string&) { ++titoli; };
   const struct {
@@ -399,7 +390,7 @@ TEST_F(ServerElaborazione, AQueryTheServerCannotRunIsAnsweredWithTheFailedQueryS
   EXPECT_EQ(host.pending(), 0u);
   EXPECT_EQ(rs->RecordCount(), 0);
   EXPECT_TRUE(Collegamento_Attivo());
-  Layout_Zone_Agenti();
+  test::Layout_Zone_Agenti();
   ASSERT_TRUE(Esegui_Elaborazione());
   EXPECT_EQ(host.shown().size(), 1u) << host.shown().back().text;
   EXPECT_GT(Risultato().size(), 3u);
@@ -429,7 +420,7 @@ TEST_F(ServerElaborazione, AQuietClientKeepsItsLinkUnlessTheServerSetsALimit) {
   for (int i = 0; i < 1200 && limitato.finished_connections() < 1; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_EQ(limitato.finished_connections(), 1);
-  Layout_Zone_Agenti();
+  test::Layout_Zone_Agenti();
   host.expect("Errore 021 - Richiesta_ESEGUI");
   EXPECT_FALSE(Esegui_Elaborazione());
   EXPECT_EQ(host.pending(), 0u);
@@ -443,7 +434,7 @@ TEST_F(ServerElaborazione, AQuietClientKeepsItsLinkUnlessTheServerSetsALimit) {
 // waits for it, the status bar counting the seconds, and ends on its result with the link open.
 // The program's own waits here, not the short ones of the fault tests.
 TEST_F(ServerElaborazione, AServerWorkingMoreThanHalfAMinuteBeforeItsFirstByteIsWaitedFor) {
-  Layout_Zone_Agenti();
+  test::Layout_Zone_Agenti();
   ASSERT_TRUE(Esegui_Elaborazione());
   const Righe atteso = Risultato();
   ASSERT_GE(atteso.size(), 3u);
@@ -492,7 +483,7 @@ TEST_F(ServerElaborazione, AGroupSumBeyondSeventeenDigitsFailsTheQueryOnTheServe
                                                    "," + coppia[0][1] + ") THEN 99999999999999999 ELSE 0 END")
                   .empty());
   Precisione_15 = false;
-  Layout_Zone_Agenti();
+  test::Layout_Zone_Agenti();
   host.expect("Errore 027 - Richiesta_ESEGUI");
   EXPECT_TRUE(Esegui_Elaborazione()) << "the run goes on without that query's rows";
   EXPECT_EQ(host.pending(), 0u);
@@ -505,7 +496,7 @@ TEST_F(ServerElaborazione, AGroupSumBeyondSeventeenDigitsFailsTheQueryOnTheServe
 TEST_F(ServerElaborazione, AReplyCutShortInItsSecondBlockIsNotMergedIntoTheResult) {
   // Customers and products without the user's filter: more rows than one block holds.
   ASSERT_TRUE(Cn_MDB0->Execute("UPDATE FILTRO SET VALO_1 = '*'").ok());
-  Layout_Zone_Agenti();
+  test::Layout_Zone_Agenti();
   Liv_Riga_Chiave[0] = 9;
   Liv_Riga_Chiave[1] = 10;
   ds::Fault taglio;
@@ -524,7 +515,7 @@ TEST_F(ServerElaborazione, AReplyCutShortInItsSecondBlockIsNotMergedIntoTheResul
 // "Costo" the costs, "Quantit\xE0" the quantities. The rows: the reference year 2024 and the
 // user's filter that the server keeps for ROSSI (zones CEN and NOR, customers C00001 to C00050).
 TEST_F(ServerElaborazione, EachValueColumnOfTheSampleLayoutHoldsWhatItsTitleSays) {
-  Layout_Zone_Agenti();
+  test::Layout_Zone_Agenti();
   ASSERT_TRUE(Esegui_Elaborazione());
   EXPECT_TRUE(host.shown().empty());
   const std::string tabella = "LIBVEN/KYX_D0_00F";
@@ -567,7 +558,7 @@ TEST_F(ServerElaborazione, EachValueColumnOfTheSampleLayoutHoldsWhatItsTitleSays
 // server sums each within 17 digits, the merge adds the two past them: the message names the cell
 // as the grid shows it, the zone and the slot by its key's format ("#,##0": slot 03 shows as 3).
 TEST_F(ServerElaborazione, AnAmountPastItsColumnInTheMergeIsNamedAsTheGridShowsItsCell) {
-  Layout_Zone_Agenti();
+  test::Layout_Zone_Agenti();
   Liv_Riga_Chiave[1] = 13;  // the sales system's slot key
   Precisione_15 = false;
   ASSERT_TRUE(Cn_MDB0->Execute("DELETE FROM LAY_ELEM WHERE LAY = 1").ok());
@@ -598,7 +589,7 @@ TEST_F(ServerElaborazione, AnAmountPastItsColumnInTheMergeIsNamedAsTheGridShowsI
 // user's close stops it at its next row, and the run ends without a result. The window's events
 // run at every check, so that the close comes at the same row whatever the speed of the machine.
 TEST_F(ServerElaborazione, ACloseDuringTheMergeOfAFixedLayoutStopsItAtItsNextRow) {
-  Layout_Zone_Agenti();
+  test::Layout_Zone_Agenti();
   Liv_Riga_Chiave.fill(-1);
   ASSERT_TRUE(Cn_MDB0->Execute("DELETE FROM LAY_ELEM WHERE LAY = 1").ok());
   int idx = 0;

@@ -10,6 +10,7 @@
 #include "layouts/file_layout.h"
 #include "platform/data/static_recordset.h"
 #include "platform/ini/ini_file.h"
+#include "tests/engine/server/layout_zone_agenti.h"
 #include "tests/layouts/server/ambiente_storico.h"
 #include "tests/support/disco_pieno.h"
 
@@ -56,12 +57,7 @@ class AggiornaTutti : public test::AmbienteStorico {
   }
   // The run that gives the history its pair 1.
   void Prima_Elaborazione() {
-    Layout_Corrente = 1;
-    Liv_Riga_Chiave.fill(-1);
-    Liv_Colonna_Chiave.fill(-1);
-    Liv_Riga_Chiave[0] = 7;
-    Liv_Riga_Chiave[1] = 8;
-    Parametri_Valore[0] = "2024";
+    test::Layout_Zone_Agenti();
     ASSERT_TRUE(Esegui_Elaborazione());
   }
   static std::string Byte(const std::string& file) {
